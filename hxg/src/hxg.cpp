@@ -1,0 +1,94 @@
+/*
+ * Entry of the Octave module: decodes the mode, makes sure a registry
+ * exists, runs the operation of the mode and keeps the registry alive
+ * until the next call.
+ */
+#include <cmath>
+#include <cstddef>
+
+#include "hxg.h"
+#include "hxg_modes.h"
+
+namespace {
+
+const char *const HXG_NO_REGISTRY = "HALYXS - Illegal attempt to call before HalyxInit.";
+
+const hxgModeEntry *findMode(int mode)
+{
+  for (const hxgModeEntry &e : hxgModeTable())
+    if (e.mode == mode) return &e;
+  return nullptr;
+}
+
+/* The mode is truncated toward zero; a value beyond the int range can only
+ * be an unknown mode. */
+bool readMode(int nrhs, const mxArray *prhs[], int *mode)
+{
+  if (nrhs < 1) {
+    mexErrMsgTxt("Error using ==> hxg\nThe mode (first input) is missing.");
+    return false;
+  }
+  const mxArray *m = prhs[0];
+  if (!(mxIsNumeric(m) || mxIsLogical(m)) || mxIsComplex(m) || mxGetNumberOfElements(m) != 1) {
+    mexErrMsgTxt("Error using ==> hxg\nThe mode (first input) must be a real numeric scalar.");
+    return false;
+  }
+  double value = std::trunc(mxGetScalar(m));
+  *mode = (std::isfinite(value) && std::fabs(value) < 1e9) ? static_cast<int>(value) : -1;
+  return true;
+}
+
+/* Failure outputs of a mode whose operation cannot run: status -1, every
+ * other requested output empty. */
+void failOutputs(const hxgModeEntry &e, int nlhs, mxArray *plhs[])
+{
+  if (e.status_output < 0) return;
+  for (int k = 0; k < nlhs; k++)
+    if (k != e.status_output) hxgSetOutput(nlhs, plhs, k, mxCreateDoubleMatrix(0, 0, mxREAL));
+  hxgSetStatus(nlhs, plhs, e.status_output, -1.0);
+}
+
+void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mxArray *in[])
+{
+  if (nin < e.ninputs) {
+    hxgReport(HXG_ERROR, e.function, "Too few input arguments (%d given, %d expected).", nin,
+              e.ninputs);
+    failOutputs(e, nlhs, plhs);
+    return;
+  }
+  if (e.op == nullptr) {
+    hxgReport(HXG_ERROR, e.function, "%s is not available in this build.", e.operation);
+    failOutputs(e, nlhs, plhs);
+    return;
+  }
+  e.op(e.action, nlhs, plhs, nin, in);
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+  int mode = 0;
+  if (!readMode(nrhs, prhs, &mode)) return;
+
+  mexUnlock();
+
+  if (mode == 1) {
+    if (hxgData != nullptr) {
+      HXG_Free();
+      hxgFinalHALYXSdata();
+    }
+    hxgInitHALYXSdata();
+  } else if (hxgData == nullptr) {
+    mexErrMsgTxt(HXG_NO_REGISTRY);
+    return;
+  }
+
+  const hxgModeEntry *e = findMode(mode);
+  if (e != nullptr) runMode(*e, nlhs, plhs, nrhs - 1, prhs + 1);
+
+  if (mode == 40) return;
+
+  hxgPersistHALYXSdata();
+  mexLock();
+}

@@ -1,0 +1,29 @@
+/*
+ * The mode table of the module entry: which operation each mode runs,
+ * with which action, how many inputs it reads and where its status goes.
+ */
+#ifndef HXG_MODES_H
+#define HXG_MODES_H
+
+#include <vector>
+
+#include "hxg.h"
+
+/* An operation of the gateway. action is 0 for a first initialization and
+ * 1 for a re-initialization; in holds the inputs after the mode. */
+typedef void (*hxgOperationFn)(int action, int nlhs, mxArray *plhs[], int nin,
+                               const mxArray *in[]);
+
+struct hxgModeEntry {
+  int mode;
+  const char *operation;  /* the gateway operation, e.g. "HXG_Solve" */
+  const char *function;   /* the integrator operation it stands for, used in reports */
+  int action;             /* 0 first initialization, 1 re-initialization */
+  int ninputs;            /* inputs read after the mode */
+  int status_output;      /* output slot of the status; -1 when the mode has none */
+  hxgOperationFn op;      /* none while the operation is not built */
+};
+
+const std::vector<hxgModeEntry> &hxgModeTable(void);
+
+#endif

@@ -1,0 +1,54 @@
+/*
+ * The gateway's error handler, installed in the integrator and used for
+ * the gateway's own reports, and the helpers that fill output slots.
+ */
+#include <cstdarg>
+#include <cstdio>
+
+#include "hxg.h"
+
+namespace {
+
+/* Longest report handed to the host; longer ones are cut. */
+constexpr int HXG_REPORT_LEN = 255;
+
+}  // namespace
+
+void hxgErrHandler(int error_code, const char *module, const char *function, char *msg,
+                   void *eh_data)
+{
+  if (hxgData != nullptr && hxgData->errMsg == 0) return;
+  if (error_code == 0) return;
+
+  char report[HXG_REPORT_LEN + 1];
+  const char *fmt = error_code > 0 ? "Warning in ==> %s\n%s" : "Error using ==> %s\n%s";
+  std::snprintf(report, sizeof report, fmt, function ? function : "", msg ? msg : "");
+  if (error_code > 0)
+    mexWarnMsgTxt(report);
+  else
+    mexErrMsgTxt(report);
+}
+
+void hxgReport(int error_code, const char *function, const char *fmt, ...)
+{
+  char msg[HXG_REPORT_LEN + 1];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  hxgErrHandler(error_code, "HALYXS", function, msg, nullptr);
+}
+
+void hxgSetOutput(int nlhs, mxArray *plhs[], int k, mxArray *value)
+{
+  int slots = nlhs > 0 ? nlhs : 1;
+  if (k < slots)
+    plhs[k] = value;
+  else
+    mxDestroyArray(value);
+}
+
+void hxgSetStatus(int nlhs, mxArray *plhs[], int k, double status)
+{
+  hxgSetOutput(nlhs, plhs, k, mxCreateDoubleScalar(status));
+}

@@ -1,0 +1,29 @@
+## -*- texinfo -*-
+## @deftypefn  {} {} halyxs_setup ()
+## @deftypefnx {} {} halyxs_setup (@var{builddir})
+## Put the HALYXS module and its Octave functions on the path.
+##
+## Adds this folder (the front-end functions and dispatchers) and the folder
+## of the compiled module @file{hxg.mex} to Octave's path.  @var{builddir}
+## is the CMake build folder; it defaults to @file{build} beside this
+## folder.
+##
+## Example:
+## @example
+## addpath ("/path/to/halyxs/octave");
+## halyxs_setup ();
+## @end example
+## @end deftypefn
+function halyxs_setup (builddir)
+  here = fileparts (mfilename ("fullpath"));
+  if (nargin < 1 || isempty (builddir))
+    builddir = fullfile (fileparts (here), "build");
+  endif
+  mexdir = fullfile (builddir, "mex");
+  if (! exist (fullfile (mexdir, "hxg.mex"), "file"))
+    error ("halyxs_setup: no hxg.mex in %s; build the module first (scripts/build.sh)",
+           mexdir);
+  endif
+  addpath (here);
+  addpath (mexdir);
+endfunction
