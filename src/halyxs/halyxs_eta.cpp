@@ -1,0 +1,104 @@
+/*
+ * Selection of the step size and order for the next step after a
+ * successful one: the ratios eta that the local error estimates at the
+ * orders q-1, q and q+1 allow, the choice among them, and the limits on
+ * the change (growth bound, maximum step).
+ */
+#include "halyxs_impl.h"
+
+namespace {
+
+constexpr realtype THRESH = 1.5;      /* ratios below this change nothing */
+constexpr realtype BIAS1 = 6.0;       /* error bias at order q-1 */
+constexpr realtype BIAS2 = 6.0;       /* error bias at order q */
+constexpr realtype BIAS3 = 10.0;      /* error bias at order q+1 */
+constexpr realtype ADDON = 0.000001;  /* keeps the step ratio finite */
+
+/* eta = 1 / ((bias * err)^(1/p) + ADDON) */
+realtype hxEtaFromError(realtype bias, realtype err, int p) {
+  return 1.0 / (RPowerR(bias * err, 1.0 / p) + ADDON);
+}
+
+realtype hxComputeEtaqm1(HalyxMem mem) {
+  mem->hx_etaqm1 = 0.0;
+  if (mem->hx_q > 1) {
+    /* Norms of the quadrature and sensitivity columns under error control
+     * join this one once those features exist. */
+    const realtype ddn = N_VWrmsNorm(mem->hx_zn[mem->hx_q], mem->hx_ewt) * mem->hx_tq[1];
+    mem->hx_etaqm1 = hxEtaFromError(BIAS1, ddn, mem->hx_q);
+  }
+  return mem->hx_etaqm1;
+}
+
+realtype hxComputeEtaqp1(HalyxMem mem) {
+  mem->hx_etaqp1 = 0.0;
+  if (mem->hx_q >= mem->hx_qmax || mem->hx_saved_tq5 == 0.0) return mem->hx_etaqp1;
+  const realtype cquot = (mem->hx_tq[5] / mem->hx_saved_tq5) *
+                         RPowerI(mem->hx_h / mem->hx_tau[2], mem->hx_L);
+  N_VLinearSum(-cquot, mem->hx_zn[mem->hx_qmax], 1.0, mem->hx_acor, mem->hx_tempv);
+  const realtype dup = N_VWrmsNorm(mem->hx_tempv, mem->hx_ewt) * mem->hx_tq[3];
+  mem->hx_etaqp1 = hxEtaFromError(BIAS3, dup, mem->hx_L + 1);
+  return mem->hx_etaqp1;
+}
+
+void hxChooseEta(HalyxMem mem) {
+  const realtype etam = MAX(mem->hx_etaqm1, MAX(mem->hx_etaq, mem->hx_etaqp1));
+  if (etam < THRESH) {
+    mem->hx_eta = 1.0;
+    mem->hx_qprime = mem->hx_q;
+    return;
+  }
+  /* Ties keep the order, then prefer the lower order. */
+  if (etam == mem->hx_etaq) {
+    mem->hx_eta = mem->hx_etaq;
+    mem->hx_qprime = mem->hx_q;
+  } else if (etam == mem->hx_etaqm1) {
+    mem->hx_eta = mem->hx_etaqm1;
+    mem->hx_qprime = mem->hx_q - 1;
+  } else {
+    mem->hx_eta = mem->hx_etaqp1;
+    mem->hx_qprime = mem->hx_q + 1;
+    /* The BDF order increase builds its new column from this correction. */
+    if (mem->hx_lmm == HX_BDF) N_VScale(1.0, mem->hx_acor, mem->hx_zn[mem->hx_qmax]);
+  }
+}
+
+void hxSetEta(HalyxMem mem) {
+  if (mem->hx_eta < THRESH) {
+    mem->hx_eta = 1.0;
+    mem->hx_hprime = mem->hx_h;
+    return;
+  }
+  mem->hx_eta = MIN(mem->hx_eta, mem->hx_etamax);
+  mem->hx_eta /= MAX(1.0, RAbs(mem->hx_h) * mem->hx_hmax_inv * mem->hx_eta);
+  mem->hx_hprime = mem->hx_h * mem->hx_eta;
+  if (mem->hx_qprime < mem->hx_q) mem->hx_nscon = 0;
+}
+
+}  // namespace
+
+extern "C" void hxPrepareNextStep(HalyxMem mem, realtype dsm) {
+  /* After a failure in this step the next step is not allowed to grow. */
+  if (mem->hx_etamax == 1.0) {
+    mem->hx_qwait = MAX(mem->hx_qwait, 2);
+    mem->hx_qprime = mem->hx_q;
+    mem->hx_hprime = mem->hx_h;
+    mem->hx_eta = 1.0;
+    return;
+  }
+
+  mem->hx_etaq = hxEtaFromError(BIAS2, dsm, mem->hx_L);
+
+  if (mem->hx_qwait != 0) {
+    mem->hx_eta = mem->hx_etaq;
+    mem->hx_qprime = mem->hx_q;
+    hxSetEta(mem);
+    return;
+  }
+
+  mem->hx_qwait = 2;
+  hxComputeEtaqm1(mem);
+  hxComputeEtaqp1(mem);
+  hxChooseEta(mem);
+  hxSetEta(mem);
+}

@@ -1,0 +1,182 @@
+/*
+ * The nonlinear corrector of a step: find the correction a such that
+ * y = zn[0] + a satisfies rl1 * zn[1] + a = gamma * f(tn, y), either by
+ * functional (fixed-point) iteration or by a modified Newton iteration
+ * with the matrix M = I - gamma * J held by the attached linear solver.
+ * The convergence test estimates the remaining error from the rate of
+ * successive corrections (Shampine, "Implementation of implicit formulas
+ * for the solution of ODEs", SIAM J. Sci. Stat. Comput. 1 (1980)).
+ */
+#include "halyxs_impl.h"
+
+namespace {
+
+constexpr realtype CRDOWN = 0.3;   /* rate damping */
+constexpr realtype RDIV = 2.0;     /* divergence ratio */
+constexpr long int MSBP = 20;      /* steps between forced setups */
+constexpr realtype DGMAX = 0.3;    /* gamma change that forces a setup */
+
+/* Updates the rate estimate and tells whether the iteration converged. */
+bool hxConverged(HalyxMem mem, int m, realtype del, realtype delp) {
+  if (m > 0) mem->hx_crate = MAX(CRDOWN * mem->hx_crate, del / delp);
+  const realtype dcon = del * MIN(1.0, mem->hx_crate) / mem->hx_tq[4];
+  return dcon <= 1.0;
+}
+
+/* Limit or divergence reached after m iterations. A limit of 0 or less
+ * behaves as 1 so that the iteration always ends. */
+bool hxGiveUp(HalyxMem mem, int m, realtype del, realtype delp) {
+  return m >= mem->hx_maxcor || (m >= 2 && del > RDIV * delp);
+}
+
+/* Maps the result of a right-hand side call into a corrector flag. */
+int hxRhsFlag(int retval) {
+  if (retval < 0) return HX_RHSFUNC_FAIL;
+  if (retval > 0) return HX_RHS_RECOVERABLE;
+  return HX_NLS_OK;
+}
+
+int hxNlsFunctional(HalyxMem mem) {
+  mem->hx_crate = 1.0;
+  int m = 0;
+  realtype delp = 0.0;
+
+  int flag = hxRhsFlag(mem->hx_f(mem->hx_tn, mem->hx_zn[0], mem->hx_tempv, mem->hx_user_data));
+  mem->hx_nfe++;
+  if (flag != HX_NLS_OK) return flag;
+
+  N_VConst(0.0, mem->hx_acor);
+
+  for (;;) {
+    mem->hx_nni++;
+    /* New correction, its change against the previous one, and y. */
+    N_VLinearSum(mem->hx_h, mem->hx_tempv, -1.0, mem->hx_zn[1], mem->hx_tempv);
+    N_VScale(mem->hx_rl1, mem->hx_tempv, mem->hx_tempv);
+    N_VLinearSum(1.0, mem->hx_zn[0], 1.0, mem->hx_tempv, mem->hx_y);
+    N_VLinearSum(1.0, mem->hx_tempv, -1.0, mem->hx_acor, mem->hx_acor);
+    const realtype del = N_VWrmsNorm(mem->hx_acor, mem->hx_ewt);
+    N_VScale(1.0, mem->hx_tempv, mem->hx_acor);
+
+    if (hxConverged(mem, m, del, delp)) {
+      mem->hx_acnrm = (m == 0) ? del : N_VWrmsNorm(mem->hx_acor, mem->hx_ewt);
+      return HX_NLS_OK;
+    }
+
+    m++;
+    if (hxGiveUp(mem, m, del, delp)) return HX_NLS_NOT_CONVERGED;
+
+    delp = del;
+    flag = hxRhsFlag(mem->hx_f(mem->hx_tn, mem->hx_y, mem->hx_tempv, mem->hx_user_data));
+    mem->hx_nfe++;
+    if (flag != HX_NLS_OK) return flag;
+  }
+}
+
+/* Result of a recoverable failure inside the Newton iteration: retry with
+ * fresh Jacobian data when the current ones are stale. */
+int hxNewtonRecoverable(HalyxMem mem, int otherwise) {
+  return (!mem->hx_jcur && mem->hx_setupNonNull) ? HX_STEP_RETRY : otherwise;
+}
+
+int hxNewtonIteration(HalyxMem mem) {
+  int m = 0;
+  realtype delp = 0.0;
+  mem->hx_mnewt = 0;
+
+  for (;;) {
+    /* The negative residual -G(acor) into tempv, then solve M x = tempv. */
+    N_VLinearSum(mem->hx_rl1, mem->hx_zn[1], 1.0, mem->hx_acor, mem->hx_tempv);
+    N_VLinearSum(mem->hx_gamma, mem->hx_ftemp, -1.0, mem->hx_tempv, mem->hx_tempv);
+
+    const int ret = mem->hx_lsolve(mem, mem->hx_tempv, mem->hx_ewt, mem->hx_y, mem->hx_ftemp);
+    mem->hx_nni++;
+    if (ret < 0) return HX_LSOLVE_FAIL;
+    if (ret > 0) return hxNewtonRecoverable(mem, HX_NLS_NOT_CONVERGED);
+
+    const realtype del = N_VWrmsNorm(mem->hx_tempv, mem->hx_ewt);
+    N_VLinearSum(1.0, mem->hx_acor, 1.0, mem->hx_tempv, mem->hx_acor);
+    N_VLinearSum(1.0, mem->hx_zn[0], 1.0, mem->hx_acor, mem->hx_y);
+
+    if (hxConverged(mem, m, del, delp)) {
+      mem->hx_acnrm = (m == 0) ? del : N_VWrmsNorm(mem->hx_acor, mem->hx_ewt);
+      mem->hx_jcur = 0;
+      return HX_NLS_OK;
+    }
+
+    m++;
+    mem->hx_mnewt = m;
+    if (hxGiveUp(mem, m, del, delp)) return hxNewtonRecoverable(mem, HX_NLS_NOT_CONVERGED);
+
+    delp = del;
+    const int retval = mem->hx_f(mem->hx_tn, mem->hx_y, mem->hx_ftemp, mem->hx_user_data);
+    mem->hx_nfe++;
+    if (retval < 0) return HX_RHSFUNC_FAIL;
+    if (retval > 0) return hxNewtonRecoverable(mem, HX_RHS_RECOVERABLE);
+  }
+}
+
+/* Whether this attempt must call the setup slot, and with which hint. */
+bool hxSetupDue(HalyxMem mem, int nflag, int *convfail) {
+  *convfail = (nflag == HX_NLS_FIRST_TRY || nflag == HX_NLS_AFTER_ERR_FAIL) ? HX_CONVFAIL_NONE
+                                                                            : HX_CONVFAIL_OTHER;
+  if (!mem->hx_setupNonNull) {
+    mem->hx_crate = 1.0;
+    return false;
+  }
+  bool due = nflag == HX_NLS_AFTER_CONV_FAIL || nflag == HX_NLS_AFTER_ERR_FAIL ||
+             mem->hx_nst == 0 || mem->hx_nst >= mem->hx_nstlp + MSBP ||
+             RAbs(mem->hx_gamrat - 1.0) > DGMAX;
+  if (mem->hx_forceSetup) {
+    due = true;
+    *convfail = HX_CONVFAIL_OTHER;
+  }
+  return due;
+}
+
+int hxNlsNewton(HalyxMem mem, int nflag) {
+  int convfail;
+  bool callSetup = hxSetupDue(mem, nflag, &convfail);
+
+  for (;;) {
+    const int retval = mem->hx_f(mem->hx_tn, mem->hx_zn[0], mem->hx_ftemp, mem->hx_user_data);
+    mem->hx_nfe++;
+    if (retval < 0) return HX_RHSFUNC_FAIL;
+    if (retval > 0) return HX_RHS_RECOVERABLE;
+
+    if (callSetup) {
+      const int ier = mem->hx_lsetup(mem, convfail, mem->hx_zn[0], mem->hx_ftemp, &mem->hx_jcur,
+                                     mem->hx_acor, mem->hx_y, mem->hx_tempv);
+      mem->hx_nsetups++;
+      mem->hx_forceSetup = 0;
+      mem->hx_gamrat = 1.0;
+      mem->hx_gammap = mem->hx_gamma;
+      mem->hx_crate = 1.0;
+      mem->hx_nstlp = mem->hx_nst;
+      if (ier < 0) return HX_LSETUP_FAIL;
+      if (ier > 0) return HX_NLS_NOT_CONVERGED;
+    }
+
+    N_VConst(0.0, mem->hx_acor);
+    N_VScale(1.0, mem->hx_zn[0], mem->hx_y);
+
+    const int ier = hxNewtonIteration(mem);
+    if (ier != HX_STEP_RETRY) return ier;
+
+    /* The iteration failed with stale Jacobian data: rebuild them. */
+    callSetup = true;
+    convfail = HX_CONVFAIL_BAD_J;
+  }
+}
+
+}  // namespace
+
+extern "C" int hxNls(HalyxMem mem, int nflag) {
+  switch (mem->hx_iter) {
+    case HX_FUNCTIONAL:
+      return hxNlsFunctional(mem);
+    case HX_NEWTON:
+      return hxNlsNewton(mem, nflag);
+    default:
+      return HX_NLS_OK;
+  }
+}

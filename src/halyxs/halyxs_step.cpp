@@ -1,0 +1,226 @@
+/*
+ * One internal step: apply the step size and order chosen at the end of
+ * the previous step, predict, correct, test the local error, retry with a
+ * smaller step or a lower order after a failure, and complete the step.
+ * The selection of the next step size and order is in halyxs_eta.cpp.
+ * The controller is that of variable-order Nordsieck codes: G. D. Byrne
+ * and A. C. Hindmarsh, "A polyalgorithm for the numerical solution of
+ * ordinary differential equations", ACM TOMS 1 (1975) 71-96.
+ */
+#include "halyxs_impl.h"
+
+namespace {
+
+constexpr realtype ONEPSM = 1.000001;  /* |h| <= hmin * ONEPSM counts as hmin */
+constexpr realtype ETACF = 0.25;       /* reduction after a corrector failure */
+constexpr realtype ETAMIN = 0.1;       /* smallest reduction after an error-test failure */
+constexpr realtype ETAMXF = 0.2;       /* largest reduction from the second failure on */
+constexpr int SMALL_NEF = 3;           /* failures before the order is forced down */
+constexpr int LONG_WAIT = 10;          /* qwait after an order-1 restart */
+constexpr realtype BIAS2 = 6.0;        /* error bias at order q */
+constexpr realtype ADDON = 0.000001;   /* keeps the step ratio finite */
+
+bool hxAtMinStep(HalyxMem mem) { return RAbs(mem->hx_h) <= mem->hx_hmin * ONEPSM; }
+
+/* A maximum order lowered below the current order while integrating
+ * takes effect before the next step: the history is cut one order at a
+ * time, and no order increase is prepared from data kept for an index
+ * above the new maximum. */
+void hxLimitOrder(HalyxMem mem) {
+  if (mem->hx_qprime > mem->hx_qmax) mem->hx_qprime = mem->hx_qmax;
+  if (mem->hx_indx_acor > mem->hx_qmax) {
+    mem->hx_indx_acor = mem->hx_qmax;
+    mem->hx_saved_tq5 = 0.0;
+  }
+  while (mem->hx_q > mem->hx_qmax) {
+    hxAdjustOrder(mem, -1);
+    mem->hx_q--;
+    mem->hx_L = mem->hx_q + 1;
+    mem->hx_qwait = mem->hx_L;
+  }
+}
+
+/* An order change chosen at the end of the last step takes effect only
+ * together with a step-size change. */
+void hxAdjustParams(HalyxMem mem) {
+  hxLimitOrder(mem);
+  if (mem->hx_nst == 0 || mem->hx_hprime == mem->hx_h) return;
+  if (mem->hx_qprime != mem->hx_q) {
+    hxAdjustOrder(mem, mem->hx_qprime - mem->hx_q);
+    mem->hx_q = mem->hx_qprime;
+    mem->hx_L = mem->hx_q + 1;
+    mem->hx_qwait = mem->hx_L;
+  }
+  hxRescale(mem);
+}
+
+bool hxIsUnrecoverable(int nflag) {
+  return nflag == HX_LSETUP_FAIL || nflag == HX_LSOLVE_FAIL || nflag == HX_RHSFUNC_FAIL ||
+         nflag == HX_QRHSFUNC_FAIL || nflag == HX_SRHSFUNC_FAIL || nflag == HX_QSRHSFUNC_FAIL;
+}
+
+/* The code that ends a step after repeated recoverable failures. */
+int hxRepeatedFailureCode(int nflag) {
+  switch (nflag) {
+    case HX_RHS_RECOVERABLE:
+      return HX_REPTD_RHSFUNC_ERR;
+    case HX_QRHS_RECOVERABLE:
+      return HX_REPTD_QRHSFUNC_ERR;
+    case HX_SRHS_RECOVERABLE:
+      return HX_REPTD_SRHSFUNC_ERR;
+    case HX_QSRHS_RECOVERABLE:
+      return HX_REPTD_QSRHSFUNC_ERR;
+    default:
+      return HX_CONV_FAILURE;
+  }
+}
+
+/* Restart at order 1 from the current point after repeated error-test
+ * failures: zn[1] is rebuilt from f at the reduced step. */
+int hxRestartOrderOne(HalyxMem mem) {
+  mem->hx_eta = MAX(ETAMIN, mem->hx_hmin / RAbs(mem->hx_h));
+  mem->hx_h *= mem->hx_eta;
+  mem->hx_next_h = mem->hx_h;
+  mem->hx_hscale = mem->hx_h;
+  mem->hx_qwait = LONG_WAIT;
+  mem->hx_nscon = 0;
+
+  const int retval = mem->hx_f(mem->hx_tn, mem->hx_zn[0], mem->hx_tempv, mem->hx_user_data);
+  mem->hx_nfe++;
+  if (retval < 0) return HX_RHSFUNC_FAIL;
+  if (retval > 0) return HX_UNREC_RHSFUNC_ERR;
+  N_VScale(mem->hx_h, mem->hx_tempv, mem->hx_zn[1]);
+  /* The first columns of the quadrature and sensitivity histories are
+   * reloaded here too once those features exist. */
+  return HX_STEP_RETRY;
+}
+
+}  // namespace
+
+extern "C" {
+
+int hxStep(HalyxMem mem) {
+  const realtype saved_t = mem->hx_tn;
+  int ncf = 0, nef = 0;
+  int nflag = HX_NLS_FIRST_TRY;
+  realtype dsm = 0.0;
+
+  hxAdjustParams(mem);
+
+  for (;;) {
+    hxPredict(mem);
+    hxSet(mem);
+
+    nflag = hxNls(mem, nflag);
+    const int kflag = hxHandleNFlag(mem, &nflag, saved_t, &ncf, &mem->hx_ncfn);
+    if (kflag == HX_STEP_REPREDICT) continue;
+    if (kflag != HX_STEP_TO_ERROR_TEST) return kflag;
+
+    const int eflag =
+        hxDoErrorTest(mem, &nflag, saved_t, mem->hx_acnrm, &nef, &mem->hx_netf, &dsm);
+    if (eflag == HX_STEP_RETRY) continue;
+    if (eflag != HX_SUCCESS) return eflag;
+
+    /* The quadrature correction, the staggered sensitivity correctors and
+     * the quadrature-sensitivity correction join the attempt here, each
+     * with its own failure handling and error test. */
+    break;
+  }
+
+  hxCompleteStep(mem);
+  hxPrepareNextStep(mem, dsm);
+
+  /* Stability limit detection joins here when hx_sldeton is set. */
+
+  mem->hx_etamax = 10.0;
+
+  /* From here on acor holds the estimated local error of the step. */
+  N_VScale(mem->hx_tq[2], mem->hx_acor, mem->hx_acor);
+  return HX_SUCCESS;
+}
+
+int hxHandleNFlag(HalyxMem mem, int *nflagPtr, realtype saved_t, int *ncfPtr,
+                  long int *ncfnPtr) {
+  const int nflag = *nflagPtr;
+  if (nflag == HX_NLS_OK) return HX_STEP_TO_ERROR_TEST;
+
+  (*ncfnPtr)++;
+  hxRestore(mem, saved_t);
+
+  if (hxIsUnrecoverable(nflag)) return nflag;
+
+  (*ncfPtr)++;
+  mem->hx_etamax = 1.0;
+
+  /* A limit of 0 or less ends the step at its first failure. */
+  if (hxAtMinStep(mem) || *ncfPtr >= mem->hx_maxncf) return hxRepeatedFailureCode(nflag);
+
+  mem->hx_eta = MAX(ETACF, mem->hx_hmin / RAbs(mem->hx_h));
+  *nflagPtr = HX_NLS_AFTER_CONV_FAIL;
+  hxRescale(mem);
+  return HX_STEP_REPREDICT;
+}
+
+int hxDoErrorTest(HalyxMem mem, int *nflagPtr, realtype saved_t, realtype acor_nrm,
+                  int *nefPtr, long int *netfPtr, realtype *dsmPtr) {
+  const realtype dsm = acor_nrm * mem->hx_tq[2];
+  *dsmPtr = dsm;
+  if (dsm <= 1.0) return HX_SUCCESS;
+
+  (*nefPtr)++;
+  (*netfPtr)++;
+  *nflagPtr = HX_NLS_AFTER_ERR_FAIL;
+  hxRestore(mem, saved_t);
+
+  /* A limit of 0 or less ends the step at its first failure. */
+  if (hxAtMinStep(mem) || *nefPtr >= mem->hx_maxnef) return HX_ERR_FAILURE;
+
+  mem->hx_etamax = 1.0;
+
+  if (*nefPtr <= SMALL_NEF) {
+    mem->hx_eta = 1.0 / (RPowerR(BIAS2 * dsm, 1.0 / mem->hx_L) + ADDON);
+    mem->hx_eta = MAX(ETAMIN, MAX(mem->hx_eta, mem->hx_hmin / RAbs(mem->hx_h)));
+    if (*nefPtr >= 2) mem->hx_eta = MIN(mem->hx_eta, ETAMXF);
+    hxRescale(mem);
+    return HX_STEP_RETRY;
+  }
+
+  if (mem->hx_q > 1) {
+    mem->hx_eta = MAX(ETAMIN, mem->hx_hmin / RAbs(mem->hx_h));
+    hxAdjustOrder(mem, -1);
+    mem->hx_L = mem->hx_q;
+    mem->hx_q--;
+    mem->hx_qwait = mem->hx_L;
+    hxRescale(mem);
+    return HX_STEP_RETRY;
+  }
+
+  return hxRestartOrderOne(mem);
+}
+
+void hxCompleteStep(HalyxMem mem) {
+  const int q = mem->hx_q;
+  mem->hx_nst++;
+  mem->hx_nscon++;
+  mem->hx_hu = mem->hx_h;
+  mem->hx_qu = q;
+
+  for (int i = q; i >= 2; i--) mem->hx_tau[i] = mem->hx_tau[i - 1];
+  if (q == 1 && mem->hx_nst > 1) mem->hx_tau[2] = mem->hx_tau[1];
+  mem->hx_tau[1] = mem->hx_h;
+
+  for (int j = 0; j <= q; j++)
+    N_VLinearSum(mem->hx_l[j], mem->hx_acor, 1.0, mem->hx_zn[j], mem->hx_zn[j]);
+  /* The quadrature and sensitivity histories are corrected here too once
+   * those features exist. */
+
+  mem->hx_qwait--;
+  if (mem->hx_qwait == 1 && q != mem->hx_qmax) {
+    /* Kept for the order-increase test of the next step. */
+    N_VScale(1.0, mem->hx_acor, mem->hx_zn[mem->hx_qmax]);
+    mem->hx_saved_tq5 = mem->hx_tq[5];
+    mem->hx_indx_acor = mem->hx_qmax;
+  }
+}
+
+}  // extern "C"
