@@ -3,8 +3,8 @@
 ## @deftypefnx {} {} halyxs_setup (@var{builddir})
 ## Put the HALYXS module and its Octave functions on the path.
 ##
-## Adds this folder (the front-end functions and dispatchers) and the folder
-## of the compiled module @file{hxg.mex} to Octave's path.  @var{builddir}
+## Adds this folder (the front-end functions) and the folder of the
+## compiled module @file{hxg.mex} and its dispatchers to Octave's path.  @var{builddir}
 ## is the CMake build folder; it defaults to @file{build} beside this
 ## folder.
 ##
@@ -19,9 +19,11 @@ function halyxs_setup (builddir)
   if (nargin < 1 || isempty (builddir))
     builddir = fullfile (fileparts (here), "build");
   endif
-  mexdir = fullfile (builddir, "mex");
-  if (! exist (fullfile (mexdir, "hxg.mex"), "file"))
-    error ("halyxs_setup: no hxg.mex in %s; build the module first (scripts/build.sh)",
+  ## An absolute path survives a later change of the working folder.
+  mexdir = make_absolute_filename (fullfile (builddir, "mex"));
+  if (! exist (fullfile (mexdir, "hxg.mex"), "file")
+      || ! exist (fullfile (mexdir, "hxg_rhs.oct"), "file"))
+    error ("halyxs_setup: no hxg.mex or dispatchers in %s; build the module first (scripts/build.sh)",
            mexdir);
   endif
   addpath (here);

@@ -7,11 +7,27 @@
 #include <cstddef>
 
 #include "hxg.h"
+#include "hxg_hostcall.h"
 #include "hxg_modes.h"
 
 namespace {
 
 const char *const HXG_NO_REGISTRY = "HALYXS - Illegal attempt to call before HalyxInit.";
+const char *const HXG_NESTED_CALL =
+    "HALYXS - Illegal attempt to call the module from inside one of its user functions.";
+
+/* Calls of mexFunction in progress. A user function that calls the module
+ * while the integrator is in the middle of a step would find (or release)
+ * a problem that is not in a consistent state; such calls are refused.
+ * The guard also counts down when an error report ends the call. */
+int hxgActiveCalls = 0;
+
+struct hxgCallGuard {
+  hxgCallGuard() { hxgActiveCalls++; }
+  ~hxgCallGuard() { hxgActiveCalls--; }
+  hxgCallGuard(const hxgCallGuard &) = delete;
+  hxgCallGuard &operator=(const hxgCallGuard &) = delete;
+};
 
 const hxgModeEntry *findMode(int mode)
 {
@@ -61,6 +77,11 @@ void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mx
     failOutputs(e, nlhs, plhs);
     return;
   }
+  /* A registry whose first initialization failed has no problem to work on. */
+  if (e.needs_problem && hxgData->halyx_mem == nullptr) {
+    mexErrMsgTxt(HXG_NO_REGISTRY);
+    return;
+  }
   e.op(e.action, nlhs, plhs, nin, in);
 }
 
@@ -68,15 +89,24 @@ void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mx
 
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
+  if (hxgActiveCalls > 0) {
+    mexErrMsgTxt(HXG_NESTED_CALL);
+    return;
+  }
+  hxgCallGuard guard;
+
   int mode = 0;
   if (!readMode(nrhs, prhs, &mode)) return;
 
   mexUnlock();
+  hxgClearPendingHostError();
 
   if (mode == 1) {
     if (hxgData != nullptr) {
       HXG_Free();
       hxgFinalHALYXSdata();
+      /* A final monitor call that failed ends the call, with nothing left. */
+      if (hxgRaisePendingHostError("HalyxInit")) return;
     }
     hxgInitHALYXSdata();
   } else if (hxgData == nullptr) {

@@ -63,6 +63,8 @@ typedef struct hxgInterfaceData_ {
   hxgPbData bckPb;            /* head of the backward list, newest first */
   int NbckPb;                 /* number of backward problems created */
   int errMsg;                 /* 1: errors and warnings reach the host; 0: suppressed */
+  int lmm;                    /* method of the forward problem, kept for re-initializations */
+  int iter;                   /* its corrector iteration, likewise */
 } *hxgInterfaceData;
 
 extern hxgInterfaceData hxgData;

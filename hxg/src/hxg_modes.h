@@ -10,9 +10,10 @@
 #include "hxg.h"
 
 /* An operation of the gateway. action is 0 for a first initialization and
- * 1 for a re-initialization; in holds the inputs after the mode. */
-typedef void (*hxgOperationFn)(int action, int nlhs, mxArray *plhs[], int nin,
-                               const mxArray *in[]);
+ * 1 for a re-initialization; in holds the inputs after the mode. Returns
+ * the status it wrote. */
+typedef int (*hxgOperationFn)(int action, int nlhs, mxArray *plhs[], int nin,
+                              const mxArray *in[]);
 
 struct hxgModeEntry {
   int mode;
@@ -21,6 +22,7 @@ struct hxgModeEntry {
   int action;             /* 0 first initialization, 1 re-initialization */
   int ninputs;            /* inputs read after the mode */
   int status_output;      /* output slot of the status; -1 when the mode has none */
+  int needs_problem;      /* 1: refused until a forward problem is set up */
   hxgOperationFn op;      /* none while the operation is not built */
 };
 

@@ -12,6 +12,8 @@
 #include <array>
 
 #include "hxg.h"
+#include "hxgWrap.h"
+#include "hxg_hostcall.h"
 #include "nvm.h"
 
 #include "halyxs/halyxs.h"
@@ -56,6 +58,8 @@ void hxgInitHALYXSdata(void)
   reg->bckPb = nullptr;
   reg->NbckPb = 0;
   reg->errMsg = 1;
+  reg->lmm = 0;
+  reg->iter = 0;
   hxgData = reg;
 }
 
@@ -90,7 +94,7 @@ hxgPbData hxgNewPbData(void)
 
 void hxgStoreHostValue(mxArray **field, const mxArray *value)
 {
-  mxArray *copy = mxDuplicateArray(value);
+  mxArray *copy = hxgShareHostValue(value);
   mexMakeArrayPersistent(copy);
   mxArray *old = *field;
   *field = copy;
@@ -147,8 +151,16 @@ void hxgFinalHALYXSdata(void)
   hxgData = nullptr;
 }
 
+/* Mon is cleared before the final monitor call: a monitor that fails must
+ * not make every later release fail again. Its error stays pending until
+ * the release is complete. */
 void HXG_Free(void)
 {
   if (hxgData == nullptr) return;
+  hxgPbData pb = hxgData->fwdPb;
+  if (pb != nullptr && pb->Mon) {
+    pb->Mon = 0;
+    mxW_HalyxMonitor(HXG_MON_END, 0.0, nullptr, nullptr, nullptr, pb);
+  }
   HalyxFree(&hxgData->halyx_mem);
 }

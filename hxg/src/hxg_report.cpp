@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "hxg.h"
+#include "hxg_hostcall.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ void hxgErrHandler(int error_code, const char *module, const char *function, cha
 {
   if (hxgData != nullptr && hxgData->errMsg == 0) return;
   if (error_code == 0) return;
+  /* A user function failed in the host: the integrator's reports about
+   * that failure are consequences; the user's own error is raised instead
+   * once the integrator has returned. */
+  if (hxgHostErrorPending()) return;
 
   char report[HXG_REPORT_LEN + 1];
   const char *fmt = error_code > 0 ? "Warning in ==> %s\n%s" : "Error using ==> %s\n%s";

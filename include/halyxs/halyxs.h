@@ -191,4 +191,7 @@ char *HalyxGetReturnFlagName(long int flag);
 }
 #endif
 
+/* Rootfinding set-up, part of the same public interface. */
+#include "halyxs/halyxs_root.h"
+
 #endif

@@ -1,9 +1,5 @@
 ## Module entry as a user calls it: loading, the report before any problem
 ## exists, unknown and fractional modes, and the module lock.
-##
-## Until the forward set-up is built, mode 1 creates the registry and then
-## reports that its operation is not available, which is enough to drive
-## the registry's life cycle.
 
 %!function msg = hxg_error_of (varargin)
 %!  msg = "";
@@ -15,10 +11,7 @@
 %!endfunction
 
 %!function hxg_make_registry ()
-%!  try
-%!    hxg (1, @(t, y) -y, "BDF", "Newton", 0, 1, struct ());
-%!  catch
-%!  end_try_catch
+%!  assert (hxg (1, @(t, y) -y, "BDF", "Newton", 0, 1, struct ()), 0);
 %!endfunction
 
 %!test
@@ -47,6 +40,8 @@
 %! ## An aborted call leaves the registry in place and the module unlocked;
 %! ## a completed call of any other mode locks it again; mode 40 unlocks it.
 %! hxg_make_registry ();
+%! assert (mislocked ("hxg"), true);
+%! hxg_error_of (20);
 %! assert (mislocked ("hxg"), false);
 %! hxg (7);
 %! assert (mislocked ("hxg"), true);
@@ -95,3 +90,13 @@
 %! endfor
 %! hxg (40);
 %! assert (hxg_error_of (40), "hxg: HALYXS - Illegal attempt to call before HalyxInit.");
+
+%!test
+%! ## Option structures that lack fields are read as if those were empty.
+%! assert (hxg_error_of (1, @(t, y) -y, "BDF", "Newton", 0, 1, struct ("MaxOrder", 6)),
+%!         "hxg: Error using ==> HalyxInit/HalyxReInit\nMaxOrder is too large for the Method specified.");
+%! assert (hxg (1, @(t, y) -y, "Adams", "Newton", 0, 1, struct ("MaxOrder", 12)), 0);
+%! [s, t, y] = hxg (20, 1, "Normal");
+%! assert ([s, t], [0, 1]);
+%! assert (y, exp (-1), 1e-2);
+%! hxg (40);

@@ -1,0 +1,233 @@
+/*
+ * The dispatchers that the module calls back by name: each receives the
+ * arguments of a user function, the user function itself and the user
+ * data, calls the function and returns [result, flag, new_data].
+ *
+ * A user function follows one convention:
+ *     [result, flag, new_data] = fun (t, y, ..., data)
+ * data is passed only when the problem has user data (it is not empty);
+ * the function may return only result (flag 0, data unchanged), or two or
+ * three outputs. The front-end functions hand the module each function as
+ * a cell {fun, nout} with the number of outputs to request, worked out
+ * once when the problem is set up; a bare handle or name is accepted too
+ * and asked for its number of outputs on every call.
+ *
+ * Compiled rather than interpreted: one interpreted dispatcher call costs
+ * more than the user's own function; a compiled one adds about a
+ * microsecond. The same object is installed under each dispatcher's name
+ * (hxg_rhs.oct, hxg_root.oct, ...), and Octave takes from each file the
+ * function of that name.
+ */
+#include <string>
+
+#include <octave/interpreter.h>
+#include <octave/oct.h>
+#include <octave/parse.h>
+
+namespace {
+
+/* A user function and the number of outputs to ask it for. */
+struct hxgUserFunction {
+  octave_value fn;
+  int nout;
+};
+
+/* Outputs of a function whose count Octave cannot tell (anonymous
+ * functions, varargout, built-ins) fall back to fallback. */
+int declaredOutputs(const octave_value &fn, int fallback)
+{
+  octave_value_list r;
+  try {
+    r = octave::feval("nargout", octave_value_list(fn), 1);
+  } catch (const octave::execution_exception &) {
+    octave::interpreter::the_interpreter()->recover_from_exception();
+    return fallback;
+  }
+  int n = r.length() > 0 ? r(0).int_value() : -1;
+  return n < 0 ? fallback : n;
+}
+
+hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback)
+{
+  if (fct.iscell()) {
+    Cell c = fct.cell_value();
+    if (c.numel() != 2 || !c(1).is_real_scalar())
+      error("%s: a user function cell must be {fun, nout}", who);
+    return {c(0), c(1).int_value()};
+  }
+  if (!fct.is_function_handle() && !fct.is_string())
+    error("%s: the user function must be a function handle or a function name", who);
+  return {fct, declaredOutputs(fct, fallback)};
+}
+
+/* Calls the user function with the first nargs arguments of args, then
+ * the data when there is some. */
+octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &args, int nargs,
+                           const octave_value &data, int nout)
+{
+  bool with_data = !data.isempty();
+  octave_value_list in(nargs + (with_data ? 1 : 0));
+  for (int k = 0; k < nargs; k++) in(k) = args(k);
+  if (with_data) in(nargs) = data;
+  return octave::feval(u.fn, in, nout);
+}
+
+/* The common dispatcher: args holds nargs user arguments, then the user
+ * function, then the user data. */
+octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs)
+{
+  if (args.length() != nargs + 2) error("%s: called with %d inputs, %d expected", who,
+                                        static_cast<int>(args.length()), nargs + 2);
+  hxgUserFunction u = unpack(who, args(nargs), 1);
+  int nout = u.nout < 1 ? 1 : (u.nout > 3 ? 3 : u.nout);
+  octave_value_list r = callUser(u, args, nargs, args(nargs + 1), nout);
+
+  octave_value_list out(3);
+  out(0) = r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(Matrix());
+  if (out(0).issparse()) out(0) = out(0).full_value();
+  out(1) = r.length() > 1 && r(1).is_defined() ? r(1) : octave_value(0.0);
+  out(2) = r.length() > 2 && r(2).is_defined() ? r(2) : octave_value(Matrix());
+  return out;
+}
+
+}  // namespace
+
+DEFUN_DLD(hxg_rhs, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{ydot}, @var{flag}, @var{new_data}] =} hxg_rhs (@var{t}, @var{y}, @var{fct}, @var{data})\n\
+Call the user's right-hand side for the HALYXS module.\n\
+\n\
+Calls @code{@var{fct} (@var{t}, @var{y})}, or\n\
+@code{@var{fct} (@var{t}, @var{y}, @var{data})} when @var{data} is not\n\
+empty, and returns its outputs; @var{flag} is 0 and @var{new_data} empty\n\
+when the user function does not return them.  @var{fct} is a function\n\
+handle, a function name, or a cell @code{@{fun, nout@}} with the number of\n\
+outputs to request.  The module calls this function; users do not.\n\
+\n\
+The user function returns @var{ydot} = f(t, y) (a column of the length of\n\
+@var{y}), optionally a @var{flag} (0 success, positive: recoverable\n\
+failure, the step is retried with a smaller step; negative: the\n\
+integration stops) and new user data that replaces @var{data} for all\n\
+later calls.\n\
+\n\
+Example of a user function with data:\n\
+@example\n\
+function [ydot, flag, data] = decay (t, y, data)\n\
+  ydot = -data.k * y;\n\
+  flag = 0;\n\
+endfunction\n\
+@end example\n\
+@seealso{HalyxInit, hxg_root, hxg_djac, hxg_bjac, hxg_monitor}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_rhs", args, 2);
+}
+
+DEFUN_DLD(hxg_root, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{g}, @var{flag}, @var{new_data}] =} hxg_root (@var{t}, @var{y}, @var{fct}, @var{data})\n\
+Call the user's root (event) functions for the HALYXS module.\n\
+\n\
+The user function is called as @code{@var{g} = fun (@var{t}, @var{y})}\n\
+(with @var{data} last when the problem has user data) and returns the\n\
+values of the \"NumRoots\" event functions; the integration stops where\n\
+one of them changes sign.  A non-zero @var{flag} stops the integration\n\
+with an error.  The module calls this function; users do not.\n\
+\n\
+Example:\n\
+@example\n\
+g = @@(t, y) y(1);     # stop where y(1) crosses zero\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_rhs}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_root", args, 2);
+}
+
+DEFUN_DLD(hxg_djac, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{J}, @var{flag}, @var{new_data}] =} hxg_djac (@var{t}, @var{y}, @var{fy}, @var{fct}, @var{data})\n\
+Call the user's dense Jacobian for the HALYXS module.\n\
+\n\
+The user function is called as @code{@var{J} = fun (@var{t}, @var{y},\n\
+@var{fy})} (with @var{data} last when the problem has user data), where\n\
+@var{fy} = f(t, y), and returns the N-by-N matrix df/dy (full or sparse).\n\
+The module calls this function; users do not.\n\
+\n\
+Example:\n\
+@example\n\
+jac = @@(t, y, fy) [-1, 0; y(2), -2*y(1)];\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_bjac, hxg_rhs}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_djac", args, 3);
+}
+
+DEFUN_DLD(hxg_bjac, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{Jb}, @var{flag}, @var{new_data}] =} hxg_bjac (@var{t}, @var{y}, @var{fy}, @var{fct}, @var{data})\n\
+Call the user's band Jacobian for the HALYXS module.\n\
+\n\
+The user function is called as @code{@var{Jb} = fun (@var{t}, @var{y},\n\
+@var{fy})} (with @var{data} last when the problem has user data) and\n\
+returns the band of df/dy as a (mu+ml+1)-by-N matrix, mu and ml being\n\
+\"UpperBwidth\" and \"LowerBwidth\": column j holds rows j-mu to j+ml of\n\
+column j of the Jacobian, so that @code{@var{Jb}(mu+1+i-j, j)} is\n\
+J(i, j).  Entries that fall outside the matrix are ignored.  The module\n\
+calls this function; users do not.\n\
+\n\
+Example, for J = tridiag (1, -2, 1) with mu = ml = 1:\n\
+@example\n\
+bjac = @@(t, y, fy) repmat ([1; -2; 1], 1, numel (y));\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_djac, hxg_rhs}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_bjac", args, 3);
+}
+
+DEFUN_DLD(hxg_monitor, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {@var{new_data} =} hxg_monitor (@var{call}, @var{t}, @var{y}, @var{yQ}, @var{Ns}, @var{yS}, @var{fct}, @var{data})\n\
+Call the user's monitor function for the HALYXS module.\n\
+\n\
+The user function is called as @code{fun (@var{call}, @var{t}, @var{y},\n\
+@var{yQ}, @var{yS})}, with \"MonitorData\" last when it was given, after\n\
+every internal step (@var{call} 1, with the step's time and state), once\n\
+at initialization (@var{call} 0, time t0) and once at the end of\n\
+monitoring (@var{call} 2); for codes 0 and 2 the arrays hold zeros.\n\
+@var{yS} has one column per sensitivity.  If the function returns a\n\
+non-empty value, it replaces the monitor data.  The module calls this\n\
+function; users do not.\n\
+\n\
+Example:\n\
+@example\n\
+function data = mon (call, t, y, yQ, yS, data)\n\
+  if (call == 1)\n\
+    data.t(end+1) = t;\n\
+  endif\n\
+endfunction\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_rhs}\n\
+@end deftypefn")
+{
+  const char *who = "hxg_monitor";
+  if (args.length() != 8) error("%s: called with %d inputs, 8 expected", who,
+                                static_cast<int>(args.length()));
+  hxgUserFunction u = unpack(who, args(6), 0);
+  int nout = u.nout < 1 ? 0 : 1;
+
+  octave_value_list user_args(5);
+  user_args(0) = args(0);
+  user_args(1) = args(1);
+  user_args(2) = args(2);
+  user_args(3) = args(3);
+  octave_value ys = args(5);
+  int ns = args(4).int_value();
+  if (ns > 0) ys = ys.reshape(dim_vector(ys.numel() / ns, ns));
+  user_args(4) = ys;
+
+  octave_value_list r = callUser(u, user_args, 5, args(7), nout);
+  return ovl(r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(Matrix()));
+}

@@ -1,0 +1,51 @@
+/*
+ * Readers of the option structures that the host passes to the set-up
+ * modes. Each sets every output to its default, then reads the fields in a
+ * fixed order and stops at the first invalid one with a report (code
+ * HXG_ERROR); it returns 0 on success and -1 after a report. A field that
+ * is missing or empty counts as not given; an empty structure keeps every
+ * default. User functions and user data are stored in the record.
+ */
+#ifndef HXGOPTS_H
+#define HXGOPTS_H
+
+#include <vector>
+
+#include "hxg.h"
+
+/* Integrator options. */
+struct hxgIntgrOptions {
+  int maxord;                   /* maximum order: 12 (Adams) or 5 (BDF) by default */
+  int sld;                      /* 1: stability limit detection */
+  int errmsg;                   /* 1: reports reach the host */
+  int itol;                     /* 0: scalar AbsTol, 1: vector AbsTol */
+  int rhs_s;                    /* backward: right-hand side depends on sensitivities */
+  long int mxsteps;             /* steps per output; 0: the integrator's default */
+  double reltol;                /* relative tolerance */
+  double Sabstol;               /* scalar absolute tolerance */
+  double hin, hmax, hmin;       /* initial, largest, smallest step; 0: not set */
+  double tstop;                 /* stop time, read when "StopTime" is given */
+  std::vector<double> Vabstol;  /* vector absolute tolerance, n values */
+};
+
+/* Linear solver and preconditioner options. */
+struct hxgLinSolvOptions {
+  long int mupper, mlower;      /* band of the solver or of the band preconditioner */
+  long int mudq, mldq;          /* difference-quotient band of the BBD preconditioner */
+  double dqrely;                /* BBD increment; 0: the preconditioner's default */
+  int ptype;                    /* preconditioning: 0 none, 1 left, 2 right, 3 both */
+  int gstype;                   /* Gram-Schmidt: 1 modified, 2 classical */
+  int maxl;                     /* Krylov dimension; 0: the solver's default */
+};
+
+/* fwd is 1 for the forward problem, 0 for a backward one; lmm is the
+ * problem's method (1 Adams, 2 BDF). opts->tstop is left as it is unless
+ * "StopTime" is given. */
+int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
+                     hxgIntgrOptions *opts);
+
+/* Sets the record's LS and PM only for the fields that are given. */
+int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,
+                       hxgLinSolvOptions *opts);
+
+#endif

@@ -1,0 +1,177 @@
+/*
+ * Host callbacks of the forward problem: right-hand side, root functions,
+ * dense and band Jacobians, and the monitor. Each wrapper passes the time
+ * and copies of the integrator's vectors with the record's function and
+ * user data to a dispatcher, which calls the user's function and returns
+ * [result, flag, new_data]. A non-zero flag goes back to the integrator
+ * unchanged and the result is then not used; a result of the wrong shape
+ * or type, or a failure in the host, gives the integrator an unrecoverable
+ * -1 and leaves the reason pending (hxg_hostcall.h).
+ */
+#include <algorithm>
+#include <cstring>
+
+#include "hxgWrap.h"
+#include "hxg_hostcall.h"
+#include "nvm.h"
+
+namespace {
+
+/* Flag returned to the integrator when the host failed or the result is
+ * unusable. */
+constexpr int HXG_UNRECOVERABLE = -1;
+
+/* Results 1 (flag) and 2 (new user data) of a dispatcher. */
+int finishCall(hxgHostCall &call, hxgPbData pb, int *flag)
+{
+  if (!call.flagResult(1, flag)) return HXG_UNRECOVERABLE;
+  mxArray *data = call.takeNonEmpty(2);
+  if (data != nullptr) UpdateUserData(data, pb);
+  return 0;
+}
+
+void replaceHostValue(mxArray **field, mxArray *value)
+{
+  mexMakeArrayPersistent(value);
+  mxArray *old = *field;
+  *field = value;
+  if (old != nullptr) mxDestroyArray(old);
+}
+
+}  // namespace
+
+void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb)
+{
+  replaceHostValue(&pb->mtlb_data, new_mtlb_data);
+}
+
+void UpdateMonitorData(mxArray *new_mtlb_data, hxgPbData pb)
+{
+  replaceHostValue(&pb->MONdata, new_mtlb_data);
+}
+
+int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  hxgHostCall call("hxg_rhs", "right-hand side function");
+  call.time(t);
+  call.vector(y, pb->n);
+  call.pass(pb->RHSfct);
+  call.pass(pb->mtlb_data);
+  if (!call.run(3)) return HXG_UNRECOVERABLE;
+  int flag = 0;
+  if (finishCall(call, pb, &flag) != 0) return HXG_UNRECOVERABLE;
+  if (flag != 0) return flag;
+  const double *yd_host = call.vectorResult(pb->n);
+  if (yd_host == nullptr) return HXG_UNRECOVERABLE;
+  PutData(yd, yd_host, pb->n);
+  return 0;
+}
+
+int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  hxgHostCall call("hxg_root", "root function");
+  call.time(t);
+  call.vector(y, pb->n);
+  call.pass(pb->Gfct);
+  call.pass(pb->mtlb_data);
+  if (!call.run(3)) return HXG_UNRECOVERABLE;
+  int flag = 0;
+  if (finishCall(call, pb, &flag) != 0) return HXG_UNRECOVERABLE;
+  if (flag != 0) return flag;
+  const double *g = call.vectorResult(pb->ng);
+  if (g == nullptr) return HXG_UNRECOVERABLE;
+  std::copy(g, g + pb->ng, gout);
+  return 0;
+}
+
+int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
+                      void *user_data, N_Vector tmp1, N_Vector tmp2, N_Vector tmp3)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  hxgHostCall call("hxg_djac", "Jacobian function");
+  call.time(t);
+  call.vector(y, pb->n);
+  call.vector(fy, pb->n);
+  call.pass(pb->JACfct);
+  call.pass(pb->mtlb_data);
+  if (!call.run(3)) return HXG_UNRECOVERABLE;
+  int flag = 0;
+  if (finishCall(call, pb, &flag) != 0) return HXG_UNRECOVERABLE;
+  if (flag != 0) return flag;
+  const double *jac = call.matrixResult(pb->n, pb->n);
+  if (jac == nullptr) return HXG_UNRECOVERABLE;
+  hxgCopyDenseJac(jac, J, pb->n);
+  return 0;
+}
+
+int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N_Vector y,
+                     N_Vector fy, DlsMat J, void *user_data, N_Vector tmp1, N_Vector tmp2,
+                     N_Vector tmp3)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  hxgHostCall call("hxg_bjac", "band Jacobian function");
+  call.time(t);
+  call.vector(y, pb->n);
+  call.vector(fy, pb->n);
+  call.pass(pb->JACfct);
+  call.pass(pb->mtlb_data);
+  if (!call.run(3)) return HXG_UNRECOVERABLE;
+  int flag = 0;
+  if (finishCall(call, pb, &flag) != 0) return HXG_UNRECOVERABLE;
+  if (flag != 0) return flag;
+  const double *jac = call.matrixResult(mupper + mlower + 1, pb->n);
+  if (jac == nullptr) return HXG_UNRECOVERABLE;
+  hxgCopyBandJac(jac, J, pb->n, mupper, mlower);
+  return 0;
+}
+
+bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector *yS,
+                      hxgPbData pb)
+{
+  /* Only an output point carries data; the other calls get zeros of the
+   * same sizes. */
+  bool filled = call_code == HXG_MON_STEP;
+  long int nq = pb->Quadr ? pb->nq : 0;
+  int ns = pb->Fsa ? pb->ns : 0;
+
+  hxgHostCall call("hxg_monitor", "monitor function");
+  call.own(mxCreateDoubleScalar(call_code));
+  call.time(t);
+  call.vector(filled ? y : nullptr, pb->n);
+  if (pb->Quadr)
+    call.vector(filled ? yQ : nullptr, nq);
+  else
+    call.own(mxCreateDoubleMatrix(0, 0, mxREAL));
+  call.own(mxCreateDoubleScalar(ns));
+  mxArray *ys_host = mxCreateDoubleMatrix(pb->Fsa ? pb->n * ns : 0, pb->Fsa ? 1 : 0, mxREAL);
+  if (filled && yS != nullptr)
+    for (int is = 0; is < ns; is++) GetData(yS[is], mxGetPr(ys_host) + is * pb->n, pb->n);
+  call.own(ys_host);
+  call.pass(pb->MONfct);
+  call.pass(pb->MONdata);
+  if (!call.run(1)) {
+    /* A monitor that raised an error is not called again, not even for
+     * its final call, until a new one is given. */
+    pb->Mon = 0;
+    return false;
+  }
+  mxArray *data = call.takeNonEmpty(0);
+  if (data != nullptr) UpdateMonitorData(data, pb);
+  return true;
+}
+
+void hxgCopyDenseJac(const double *host, DlsMat J, long int n)
+{
+  for (long int j = 0; j < n; j++)
+    std::memcpy(J->cols[j], host + j * n, static_cast<size_t>(n) * sizeof(double));
+}
+
+void hxgCopyBandJac(const double *host, DlsMat J, long int n, long int mupper, long int mlower)
+{
+  const long int width = mupper + mlower + 1;
+  for (long int j = 0; j < n; j++)
+    std::memcpy(J->cols[j] + (J->s_mu - mupper), host + j * width,
+                static_cast<size_t>(width) * sizeof(double));
+}

@@ -1,0 +1,44 @@
+/*
+ * The wrappers that the integrator calls for the user functions of the
+ * forward problem, and the monitor call made by the gateway itself. Each
+ * calls a host dispatcher by name with the user's function and user data
+ * of the record passed as user_data.
+ */
+#ifndef HXGWRAP_H
+#define HXGWRAP_H
+
+#include "hxg.h"
+
+#include "halyxs/halyxs_direct.h"
+
+/* Integrator callbacks (forward problem). */
+int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data);
+int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data);
+int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
+                      void *user_data, N_Vector tmp1, N_Vector tmp2, N_Vector tmp3);
+int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N_Vector y,
+                     N_Vector fy, DlsMat J, void *user_data, N_Vector tmp1, N_Vector tmp2,
+                     N_Vector tmp3);
+
+/* Monitor call codes. */
+enum { HXG_MON_INIT = 0, HXG_MON_STEP = 1, HXG_MON_END = 2 };
+
+/* The forward monitor: call code, time and, for HXG_MON_STEP, the state,
+ * quadratures and sensitivities (any may be none and is then passed as
+ * zeros of its size). Returns false when the host failed (the error is
+ * pending, hxg_hostcall.h); monitoring is then off (Mon 0). */
+bool mxW_HalyxMonitor(int call, double t, N_Vector y, N_Vector yQ, N_Vector *yS, hxgPbData pb);
+
+/* Replace the record's user data or monitor data by a new host value that
+ * the record takes over (it is made persistent at once, since the callback
+ * runs inside a host call that would reclaim it). */
+void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb);
+void UpdateMonitorData(mxArray *new_mtlb_data, hxgPbData pb);
+
+/* Copy a host Jacobian: an n-by-n matrix column by column into a dense J,
+ * or a (mupper+mlower+1)-by-n band layout (host element k of column j is
+ * J(j-mupper+k, j)) into the band storage of J. */
+void hxgCopyDenseJac(const double *host, DlsMat J, long int n);
+void hxgCopyBandJac(const double *host, DlsMat J, long int n, long int mupper, long int mlower);
+
+#endif

@@ -1,0 +1,229 @@
+/*
+ * Set-up of the forward problem (modes 1 and 11): the first initialization
+ * creates the record and the integrator memory, a re-initialization
+ * restarts the same memory with new initial values; both then apply the
+ * tolerances, the optional inputs, the root functions, the linear solver
+ * and the monitor. Every integrator call is checked: a failure has already
+ * been reported through hxgErrHandler and gives status -1.
+ */
+#include <cstdio>
+
+#include "hxgOpts.h"
+#include "hxgWrap.h"
+#include "hxg_hostcall.h"
+#include "hxg_inputs.h"
+#include "hxg_ops.h"
+#include "hxg_vector.h"
+#include "nvm.h"
+
+#include "halyxs/halyxs.h"
+#include "halyxs/halyxs_band.h"
+#include "halyxs/halyxs_dense.h"
+#include "halyxs/halyxs_root.h"
+
+namespace {
+
+const hxgKeyword LMM_KEYWORDS[] = {{"Adams", HX_ADAMS}, {"BDF", HX_BDF}, {nullptr, 0}};
+const hxgKeyword NLS_KEYWORDS[] = {{"Functional", HX_FUNCTIONAL}, {"Newton", HX_NEWTON},
+                                   {nullptr, 0}};
+
+int fail(const char *function, const char *msg)
+{
+  hxgReport(HXG_ERROR, function, "%s", msg);
+  return -1;
+}
+
+/* A user function failed in the host during a monitor call: its error
+ * ends the call (or, for a bad result with error messages off, status -1). */
+int hostFailure(const char *function)
+{
+  hxgRaisePendingHostError(function);
+  return -1;
+}
+
+int readMethod(const mxArray *a, const hxgKeyword *table, const char *unreadable,
+               const char *illegal, int *value)
+{
+  int r = hxgInputKeyword(a, table, value);
+  if (r == HXG_KEYWORD_UNREADABLE) return fail("HalyxInit", unreadable);
+  if (r == HXG_KEYWORD_ILLEGAL) return fail("HalyxInit", illegal);
+  return 0;
+}
+
+/* t0 and y0 as plain values: a real scalar and a real double array. */
+bool readInitialValues(const mxArray *t0_in, const mxArray *y0_in, const char *function,
+                       double *t0)
+{
+  if (!hxgInputScalar(t0_in, t0)) {
+    fail(function, "t0 is not a real scalar.");
+    return false;
+  }
+  if (!hxgInputDoubleArray(y0_in)) {
+    fail(function, "y0 is not a real double array.");
+    return false;
+  }
+  return true;
+}
+
+int setTolerances(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
+{
+  if (o.itol == 0) return HalyxSStolerances(mem, o.reltol, o.Sabstol) == HX_SUCCESS ? 0 : -1;
+  hxgOwnedVector abstol(N_VClone(pb->Y));
+  if (!abstol) return fail("HalyxInit/HalyxReInit", "A memory request failed.");
+  PutData(abstol.get(), o.Vabstol.data(), pb->n);
+  return HalyxSVtolerances(mem, o.reltol, abstol.get()) == HX_SUCCESS ? 0 : -1;
+}
+
+int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
+{
+  if (HalyxSetMaxOrd(mem, o.maxord) != HX_SUCCESS) return -1;
+  if (HalyxSetInitStep(mem, o.hin) != HX_SUCCESS) return -1;
+  if (HalyxSetMaxStep(mem, o.hmax) != HX_SUCCESS) return -1;
+  if (HalyxSetMinStep(mem, o.hmin) != HX_SUCCESS) return -1;
+  if (HalyxSetMaxNumSteps(mem, o.mxsteps) != HX_SUCCESS) return -1;
+  if (pb->TstopSet && HalyxSetStopTime(mem, o.tstop) != HX_SUCCESS) return -1;
+  if (HalyxSetStabLimDet(mem, o.sld) != HX_SUCCESS) return -1;
+  return 0;
+}
+
+/* Rootfinding on, or off: a problem that had root functions and has none
+ * now also switches them off in the integrator, which would otherwise go
+ * on calling the root wrapper for functions that no longer exist. */
+int setRoots(void *mem, hxgPbData pb)
+{
+  if (!mxIsEmpty(pb->Gfct) && pb->ng > 0) {
+    if (HalyxRootInit(mem, pb->ng, mxW_HalyxGfct) != HX_SUCCESS) return -1;
+    pb->RootSet = 1;
+    return 0;
+  }
+  if (pb->RootSet && HalyxRootInit(mem, 0, nullptr) != HX_SUCCESS) return -1;
+  pb->RootSet = 0;
+  return 0;
+}
+
+const char *solverName(int ls)
+{
+  switch (ls) {
+    case HXG_LS_DIAG: return "Diag";
+    case HXG_LS_SPGMR: return "GMRES";
+    case HXG_LS_SPBCG: return "BiCGStab";
+    case HXG_LS_SPTFQMR: return "TFQMR";
+    default: return "?";
+  }
+}
+
+int setLinearSolver(void *mem, hxgPbData pb, const mxArray *options, const char *function)
+{
+  hxgLinSolvOptions lo;
+  if (get_LinSolvOptions(options, pb, 1, &lo) != 0) return -1;
+  bool user_jac = !mxIsEmpty(pb->JACfct);
+  switch (pb->LS) {
+    case HXG_LS_DENSE:
+      if (HXDense(mem, pb->n) != HXDLS_SUCCESS) return -1;
+      if (user_jac && HXDlsSetDenseJacFn(mem, mxW_HalyxDenseJac) != HXDLS_SUCCESS) return -1;
+      return 0;
+    case HXG_LS_BAND:
+      if (HXBand(mem, pb->n, lo.mupper, lo.mlower) != HXDLS_SUCCESS) return -1;
+      if (user_jac && HXDlsSetBandJacFn(mem, mxW_HalyxBandJac) != HXDLS_SUCCESS) return -1;
+      return 0;
+    default:
+      hxgReport(HXG_ERROR, function, "The linear solver %s is not available in this build.",
+                solverName(pb->LS));
+      return -1;
+  }
+}
+
+/* The steps shared by both actions, in order. */
+int finishInitialization(void *mem, hxgPbData pb, const hxgIntgrOptions &o,
+                         const mxArray *options, double t0, const char *function)
+{
+  if (setTolerances(mem, pb, o) != 0) return -1;
+  if (setOptionalInputs(mem, pb, o) != 0) return -1;
+  if (setRoots(mem, pb) != 0) return -1;
+  if (hxgData->iter == HX_NEWTON) {
+    if (setLinearSolver(mem, pb, options, function) != 0) return -1;
+  } else {
+    pb->LS = HXG_LS_NONE;
+  }
+  if (pb->Mon && !mxW_HalyxMonitor(HXG_MON_INIT, t0, nullptr, nullptr, nullptr, pb))
+    return hostFailure(function);
+  hxgData->errMsg = o.errmsg;
+  return 0;
+}
+
+int firstInitialization(const mxArray *prhs[])
+{
+  hxgPbData pb = hxgNewPbData();
+  hxgData->fwdPb = pb;
+  InitVectors();
+  hxgStoreHostValue(&pb->RHSfct, prhs[0]);
+
+  int lmm = 0, iter = 0;
+  if (readMethod(prhs[1], LMM_KEYWORDS, "Cannot parse LMM input argument.",
+                 "LMM has an illegal value.", &lmm) != 0)
+    return -1;
+  if (readMethod(prhs[2], NLS_KEYWORDS, "Cannot parse NLS input argument.",
+                 "NLS has an illegal value.", &iter) != 0)
+    return -1;
+
+  double t0 = 0.0;
+  if (!readInitialValues(prhs[3], prhs[4], "HalyxInit", &t0)) return -1;
+  long int n = static_cast<long int>(mxGetM(prhs[4]));
+  if (n < 1) return fail("HalyxInit", "y0 has no elements.");
+  pb->n = n;
+  pb->Y = NewVector(n);
+  if (pb->Y == nullptr) return fail("HalyxInit", "A memory request failed.");
+  PutData(pb->Y, mxGetPr(prhs[4]), n);
+
+  hxgIntgrOptions o;
+  o.tstop = 0.0;
+  if (get_IntgrOptions(prhs[5], pb, 1, lmm, &o) != 0) return -1;
+
+  void *mem = HalyxCreate(lmm, iter);
+  if (mem == nullptr) return fail("HalyxInit", "A memory request failed.");
+  hxgData->halyx_mem = mem;
+  hxgData->lmm = lmm;
+  hxgData->iter = iter;
+
+  if (HalyxSetUserData(mem, pb) != HX_SUCCESS) return -1;
+  if (HalyxSetErrHandlerFn(mem, hxgErrHandler, nullptr) != HX_SUCCESS) return -1;
+  if (HalyxInit(mem, mxW_HalyxRhs, t0, pb->Y) != HX_SUCCESS) return -1;
+  if (HalyxSetErrFile(mem, stdout) != HX_SUCCESS) return -1;
+  return finishInitialization(mem, pb, o, prhs[5], t0, "HalyxInit");
+}
+
+int reInitialization(const mxArray *prhs[])
+{
+  hxgPbData pb = hxgData->fwdPb;
+  void *mem = hxgData->halyx_mem;
+
+  /* Monitoring ends here; the options decide whether it starts again. Mon
+   * is cleared first so that a monitor that fails cannot block every
+   * later re-initialization. */
+  if (pb->Mon) {
+    pb->Mon = 0;
+    if (!mxW_HalyxMonitor(HXG_MON_END, 0.0, nullptr, nullptr, nullptr, pb))
+      return hostFailure("HalyxReInit");
+  }
+
+  double t0 = 0.0;
+  if (!readInitialValues(prhs[0], prhs[1], "HalyxReInit", &t0)) return -1;
+  if (static_cast<long int>(mxGetM(prhs[1])) != pb->n)
+    return fail("HalyxReInit", "Size of y0 changed from HalyxInit call.");
+  PutData(pb->Y, mxGetPr(prhs[1]), pb->n);
+
+  hxgIntgrOptions o;
+  o.tstop = 0.0;
+  if (get_IntgrOptions(prhs[2], pb, 1, hxgData->lmm, &o) != 0) return -1;
+  if (HalyxReInit(mem, t0, pb->Y) != HX_SUCCESS) return -1;
+  return finishInitialization(mem, pb, o, prhs[2], t0, "HalyxReInit");
+}
+
+}  // namespace
+
+int HXG_Initialization(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+  int status = action == 0 ? firstInitialization(prhs) : reInitialization(prhs);
+  hxgSetStatus(nlhs, plhs, 0, status);
+  return status;
+}

@@ -1,0 +1,41 @@
+/*
+ * Plain inputs of the modes (see hxg_inputs.h).
+ */
+#include <cstring>
+#include <vector>
+
+#include "hxg_inputs.h"
+
+bool hxgInputString(const mxArray *a, std::string *s)
+{
+  if (a == nullptr || !mxIsChar(a)) return false;
+  std::vector<char> buf(mxGetM(a) * mxGetN(a) + 1);
+  if (mxGetString(a, buf.data(), buf.size()) != 0) return false;
+  s->assign(buf.data());
+  return true;
+}
+
+int hxgInputKeyword(const mxArray *a, const hxgKeyword *table, int *v)
+{
+  std::string s;
+  if (!hxgInputString(a, &s)) return HXG_KEYWORD_UNREADABLE;
+  for (const hxgKeyword *k = table; k->name != nullptr; k++)
+    if (s == k->name) {
+      *v = k->value;
+      return HXG_KEYWORD_FOUND;
+    }
+  return HXG_KEYWORD_ILLEGAL;
+}
+
+bool hxgInputScalar(const mxArray *a, double *v)
+{
+  if (a == nullptr || !mxIsNumeric(a) || mxIsComplex(a) || mxIsSparse(a) || mxIsEmpty(a))
+    return false;
+  *v = mxGetScalar(a);
+  return true;
+}
+
+bool hxgInputDoubleArray(const mxArray *a)
+{
+  return a != nullptr && mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
+}

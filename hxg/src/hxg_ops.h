@@ -1,0 +1,19 @@
+/*
+ * The gateway's operations behind the modes of the module entry. Each
+ * takes the action (0 first initialization, 1 re-initialization), the
+ * output slots and the inputs after the mode, writes its status into its
+ * status output and returns it (0 or -1; the solve returns the
+ * integrator's last flag).
+ */
+#ifndef HXG_OPS_H
+#define HXG_OPS_H
+
+#include "hxg.h"
+
+int HXG_Initialization(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+int HXG_Solve(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+int HXG_Set(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+
+#endif

@@ -1,0 +1,94 @@
+/*
+ * Queries and changes between solves: the derivative of the interpolating
+ * polynomial and the error weights (mode 32), the user data and the stop
+ * time (mode 33).
+ */
+#include "hxg_fields.h"
+#include "hxg_inputs.h"
+#include "hxg_ops.h"
+#include "hxg_vector.h"
+#include "nvm.h"
+
+#include "halyxs/halyxs.h"
+
+namespace {
+
+/* Keys of mode 32. */
+enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_CHECKPOINTS = 4 };
+
+/* The k-th derivative at t, computed into the record's state vector. */
+int getDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray *value)
+{
+  double t = 0.0, k = 0.0;
+  if (nrhs < 3) {
+    hxgReport(HXG_ERROR, "HalyxGet", "Too few input arguments (%d given, 3 expected).", nrhs);
+    return -1;
+  }
+  if (!hxgInputScalar(prhs[1], &t) || !hxgInputScalar(prhs[2], &k)) {
+    hxgReport(HXG_ERROR, "HalyxGet", "t and k must be real scalars.");
+    return -1;
+  }
+  if (HalyxGetDky(hxgData->halyx_mem, t, static_cast<int>(k), pb->Y) != HX_SUCCESS) return -1;
+  GetData(pb->Y, mxGetPr(value), pb->n);
+  return 0;
+}
+
+int getErrWeights(hxgPbData pb, mxArray *value)
+{
+  hxgOwnedVector w(N_VClone(pb->Y));
+  if (!w) {
+    hxgReport(HXG_ERROR, "HalyxGet", "A memory request failed.");
+    return -1;
+  }
+  if (HalyxGetErrWeights(hxgData->halyx_mem, w.get()) != HX_SUCCESS) return -1;
+  GetData(w.get(), mxGetPr(value), pb->n);
+  return 0;
+}
+
+}  // namespace
+
+int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+  hxgPbData pb = hxgData->fwdPb;
+  double key_value = 0.0;
+  int key = hxgInputScalar(prhs[0], &key_value) ? static_cast<int>(key_value) : 0;
+  int status = 0;
+  switch (key) {
+    case HXG_GET_DKY:
+    case HXG_GET_ERRWEIGHTS: {
+      /* The value is a zero matrix when the integrator call fails. */
+      mxArray *value = mxCreateDoubleMatrix(pb->n, 1, mxREAL);
+      status = key == HXG_GET_DKY ? getDky(pb, nrhs, prhs, value) : getErrWeights(pb, value);
+      hxgSetOutput(nlhs, plhs, 0, value);
+      break;
+    }
+    case HXG_GET_CHECKPOINTS:
+      hxgReport(HXG_ERROR, "HalyxGet", "The checkpoint list is not available in this build.");
+      hxgSetOutput(nlhs, plhs, 0, mxCreateDoubleMatrix(0, 0, mxREAL));
+      status = -1;
+      break;
+    default:
+      break;  /* no value */
+  }
+  hxgSetStatus(nlhs, plhs, 1, status);
+  return status;
+}
+
+int HXG_Set(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+  hxgOptionFields f(prhs[0], "HalyxSet");
+  if (f.empty()) return 0;  /* nothing to change, no output */
+  int status = 0;
+  if (!f.checkStructure()) {
+    status = -1;
+  } else {
+    f.hostValue("UserData", &hxgData->fwdPb->mtlb_data);
+    double tstop = 0.0;
+    int r = f.number("StopTime", &tstop);
+    if (r == HXG_FIELD_BAD ||
+        (r == HXG_FIELD_READ && HalyxSetStopTime(hxgData->halyx_mem, tstop) != HX_SUCCESS))
+      status = -1;
+  }
+  hxgSetStatus(nlhs, plhs, 0, status);
+  return status;
+}

@@ -1,0 +1,107 @@
+/*
+ * Statistics of the forward problem (mode 30): the integrator's counters,
+ * step sizes and orders in one structure, with sub-structures for root
+ * functions and the linear solver. Features without a sub-structure in
+ * this build (quadratures, sensitivities) leave theirs empty.
+ */
+#include <vector>
+
+#include "hxg_ops.h"
+
+#include "halyxs/halyxs.h"
+#include "halyxs/halyxs_direct.h"
+
+namespace {
+
+const char *const STATS_FIELDS[] = {"nst",    "nfe",    "nge",      "nsetups",  "netf",
+                                    "nni",    "ncfn",   "qlast",    "qcur",     "h0used",
+                                    "hlast",  "hcur",   "tcur",     "RootInfo", "QuadInfo",
+                                    "LSInfo", "FSAInfo"};
+constexpr int N_STATS_FIELDS = sizeof STATS_FIELDS / sizeof STATS_FIELDS[0];
+
+mxArray *newStruct(const char *const *names, int count)
+{
+  return mxCreateStructMatrix(1, 1, count, const_cast<const char **>(names));
+}
+
+void setNumber(mxArray *s, const char *name, double v)
+{
+  mxSetField(s, 0, name, mxCreateDoubleScalar(v));
+}
+
+int fillCounters(void *mem, mxArray *st)
+{
+  long int nst, nfe, nsetups, netf, nni, ncfn;
+  int qlast, qcur;
+  double h0used, hlast, hcur, tcur;
+  if (HalyxGetIntegratorStats(mem, &nst, &nfe, &nsetups, &netf, &qlast, &qcur, &h0used, &hlast,
+                              &hcur, &tcur) != HX_SUCCESS)
+    return -1;
+  if (HalyxGetNonlinSolvStats(mem, &nni, &ncfn) != HX_SUCCESS) return -1;
+  setNumber(st, "nst", nst);
+  setNumber(st, "nfe", nfe);
+  setNumber(st, "nsetups", nsetups);
+  setNumber(st, "netf", netf);
+  setNumber(st, "nni", nni);
+  setNumber(st, "ncfn", ncfn);
+  setNumber(st, "qlast", qlast);
+  setNumber(st, "qcur", qcur);
+  setNumber(st, "h0used", h0used);
+  setNumber(st, "hlast", hlast);
+  setNumber(st, "hcur", hcur);
+  setNumber(st, "tcur", tcur);
+  return 0;
+}
+
+int fillRootInfo(void *mem, hxgPbData pb, mxArray *st)
+{
+  if (pb->ng < 1) return 0;
+  long int nge = 0;
+  std::vector<int> roots(pb->ng);
+  if (HalyxGetNumGEvals(mem, &nge) != HX_SUCCESS) return -1;
+  if (HalyxGetRootInfo(mem, roots.data()) != HX_SUCCESS) return -1;
+  const char *names[] = {"nge", "roots"};
+  mxArray *ri = newStruct(names, 2);
+  setNumber(ri, "nge", nge);
+  mxArray *r = mxCreateDoubleMatrix(pb->ng, 1, mxREAL);
+  for (int i = 0; i < pb->ng; i++) mxGetPr(r)[i] = roots[i];
+  mxSetField(ri, 0, "roots", r);
+  mxSetField(st, 0, "RootInfo", ri);
+  return 0;
+}
+
+/* Dense and band: the name and the Jacobian and right-hand side counts of
+ * the direct solver. */
+int fillLSInfo(void *mem, hxgPbData pb, mxArray *st)
+{
+  if (pb->LS != HXG_LS_DENSE && pb->LS != HXG_LS_BAND) return 0;
+  bool dense = pb->LS == HXG_LS_DENSE;
+  long int nje = 0, nfe = 0;
+  if (HXDlsGetNumJacEvals(mem, &nje) != HXDLS_SUCCESS) return -1;
+  if (HXDlsGetNumRhsEvals(mem, &nfe) != HXDLS_SUCCESS) return -1;
+  const char *dense_names[] = {"name", "njeD", "nfeD"};
+  const char *band_names[] = {"name", "njeB", "nfeB"};
+  const char **names = dense ? dense_names : band_names;
+  mxArray *ls = newStruct(names, 3);
+  mxSetField(ls, 0, "name", mxCreateString(dense ? "Dense" : "Band"));
+  setNumber(ls, names[1], nje);
+  setNumber(ls, names[2], nfe);
+  mxSetField(st, 0, "LSInfo", ls);
+  return 0;
+}
+
+}  // namespace
+
+int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+  void *mem = hxgData->halyx_mem;
+  hxgPbData pb = hxgData->fwdPb;
+  mxArray *st = newStruct(STATS_FIELDS, N_STATS_FIELDS);
+  int status = 0;
+  if (fillCounters(mem, st) != 0 || fillRootInfo(mem, pb, st) != 0 ||
+      fillLSInfo(mem, pb, st) != 0)
+    status = -1;
+  hxgSetOutput(nlhs, plhs, 0, st);
+  hxgSetStatus(nlhs, plhs, 1, status);
+  return status;
+}

@@ -1,0 +1,40 @@
+## The option builder and the checks of the front-end functions, before
+## anything reaches the module.
+
+%!test
+%! o = HalyxSetOptions ();
+%! assert (numel (fieldnames (o)), 30);
+%! assert (all (structfun (@isempty, o)));
+
+%!test
+%! o = HalyxSetOptions ("reltol", 1e-6, "ABSTOL", [1 2]);
+%! assert (o.RelTol, 1e-6);
+%! assert (o.AbsTol, [1 2]);
+%! o = HalyxSetOptions (o, "RelTol", 1e-8, "MaxOrder", 3);
+%! assert ([o.RelTol, o.MaxOrder, o.AbsTol], [1e-8, 3, 1 2]);
+
+%!test
+%! o = HalyxSetOptions (struct ("maxstep", 0.5));
+%! assert (o.MaxStep, 0.5);
+%! assert (isempty (o.RelTol));
+
+%!error <unknown option 'RelTolerance'; valid options are:\n  UserData, RelTol, AbsTol> HalyxSetOptions ("RelTolerance", 1)
+%!error <unknown option 'Foo'> HalyxSetOptions (struct ("Foo", 1))
+%!error <NAME, VALUE pairs> HalyxSetOptions ("RelTol")
+%!error <option names must be strings> HalyxSetOptions (3, 4)
+
+%!test
+%! ## Options given as a partial structure with other cases reach the module
+%! ## under their own names.
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, struct ("reltol", 1e-10, "ABSTOL", 1e-12));
+%! [~, t, y] = Halyx (1);
+%! assert (y, exp (-1), 1e-8);
+%! HalyxFree ();
+
+%!error <OPTIONS must be a structure> HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, 5)
+%!error <JacobianFn must be a function handle or the name of a function> HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, HalyxSetOptions ("JacobianFn", 5))
+%!error <MonitorFn given as a cell must be \{fun, nout\}> HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, HalyxSetOptions ("MonitorFn", {@sin}))
+%!error <T0 must be a real scalar> HalyxInit (@(t, y) -y, "BDF", "Newton", [0 1], 1)
+%!error <Invalid call to HalyxInit> HalyxInit (@(t, y) -y, "BDF")
+%!error <Invalid call to Halyx> Halyx ()
+%!error <TOUT must be real> Halyx (1i)

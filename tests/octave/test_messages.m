@@ -1,0 +1,176 @@
+## Every message of the option readers, the forward set-up and the solve
+## reaches the user as "Error using ==> FUNCTION\nMESSAGE"; with
+## "ErrorMessages" false the same calls return status -1 with empty
+## outputs, and the problem stays usable.
+##
+## Each case is {extra options of the set-up, the failing call, function,
+## message, prefix}. The call gets the problem's options (with
+## "ErrorMessages") and returns {status, outputs...}; the prefix is that of
+## a direct module call, which the front-end functions remove.
+
+%!function opts = base_options (errmsg, extra)
+%!  opts = HalyxSetOptions ("RelTol", 1e-8, "AbsTol", 1e-10, "ErrorMessages", errmsg);
+%!  opts = HalyxSetOptions (opts, extra{:});
+%!endfunction
+
+%!function out = reinit_with (opts, varargin)
+%!  out = {HalyxReInit(0, [1; 1; 1], HalyxSetOptions (opts, varargin{:}))};
+%!endfunction
+
+%!function out = solve_outputs (varargin)
+%!  [s, t, y] = Halyx (varargin{:});
+%!  out = {s, t, y};
+%!endfunction
+
+%!function out = solve_after_10 (fraction)
+%!  ## tout lies 'fraction' last steps back from the current time.
+%!  Halyx (10);
+%!  st = HalyxGetStats ();
+%!  out = solve_outputs (st.tcur - fraction * st.hlast);
+%!endfunction
+
+%!function cases = option_cases ()
+%!  ## Integrator options of a re-initialization; the problem has N = 3.
+%!  R = @(varargin) @(opts) reinit_with (opts, varargin{:});
+%!  F = "HalyxInit/HalyxReInit";
+%!  cases = {
+%!    {}, R("RelTol", -1), F, "RelTol is negative.", ""
+%!    {}, R("AbsTol", ones (2, 3)), F, "AbsTol is not a scalar or a vector.", ""
+%!    {}, R("AbsTol", -1e-3), F, "AbsTol is negative.", ""
+%!    {}, R("AbsTol", [1 2] * 1e-6), F, "AbsTol does not contain N elements.", ""
+%!    {}, R("AbsTol", [1; -1; 1] * 1e-6), F, "AbsTol has a negative component.", ""
+%!    {}, R("MaxNumSteps", -5), F, "MaxNumSteps is negative.", ""
+%!    {}, R("MaxOrder", 0), F, "MaxOrder must be positive.", ""
+%!    {}, R("MaxOrder", 6), F, "MaxOrder is too large for the Method specified.", ""
+%!    {}, R("MaxStep", -Inf), F, "MaxStep is negative.", ""
+%!    {}, R("MinStep", -1), F, "MinStep is negative.", ""
+%!    {}, R("StabilityLimDet", 1), F, "StabilityLimDet is not a logical scalar.", ""
+%!    {}, R("ErrorMessages", 1), F, "ErrorMessages is not a logical scalar.", ""
+%!    {}, R("NumRoots", -1), F, "NumRoots is negative.", ""
+%!    {}, R("NumRoots", 2), F, "RootsFn required for NumRoots > 0", ""
+%!    {}, R("LinearSolver", 5), F, "Cannot parse LinearSolver.", ""
+%!    {}, R("LinearSolver", "dense"), F, "LinearSolver has an illegal value.", ""
+%!    {}, R("LinearSolver", "GMRES", "GramSchmidtType", 1), F, "Cannot parse GramSchmidtType.", ""
+%!    {}, R("LinearSolver", "GMRES", "GramSchmidtType", "classical"), F, "GramSchmidtType has an illegal value.", ""
+%!    {}, R("LinearSolver", "TFQMR", "KrylovMaxDim", -1), F, "KrylovMaxDim is negative.", ""
+%!    {}, R("LinearSolver", "BiCGStab", "PrecType", {1}), F, "Cannot parse PrecType.", ""
+%!    {}, R("LinearSolver", "BiCGStab", "PrecType", "left"), F, "PrecType has an illegal value.", ""
+%!    {}, R("LinearSolver", "GMRES", "PrecModule", 2), F, "Cannot parse PrecModule.", ""
+%!    {}, R("LinearSolver", "GMRES", "PrecModule", "BandPrec"), F, "PrecModule has an illegal value.", ""
+%!    {}, R("LinearSolver", "GMRES", "PrecModule", "BBDPre"), F, "GlocalFn required for BBD preconditioner.", ""
+%!    {}, @(opts) {HalyxReInit(0, [1; 1], opts)}, "HalyxReInit", "Size of y0 changed from HalyxInit call.", ""
+%!    {}, R("LinearSolver", "Diag"), "HalyxReInit", "The linear solver Diag is not available in this build.", ""
+%!    {}, R("LinearSolver", "GMRES"), "HalyxReInit", "The linear solver GMRES is not available in this build.", ""
+%!  };
+%!endfunction
+
+%!function cases = solve_cases ()
+%!  ## The solve's own checks.
+%!  S = @(varargin) @(opts) solve_outputs (varargin{:});
+%!  F = "Halyx";
+%!  roots = {"NumRoots", 1, "RootsFn", @(t, y) y(1) - 0.5};
+%!  cases = {
+%!    roots, S([1 2]), F, "More than one tout value prohibited with rootfinding enabled.", ""
+%!    {"StopTime", 5}, S([1 2]), F, "More than one tout value prohibited with tstop enabled.", ""
+%!    {}, S(1, "onestep"), F, "Illegal value for itask.", ""
+%!    {}, S(1, 2), F, "Illegal value for itask.", ""
+%!    {}, @(opts) solve_after_10 (1.5), F, "Illegal value of tout.", ""
+%!    {}, S([1 3 2]), F, "tout values are not monotonic.", ""
+%!    {}, S([1 2], "OneStep"), F, "More than one tout value prohibited in ONE_STEP mode.", ""
+%!    {}, S(zeros (1, 0)), F, "tout is empty.", ""
+%!    {}, @(opts) {hxg(20, 1, "Normal")}, F, "Too few output arguments.", "hxg: "
+%!  };
+%!endfunction
+
+%!function setup (errmsg, extra)
+%!  HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 1; 1], base_options (errmsg, extra));
+%!endfunction
+
+%!function msg = error_of (f)
+%!  msg = "";
+%!  try
+%!    f ();
+%!  catch err
+%!    msg = err.message;
+%!  end_try_catch
+%!endfunction
+
+%!test
+%! ## Error messages on: the call ends with the formatted report.
+%! cases = [option_cases(); solve_cases()];
+%! for k = 1:rows (cases)
+%!   [extra, call, fn, msg, prefix] = cases{k, :};
+%!   setup (true, extra);
+%!   want = sprintf ("%sError using ==> %s\n%s", prefix, fn, msg);
+%!   assert (error_of (@() call (base_options (true, extra))), want);
+%! endfor
+%! HalyxFree ();
+
+%!test
+%! ## Error messages off: status -1, empty outputs, and the problem works on.
+%! cases = [option_cases(); solve_cases()];
+%! for k = 1:rows (cases)
+%!   [extra, call, fn, msg] = cases{k, 1:4};
+%!   setup (false, extra);
+%!   opts = base_options (false, extra);
+%!   out = call (opts);
+%!   assert (out{1}, -1, sprintf ("case %d (%s)", k, msg));
+%!   for j = 2:numel (out)
+%!     assert (isempty (out{j}), true);
+%!   endfor
+%!   ## A linear solver named before the failing field stays chosen, so the
+%!   ## recovery names one.
+%!   assert (HalyxReInit (0, [1; 1; 1], base_options (false, {"LinearSolver", "Dense"})), 0);
+%!   [s, t, y] = Halyx (1);
+%!   assert ([s, t], [0, 1]);
+%!   assert (y, exp (-1) * ones (3, 1), 1e-6);
+%! endfor
+%! HalyxFree ();
+
+%!test
+%! ## The first initialization always reports, whatever "ErrorMessages" says.
+%! opts = HalyxSetOptions ("ErrorMessages", false);
+%! f = @(t, y) -y;
+%! cases = {
+%!   {f, 1, "Newton"}, "Cannot parse LMM input argument."
+%!   {f, "bdf", "Newton"}, "LMM has an illegal value."
+%!   {f, "BDF ", "Newton"}, "LMM has an illegal value."
+%!   {f, "BDF", {}}, "Cannot parse NLS input argument."
+%!   {f, "BDF", "newton"}, "NLS has an illegal value."
+%! };
+%! for k = 1:rows (cases)
+%!   args = cases{k, 1};
+%!   want = sprintf ("Error using ==> HalyxInit\n%s", cases{k, 2});
+%!   assert (error_of (@() HalyxInit (args{:}, 0, 1, opts)), want);
+%! endfor
+%! assert (error_of (@() HalyxInit (f, "BDF", "Newton", 0, 1, HalyxSetOptions ("RelTol", -1, "ErrorMessages", false))),
+%!         "Error using ==> HalyxInit/HalyxReInit\nRelTol is negative.");
+
+%!test
+%! ## Five outputs without quadratures and sensitivities are too many.
+%! setup (true, {});
+%! want = "hxg: Error using ==> Halyx\nToo many output arguments.";
+%! assert (error_of (@() nthargout (1:5, @hxg, 20, 1, "Normal")), want);
+%! HalyxFree ();
+
+%!test
+%! ## A failing integrator call reaches the user with the integrator's report.
+%! setup (true, {"MaxNumSteps", 2});
+%! msg = error_of (@() Halyx (100));
+%! assert (regexp (msg, '^Error using ==> Halyx\nAt t = [0-9.e+-]+, mxstep steps taken before reaching tout\.$'), 1);
+%! setup (false, {"MaxNumSteps", 2});
+%! [s, t, y] = Halyx (100);
+%! assert ({s, t, y}, {-1, [], []});
+
+%!test
+%! ## "OneStep" with a monitor warns and switches monitoring off for good.
+%! opts = HalyxSetOptions ("MonitorFn", @(varargin) [], "MonitorData", 1);
+%! HalyxInit (@(t, y) -y, "Adams", "Functional", 0, 1, opts);
+%! lastwarn ("");
+%! [s, t, y] = Halyx (1, "OneStep");
+%! assert (lastwarn (), "Warning in ==> Halyx\nMonitoring disabled in ONE_STEP mode.");
+%! assert (s, 0);
+%! lastwarn ("");
+%! [s, t, y] = Halyx (1, "OneStep");
+%! assert (lastwarn (), "");
+%! HalyxFree ();
