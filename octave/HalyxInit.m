@@ -13,8 +13,10 @@
 ## option "UserData" is given.  It may also return a @var{flag} (0 success,
 ## positive: recoverable failure, negative: stop) and new user data:
 ## @code{[ydot, flag, new_data] = odefun (@dots{})}.  An anonymous function
-## is asked for @var{ydot} only; pass @code{@{fun, 3@}} to ask it for all
-## three outputs.
+## that calls one named function, such as @code{@@(t, y) rhs (t, y, p)}, is
+## asked for as many outputs as that function declares; any other anonymous
+## function for @var{ydot} only.  Pass @code{@{fun, nout@}} to set the number
+## of outputs yourself.
 ## @item lmm
 ## "Adams" (non-stiff problems) or "BDF" (stiff problems).
 ## @item nls

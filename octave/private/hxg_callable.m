@@ -5,8 +5,8 @@
 ## @var{fun} is a function handle, the name of a function, or a cell
 ## @code{@{fun, nout@}}.  The result is @code{@{handle, nout@}}, where
 ## @var{nout} is the number of outputs to request from the function (its
-## declared outputs; @var{fallback} when Octave cannot tell, as for
-## anonymous functions).  An empty @var{fun} gives @code{[]}.  @var{who} and
+## declared outputs, also for an anonymous function that only calls a named
+## function; @var{fallback} when Octave cannot tell).  An empty @var{fun} gives @code{[]}.  @var{who} and
 ## @var{what} name the caller and the argument in error messages.
 ## @end deftypefn
 function c = hxg_callable (fun, who, what, fallback)
@@ -29,9 +29,34 @@ function c = hxg_callable (fun, who, what, fallback)
     nout = -1;
   end_try_catch
   if (nout < 0)
-    nout = fallback;
+    nout = hxg_wrapped_nargout (fh, fallback);
   endif
   c = {fh, nout};
+endfunction
+
+## An anonymous function whose body is one call of a named function, such as
+## @(t, y) rhs (t, y, p), returns what that function returns: ask for as many
+## outputs as it declares (at most three), so that its flag and new data are
+## not lost.  Anything else gets the fallback.
+function nout = hxg_wrapped_nargout (fh, fallback)
+  nout = fallback;
+  body = regexp (func2str (fh), '^@\(([^)]*)\)\s*([A-Za-z]\w*)\s*\(.*\)$', "tokens", "once");
+  if (isempty (body))
+    return;
+  endif
+  params = strtrim (strsplit (body{1}, ","));
+  name = body{2};
+  if (any (strcmp (name, params)) || ! any (exist (name) == [2 103]))
+    return;
+  endif
+  try
+    declared = nargout (name);
+  catch
+    return;
+  end_try_catch
+  if (declared > 0)
+    nout = min (declared, 3);
+  endif
 endfunction
 
 function fh = hxg_function_handle (fun, who, what)

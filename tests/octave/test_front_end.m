@@ -38,3 +38,29 @@
 %!error <Invalid call to HalyxInit> HalyxInit (@(t, y) -y, "BDF")
 %!error <Invalid call to Halyx> Halyx ()
 %!error <TOUT must be real> Halyx (1i)
+
+%!test
+%! ## An anonymous wrapper around a named function with a flag output passes
+%! ## the flag on: the solve stops where the function says so.
+%! d = tempname (); mkdir (d);
+%! unwind_protect
+%!   fid = fopen (fullfile (d, "hxg_flagged_decay.m"), "w");
+%!   fprintf (fid, "function [yd, flag, nd] = hxg_flagged_decay (t, y, p)\n");
+%!   fprintf (fid, "  yd = -p * y; flag = -(t > 0.5); nd = [];\nendfunction\n");
+%!   fclose (fid);
+%!   addpath (d);
+%!   HalyxInit (@(t, y) hxg_flagged_decay (t, y, 2), "BDF", "Newton", 0, 1,
+%!              HalyxSetOptions ("ErrorMessages", false));
+%!   status = Halyx (1);
+%!   assert (status, -1);
+%!   HalyxInit (@(t, y) -2 * y, "BDF", "Newton", 0, 1,
+%!              HalyxSetOptions ("RelTol", 1e-8, "AbsTol", 1e-10));
+%!   [status, t, y] = Halyx (1);
+%!   assert (status, 0);
+%!   assert (y, exp (-2), 1e-6);
+%! unwind_protect_cleanup
+%!   HalyxFree ();
+%!   rmpath (d);
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (d, "s");
+%! end_unwind_protect
