@@ -154,7 +154,12 @@ void hxAdjustAdams(HalyxMem mem, int deltaq) {
     const realtype xi = hsum / mem->hx_hscale;
     for (int i = j + 1; i >= 1; i--) l[i] = l[i] * xi + l[i - 1];
   }
-  for (int j = 1; j <= q - 2; j++) l[j + 1] = q * (l[j] / (j + 1));
+  /* l[1..q-1] now hold the coefficients of x prod_j (x + xi_j), the
+   * derivative of the removed term divided by q. Integrating it gives the
+   * term itself; running down from the top reads every l[j] before it is
+   * overwritten (an upward sweep would feed each new value into the next
+   * and break the kept interpolation conditions from order 4 on). */
+  for (int j = q - 2; j >= 1; j--) l[j + 1] = q * (l[j] / (j + 1));
   for (int j = 2; j < q; j++) N_VLinearSum(-l[j], mem->hx_zn[q], 1.0, mem->hx_zn[j], mem->hx_zn[j]);
 }
 

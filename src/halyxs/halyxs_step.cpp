@@ -22,15 +22,21 @@ constexpr realtype ADDON = 0.000001;   /* keeps the step ratio finite */
 
 bool hxAtMinStep(HalyxMem mem) { return RAbs(mem->hx_h) <= mem->hx_hmin * ONEPSM; }
 
-/* A maximum order lowered below the current order while integrating
- * takes effect before the next step: the history is cut one order at a
- * time, and no order increase is prepared from data kept for an index
- * above the new maximum. */
+/* A maximum order changed while integrating takes effect before the next
+ * step. The correction kept for the order-increase test and for a pending
+ * BDF increase lives in zn[qmax]: it moves with qmax while neither column
+ * is part of the history; otherwise it is dropped, so that no decision is
+ * taken from a column that holds something else or was never written.
+ * A maximum below the current order cuts the history one order at a
+ * time. */
 void hxLimitOrder(HalyxMem mem) {
   if (mem->hx_qprime > mem->hx_qmax) mem->hx_qprime = mem->hx_qmax;
-  if (mem->hx_indx_acor > mem->hx_qmax) {
+  if (mem->hx_indx_acor != mem->hx_qmax) {
+    if (mem->hx_q < mem->hx_indx_acor && mem->hx_q < mem->hx_qmax)
+      N_VScale(1.0, mem->hx_zn[mem->hx_indx_acor], mem->hx_zn[mem->hx_qmax]);
+    else
+      mem->hx_saved_tq5 = 0.0;
     mem->hx_indx_acor = mem->hx_qmax;
-    mem->hx_saved_tq5 = 0.0;
   }
   while (mem->hx_q > mem->hx_qmax) {
     hxAdjustOrder(mem, -1);
@@ -95,6 +101,19 @@ int hxRestartOrderOne(HalyxMem mem) {
   return HX_STEP_RETRY;
 }
 
+/* A failed step leaves the history at the last successful point, scaled
+ * to the last reduced step and possibly at a lower order. The step size
+ * and order planned after the last successful step no longer apply: a
+ * later call goes on from the reduced step at the current order, instead
+ * of shrinking the step once more and jumping back to the planned order
+ * by more than the one order an adjustment can make. */
+int hxStepFailed(HalyxMem mem, int flag) {
+  mem->hx_qprime = mem->hx_q;
+  mem->hx_hprime = mem->hx_h;
+  mem->hx_eta = 1.0;
+  return flag;
+}
+
 }  // namespace
 
 extern "C" {
@@ -114,12 +133,12 @@ int hxStep(HalyxMem mem) {
     nflag = hxNls(mem, nflag);
     const int kflag = hxHandleNFlag(mem, &nflag, saved_t, &ncf, &mem->hx_ncfn);
     if (kflag == HX_STEP_REPREDICT) continue;
-    if (kflag != HX_STEP_TO_ERROR_TEST) return kflag;
+    if (kflag != HX_STEP_TO_ERROR_TEST) return hxStepFailed(mem, kflag);
 
     const int eflag =
         hxDoErrorTest(mem, &nflag, saved_t, mem->hx_acnrm, &nef, &mem->hx_netf, &dsm);
     if (eflag == HX_STEP_RETRY) continue;
-    if (eflag != HX_SUCCESS) return eflag;
+    if (eflag != HX_SUCCESS) return hxStepFailed(mem, eflag);
 
     /* The quadrature correction, the staggered sensitivity correctors and
      * the quadrature-sensitivity correction join the attempt here, each

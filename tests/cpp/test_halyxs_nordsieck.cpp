@@ -1,7 +1,8 @@
 /*
- * The history array seen from outside: the method coefficients at
- * constant step size (read by a linear solver, which may look at them),
- * and dense output of the solution and its derivatives over the last step.
+ * The history array: the method coefficients at constant step size (read
+ * by a linear solver, which may look at them), the order decrease applied
+ * to a history set by hand, and dense output of the solution and its
+ * derivatives over the last step.
  */
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "../../src/halyxs/halyxs_impl.h"
 #include "support/hx_test_run.h"
 
 using namespace hxtest;
@@ -81,6 +85,102 @@ TEST(Coefficients, MatchTheFixedStepFormulasAtEveryOrder) {
     for (int q = 1; q <= 5; q++) EXPECT_GT(checked[q], 0) << "lmm " << lmm << " order " << q;
   }
 }
+
+/* Value and slope of the scaled history polynomial sum_j c[j] x^j, and the
+ * size of the terms that make them up (the scale of their rounding). */
+struct PolyAt {
+  realtype value = 0, slope = 0, value_scale = 0, slope_scale = 0;
+};
+PolyAt EvalPoly(const std::vector<realtype> &c, realtype x) {
+  PolyAt p;
+  for (size_t j = 0; j < c.size(); j++) {
+    const realtype term = c[j] * std::pow(x, static_cast<double>(j));
+    p.value += term;
+    p.value_scale += std::fabs(term);
+    if (j == 0) continue;
+    const realtype dterm = j * c[j] * std::pow(x, static_cast<double>(j) - 1);
+    p.slope += dterm;
+    p.slope_scale += std::fabs(dterm);
+  }
+  return p;
+}
+
+int ZeroRhs(realtype, N_Vector, N_Vector ydot, void *) {
+  N_VConst(0.0, ydot);
+  return 0;
+}
+
+struct OrderCase {
+  int lmm;
+  int q;
+};
+
+class OrderDecrease : public ::testing::TestWithParam<OrderCase> {};
+
+/* Lowering the order drops the oldest interpolation condition and keeps
+ * the others: the value and slope at tn, and at the past points
+ * tn - (tau[1] + ... + tau[j]), j = 1..q-2, the slopes (Adams, which
+ * interpolates past derivatives) or the values (BDF, past solutions).
+ * Regression: the Adams coefficients were built by an upward in-place
+ * sweep that reused values already overwritten, which broke these
+ * conditions from order 4 on and, after the large step reductions of a
+ * failing step, filled the history with garbage. */
+TEST_P(OrderDecrease, KeepsTheRemainingInterpolationConditions) {
+  const OrderCase c = GetParam();
+  Vec y = MakeVec({1.0});
+  Mem mem(HalyxCreate(c.lmm, HX_FUNCTIONAL));
+  ASSERT_EQ(HalyxInit(mem.get(), ZeroRhs, 0.0, y.get()), HX_SUCCESS);
+  HalyxMem m = static_cast<HalyxMem>(mem.get());
+
+  /* Unequal past steps around a current step of 0.5. */
+  const realtype tau[] = {0, 0.4, 0.7, 0.3, 0.55, 0.6, 0.45, 0.5, 0.35, 0.42, 0.61, 0.38, 0.52};
+  const realtype h = 0.5;
+  m->hx_q = c.q;
+  m->hx_L = c.q + 1;
+  m->hx_h = m->hx_hscale = h;
+  for (int i = 1; i <= c.q; i++) m->hx_tau[i] = tau[i];
+  std::vector<realtype> before(c.q + 1), after(c.q);
+  for (int j = 0; j <= c.q; j++) {
+    before[j] = ((j % 2) ? -1.0 : 1.0) / (j + 1);
+    At(m->hx_zn[j], 0) = before[j];
+  }
+
+  hxAdjustOrder(m, -1);
+  for (int j = 0; j < c.q; j++) after[j] = At(m->hx_zn[j], 0);
+
+  /* Rounding is measured against the terms of both polynomials: lowering
+   * a high order over unequal steps moves large multiples of zn[q]. */
+  const realtype rel = 1e-12;
+  PolyAt b = EvalPoly(before, 0.0), a = EvalPoly(after, 0.0);
+  EXPECT_NEAR(a.value, b.value, rel * MAX(a.value_scale, b.value_scale));
+  EXPECT_NEAR(a.slope, b.slope, rel * MAX(a.slope_scale, b.slope_scale));
+  realtype hsum = 0.0;
+  for (int j = 1; j <= c.q - 2; j++) {
+    hsum += tau[j];
+    const realtype x = -hsum / h;
+    b = EvalPoly(before, x);
+    a = EvalPoly(after, x);
+    if (c.lmm == HX_ADAMS)
+      EXPECT_NEAR(a.slope, b.slope, rel * MAX(a.slope_scale, b.slope_scale))
+          << "order " << c.q << ", point " << j;
+    else
+      EXPECT_NEAR(a.value, b.value, rel * MAX(a.value_scale, b.value_scale))
+          << "order " << c.q << ", point " << j;
+  }
+}
+
+std::vector<OrderCase> OrderCases() {
+  std::vector<OrderCase> cases;
+  for (int q = 3; q <= 12; q++) cases.push_back({HX_ADAMS, q});
+  for (int q = 3; q <= 5; q++) cases.push_back({HX_BDF, q});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, OrderDecrease, ::testing::ValuesIn(OrderCases()),
+                         [](const ::testing::TestParamInfo<OrderCase> &info) {
+                           return std::string(info.param.lmm == HX_ADAMS ? "Adams" : "Bdf") +
+                                  std::to_string(info.param.q);
+                         });
 
 /* Steps one at a time and compares dense output with the returned
  * solutions of neighbouring steps and with the exact derivatives. */

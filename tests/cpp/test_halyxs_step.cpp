@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
+#include "../../src/halyxs/halyxs_impl.h"
 #include "support/hx_test_run.h"
 
 using namespace hxtest;
@@ -241,6 +243,114 @@ TEST(MaxOrder, LoweredWhileIntegratingTakesEffectAtTheNextStep) {
     EXPECT_NEAR(At(s.y.get(), 0), std::cos(6.0), 1e-5);
     EXPECT_NEAR(At(s.y.get(), 1), -std::sin(6.0), 1e-5);
   }
+}
+
+/* Fills history columns lo..hi, which the history does not use, with NaN
+ * so that any read of them shows. */
+void PoisonColumns(HalyxMem m, int lo, int hi) {
+  for (int j = lo; j <= hi; j++) N_VConst(std::numeric_limits<realtype>::quiet_NaN(), m->hx_zn[j]);
+}
+
+/* Regression: lowering the maximum order to the order of a pending BDF
+ * increase moved the kept-correction index down to a column that held
+ * nothing, and the new history column was built from it. */
+TEST(MaxOrder, LoweredToAPendingBdfIncreaseKeepsTheKeptCorrection) {
+  Problem p = Decay();
+  Integration s = MakeIntegration(p, HX_BDF, HX_FUNCTIONAL, 1e-8, 1e-8);
+  HalyxSetMaxNumSteps(s.mem.get(), -1);
+  HalyxMem m = static_cast<HalyxMem>(s.mem.get());
+  realtype t = 0.0;
+  StepInfo now{};
+  do {
+    ASSERT_EQ(Halyx(s.mem.get(), 10.0, s.y.get(), &t, HX_ONE_STEP), HX_SUCCESS);
+    now = Info(s.mem.get(), t);
+  } while (!(now.qcur > now.qu && now.qcur < m->hx_indx_acor) && t < 5.0);
+  ASSERT_GT(now.qcur, now.qu);
+  ASSERT_LT(now.qcur, m->hx_indx_acor);
+  PoisonColumns(m, now.qu + 1, m->hx_indx_acor - 1);
+
+  ASSERT_EQ(HalyxSetMaxOrd(s.mem.get(), now.qcur), HX_SUCCESS);
+  ASSERT_EQ(Halyx(s.mem.get(), 10.0, s.y.get(), &t, HX_ONE_STEP), HX_SUCCESS);
+  EXPECT_EQ(Info(s.mem.get(), t).qu, now.qcur);
+  ASSERT_EQ(Halyx(s.mem.get(), 2.0, s.y.get(), &t, HX_NORMAL), HX_SUCCESS);
+  EXPECT_NEAR(At(s.y.get(), 0), std::exp(-2.0), 1e-6);
+}
+
+/* Regression: raising the maximum order while integrating left the
+ * order-increase test reading zn[qmax] with a ratio saved for another
+ * column; with the maximum lowered before the first step that column was
+ * never written. */
+TEST(MaxOrder, RaisedWhileIntegratingReadsNoStaleColumn) {
+  Problem p = Decay();
+  Integration s = MakeIntegration(p, HX_ADAMS, HX_FUNCTIONAL, 1e-8, 1e-8);
+  HalyxSetMaxNumSteps(s.mem.get(), -1);
+  HalyxMem m = static_cast<HalyxMem>(s.mem.get());
+  ASSERT_EQ(HalyxSetMaxOrd(s.mem.get(), 3), HX_SUCCESS);
+  realtype t = 0.0;
+  /* Stop when the next step will consider an order change at order 3,
+   * with no correction kept for it (the order is at its maximum). */
+  do {
+    ASSERT_EQ(Halyx(s.mem.get(), 10.0, s.y.get(), &t, HX_ONE_STEP), HX_SUCCESS);
+  } while (!(m->hx_q == 3 && m->hx_qwait == 1) && t < 5.0);
+  ASSERT_EQ(m->hx_q, 3);
+  ASSERT_EQ(m->hx_qwait, 1);
+  PoisonColumns(m, 4, ADAMS_Q_MAX);
+
+  ASSERT_EQ(HalyxSetMaxOrd(s.mem.get(), ADAMS_Q_MAX), HX_SUCCESS);
+  for (int i = 0; i < 3; i++) {
+    ASSERT_EQ(Halyx(s.mem.get(), 10.0, s.y.get(), &t, HX_ONE_STEP), HX_SUCCESS);
+    EXPECT_FALSE(std::isnan(m->hx_etaqp1)) << "step " << i;
+  }
+  ASSERT_EQ(Halyx(s.mem.get(), 2.0, s.y.get(), &t, HX_NORMAL), HX_SUCCESS);
+  EXPECT_NEAR(At(s.y.get(), 0), std::exp(-2.0), 1e-6);
+}
+
+/* y' = -y, with a constant push added after t_from that no step can
+ * absorb within the tolerances. */
+struct Push {
+  realtype t_from = std::numeric_limits<realtype>::infinity();
+  realtype size = 0.0;
+};
+int PushedDecay(realtype t, N_Vector y, N_Vector ydot, void *data) {
+  const Push *push = static_cast<const Push *>(data);
+  NV_Ith_S(ydot, 0) = -NV_Ith_S(y, 0) + (t > push->t_from ? push->size : 0.0);
+  return 0;
+}
+
+/* Regression: after a step that failed with the order lowered by its
+ * error-test failures, the next call applied the step ratio of the last
+ * reduction once more and the order planned before the failure, a jump of
+ * several orders that the history adjustment cannot make: it ran a
+ * decrease and then used columns that were no longer part of the history
+ * (filled with NaN here). */
+TEST(ErrorTest, CallAfterAFailureGoesOnFromTheReducedStepAndOrder) {
+  Push push;
+  Vec y = MakeVec({1.0});
+  Mem mem(HalyxCreate(HX_BDF, HX_FUNCTIONAL));
+  ASSERT_EQ(HalyxInit(mem.get(), PushedDecay, 0.0, y.get()), HX_SUCCESS);
+  HalyxSStolerances(mem.get(), 1e-10, 1e-10);
+  HalyxSetUserData(mem.get(), &push);
+  HalyxSetMaxNumSteps(mem.get(), -1);
+  HalyxSetErrFile(mem.get(), nullptr);
+  HalyxMem m = static_cast<HalyxMem>(mem.get());
+  realtype t = 0.0;
+  do {
+    ASSERT_EQ(Halyx(mem.get(), 10.0, y.get(), &t, HX_ONE_STEP), HX_SUCCESS);
+  } while (m->hx_q < 5 && t < 5.0);
+  ASSERT_EQ(m->hx_q, 5);
+
+  /* Seven error-test failures, the fourth to sixth each lowering the
+   * order, end the step. */
+  push.t_from = t;
+  push.size = 1e6;
+  ASSERT_EQ(Halyx(mem.get(), 10.0, y.get(), &t, HX_ONE_STEP), HX_ERR_FAILURE);
+  ASSERT_EQ(m->hx_q, 2);
+  EXPECT_NEAR(At(y.get(), 0), std::exp(-t), 1e-8);
+
+  push.t_from = std::numeric_limits<realtype>::infinity();
+  PoisonColumns(m, m->hx_q + 1, m->hx_qmax - 1);
+  ASSERT_EQ(Halyx(mem.get(), 2.0 * t, y.get(), &t, HX_NORMAL), HX_SUCCESS);
+  EXPECT_NEAR(At(y.get(), 0), std::exp(-t), 1e-8);
 }
 
 }  // namespace
