@@ -1,0 +1,46 @@
+## -*- texinfo -*-
+## @deftypefn {} {@var{p} =} bench_prob_hires ()
+## Return the HIRES problem (8 species, stiff).
+##
+## Growth and differentiation of plant tissue under light, E. Schaefer, A
+## new approach to explain the "high irradiance responses" of
+## photomorphogenesis on the basis of phytochrome, J. Math. Biology 2
+## (1975) 41-56; as problem HIRES in E. Hairer, G. Wanner, Solving
+## Ordinary Differential Equations II, 2nd ed., Springer 1996,
+## Section IV.10.  Integrated on [0, 321.8122] from
+## y(0) = (1, 0, 0, 0, 0, 0, 0, 0.0057).  Reference solution at the end
+## from F. Mazzia, C. Magherini, Test Set for Initial Value Problem
+## Solvers, release 2.4, University of Bari, 2008, problem HIRES.
+## @end deftypefn
+function p = bench_prob_hires ()
+  p.name = "hires";
+  p.title = "HIRES, t = 321.8122";
+  p.stiff = true;
+  [p.f, p.f_yt] = bench_expr_handles (
+    ["[-1.71*y(1) + 0.43*y(2) + 8.32*y(3) + 0.0007; " ...
+     "1.71*y(1) - 8.75*y(2); " ...
+     "-10.03*y(3) + 0.43*y(4) + 0.035*y(5); " ...
+     "8.32*y(2) + 1.71*y(3) - 1.12*y(4); " ...
+     "-1.745*y(5) + 0.43*y(6) + 0.43*y(7); " ...
+     "-280*y(6)*y(8) + 0.69*y(4) + 1.71*y(5) - 0.43*y(6) + 0.69*y(7); " ...
+     "280*y(6)*y(8) - 1.81*y(7); " ...
+     "-280*y(6)*y(8) + 1.81*y(7)]"]);
+  [p.jac, p.jac_yt, p.jac_tyf] = bench_expr_handles (
+    ["[-1.71, 0.43, 8.32, 0, 0, 0, 0, 0; " ...
+     "1.71, -8.75, 0, 0, 0, 0, 0, 0; " ...
+     "0, 0, -10.03, 0.43, 0.035, 0, 0, 0; " ...
+     "0, 8.32, 1.71, -1.12, 0, 0, 0, 0; " ...
+     "0, 0, 0, 0, -1.745, 0.43, 0.43, 0; " ...
+     "0, 0, 0, 0.69, 1.71, -280*y(8) - 0.43, 0.69, -280*y(6); " ...
+     "0, 0, 0, 0, 0, 280*y(8), -1.81, 280*y(6); " ...
+     "0, 0, 0, 0, 0, -280*y(8), 1.81, -280*y(6)]"]);
+  p.t0 = 0;
+  p.tf = 321.8122;
+  p.y0 = [1; 0; 0; 0; 0; 0; 0; 0.0057];
+  p.atol_scale = 1e-6 * ones (8, 1);
+  p.ref = [0.7371312573325668e-3; 0.1442485726316185e-3;
+           0.5888729740967575e-4; 0.1175651343283149e-2;
+           0.2386356198831331e-2; 0.6238968252742796e-2;
+           0.2849998395185769e-2; 0.2850001604814231e-2];
+  p.ref_source = "Mazzia & Magherini, IVP test set 2.4 (HIRES)";
+endfunction

@@ -1,0 +1,319 @@
+## -*- texinfo -*-
+## @deftypefn {} {} bench_report (@var{res}, @var{file})
+## Write the Markdown report of @code{bench_run}'s result @var{res} to
+## @var{file}: the targets with what was measured, the ratios at matched
+## accuracy, one table of runs per problem and the cost of a bare call.
+## @end deftypefn
+function bench_report (res, file)
+  fid = fopen (file, "w");
+  if (fid < 0)
+    error ("bench_report: cannot write %s", file);
+  endif
+  unwind_protect
+    header (fid, res);
+    targets (fid, res);
+    ratios (fid, res);
+    runs_tables (fid, res);
+    bare_table (fid, res);
+    notes (fid, res);
+  unwind_protect_cleanup
+    fclose (fid);
+  end_unwind_protect
+endfunction
+
+function header (fid, res)
+  o = res.options;
+  fprintf (fid, "# HALYXS benchmarks against Octave's solvers\n\n");
+  fprintf (fid, "Run of %s on %s (%d cores), Octave %s.  ", datestr (now (), 31),
+           cpu_model (), nproc (), version ());
+  fprintf (fid, "Relative tolerances %s; absolute tolerances are the relative one times the problem's scale.  ",
+           strjoin (arrayfun (@(t) sprintf ("%.0e", t), o.tols, "uniformoutput", false), ", "));
+  fprintf (fid, "Times are medians of up to %d timed runs%s.  ", o.reps,
+           ifelse_str (o.quick, " (quick run)", ""));
+  if (isfield (res, "load"))
+    fprintf (fid, "Load average of the machine %.2f at the start, %.2f at the end (other work on the machine makes the times vary; the column \"spread\" gives the slowest over the fastest repetition).",
+             res.load(1), res.load(2));
+  endif
+  fprintf (fid, "\n\n");
+  if (! res.have_ours)
+    fprintf (fid, "**HALYXS was not measured**: %s.  Only the peers are in this report.\n\n",
+             res.why_not);
+  endif
+  fprintf (fid, "Plot: `work_precision.png` (error against time, one panel per problem).  Raw data: `results.csv`.\n\n");
+endfunction
+
+function targets (fid, res)
+  fprintf (fid, "## Targets\n\n| target | measured | verdict |\n|---|---|---|\n");
+  q = res.ratios;
+  stiff = find (cellfun (@(p) p.stiff, res.probs));
+  nonstiff = find (! cellfun (@(p) p.stiff, res.probs));
+  ## 1. Stiff: time at most lsode's, at matched accuracy, on every problem.
+  parts = {};
+  verdicts = {};
+  fewer = 0;
+  measured = 0;
+  nparts = {};
+  for ip = stiff
+    qi = q([q.ip] == ip);
+    if (isempty (qi) || ! isfield (qi(1).vs, "lsode_bdf"))
+      continue;
+    endif
+    t = arrayfun (@(x) x.vs.lsode_bdf.time, qi);
+    n = arrayfun (@(x) x.vs.lsode_bdf.nfe, qi);
+    parts{end+1} = sprintf ("%s %s", res.probs{ip}.name, range_str (t));
+    verdicts{end+1} = verdict (t, @(v) v <= 1);
+    nparts{end+1} = sprintf ("%s %s", res.probs{ip}.name, range_str (n));
+    known = n(arrayfun (@(x) ! isempty (x.rel), n));
+    if (! isempty (known))
+      measured++;
+      fewer += median ([known.value]) < 1;
+    endif
+  endfor
+  row (fid, "Stiff problems: time at most lsode's at matched accuracy, on every stiff problem (HALYXS / lsode)",
+       parts, combine (verdicts));
+  if (measured == 0)
+    v = "not measured";
+  elseif (fewer > measured / 2)
+    v = sprintf ("met (%d of %d problems)", fewer, measured);
+  else
+    v = sprintf ("missed (%d of %d problems)", fewer, measured);
+  endif
+  row (fid, "Stiff problems: fewer right-hand side evaluations than lsode on most (median ratio below 1)",
+       nparts, v);
+  ## 2. Non-stiff, tolerances 1e-8 and tighter: at most half of ode45's time.
+  parts = {};
+  verdicts = {};
+  for ip = nonstiff
+    qi = q([q.ip] == ip & [q.rtol] <= 1e-8 * (1 + 1e-9));
+    if (isempty (qi) || ! isfield (qi(1).vs, "ode45"))
+      continue;
+    endif
+    t = arrayfun (@(x) x.vs.ode45.time, qi);
+    parts{end+1} = sprintf ("%s %s", res.probs{ip}.name, range_str (t));
+    verdicts{end+1} = verdict (t, @(v) v <= 0.5);
+  endfor
+  row (fid, "Non-stiff problems, rtol 1e-8 and tighter: time at most half of ode45's (HALYXS / ode45)",
+       parts, combine (verdicts));
+  ## 3. Callback overhead on the small non-stiff problem.
+  parts = {};
+  v = "not measured";
+  for ip = nonstiff
+    qi = q([q.ip] == ip);
+    if (isempty (qi))
+      continue;
+    endif
+    ov = [qi.overhead];
+    parts{end+1} = sprintf ("%s %.2f-%.2f", res.probs{ip}.name, min (ov), max (ov));
+    bad = [qi(ov > 1.3).rtol];
+    if (isempty (bad))
+      v = "met at every tolerance";
+    elseif (numel (bad) == numel (qi))
+      v = "missed";
+    else
+      v = sprintf ("missed at rtol %s", strjoin (arrayfun (@(t) sprintf ("%.0e", t), bad, "uniformoutput", false), ", "));
+    endif
+  endfor
+  row (fid, "Callback overhead at most 1.3 on a small non-stiff problem (solve time / (rhs evaluations x bare call))",
+       parts, v);
+  fprintf (fid, "\nRatios are this system's value divided by the peer's at the same achieved error (interpolated along the peer's work-precision line in log-log); `<x` or `>x` is a bound where the peer's line does not reach that error.\n\n");
+endfunction
+
+function row (fid, what, parts, v)
+  if (isempty (parts))
+    parts = {"not measured"};
+    v = "not measured";
+  endif
+  fprintf (fid, "| %s | %s | %s |\n", what, strjoin (parts, "; "), v);
+endfunction
+
+## Verdict on a list of ratios with relations: "met" when every ratio is
+## known to pass, "missed" when one is known to fail.
+function v = verdict (x, pass)
+  state = zeros (1, numel (x));        # 1 pass, -1 fail, 0 unknown
+  for i = 1:numel (x)
+    switch (x(i).rel)
+      case "="
+        state(i) = ifelse_num (pass (x(i).value), 1, -1);
+      case "<"
+        state(i) = ifelse_num (pass (x(i).value), 1, 0);
+      case ">"
+        state(i) = ifelse_num (pass (x(i).value), 0, -1);
+    endswitch
+  endfor
+  if (any (state < 0))
+    v = "missed";
+  elseif (! isempty (state) && all (state > 0))
+    v = "met";
+  else
+    v = "not decided";
+  endif
+endfunction
+
+function v = combine (verdicts)
+  if (isempty (verdicts))
+    v = "not measured";
+  elseif (all (strcmp (verdicts, "met")))
+    v = "met";
+  elseif (any (strcmp (verdicts, "missed")))
+    v = sprintf ("missed (%d of %d problems)", sum (strcmp (verdicts, "missed")), numel (verdicts));
+  else
+    v = "not decided";
+  endif
+endfunction
+
+function s = range_str (x)
+  known = x(arrayfun (@(y) ! isempty (y.rel), x));
+  if (isempty (known))
+    s = "n/a";
+  elseif (numel (known) == 1)
+    s = ratio_str (known);
+  else
+    [~, lo] = min ([known.value]);
+    [~, hi] = max ([known.value]);
+    s = sprintf ("%s to %s", ratio_str (known(lo)), ratio_str (known(hi)));
+  endif
+endfunction
+
+function s = ratio_str (x)
+  if (isempty (x.rel))
+    s = "n/a";
+  elseif (strcmp (x.rel, "="))
+    s = sprintf ("%.2f", x.value);
+  else
+    s = sprintf ("%s%.2f", x.rel, x.value);
+  endif
+endfunction
+
+function ratios (fid, res)
+  q = res.ratios;
+  if (isempty (q))
+    return;
+  endif
+  fprintf (fid, "## Ratios at matched accuracy\n\n");
+  fprintf (fid, "| problem | HALYXS | rtol | error | time [ms] | time / best peer | evals / best peer | time / lsode | evals / lsode | time / ode45 | overhead |\n");
+  fprintf (fid, "|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for x = q
+    lsode = ifelse_str (res.solvers(x.is).stiff, "lsode_bdf", "lsode_adams");
+    fprintf (fid, "| %s | %s | %.0e | %.2e | %s | %s | %s | %s | %s | %s | %.2f |\n",
+             res.probs{x.ip}.name, res.solvers(x.is).name, x.rtol, x.err,
+             ms (x.time), best_str (x.best_time), best_str (x.best_nfe),
+             vs_str (x.vs, lsode, "time"), vs_str (x.vs, lsode, "nfe"),
+             vs_str (x.vs, "ode45", "time"), x.overhead);
+  endfor
+  fprintf (fid, "\n");
+endfunction
+
+function s = best_str (b)
+  if (isempty (b.name))
+    s = "n/a";
+  else
+    s = sprintf ("%s (%s)", ratio_str (b), b.name);
+  endif
+endfunction
+
+function s = vs_str (vs, name, what)
+  if (isfield (vs, name))
+    s = ratio_str (vs.(name).(what));
+  else
+    s = "";
+  endif
+endfunction
+
+function runs_tables (fid, res)
+  fprintf (fid, "## Runs\n\n");
+  for ip = 1:numel (res.probs)
+    p = res.probs{ip};
+    fprintf (fid, "### %s\n\n%d unknowns, t = %g to %.10g; %s; reference: %s.\n\n",
+             p.title, numel (p.y0), p.t0, p.tf,
+             ifelse_str (p.stiff, "stiff", "non-stiff"), p.ref_source);
+    fprintf (fid, "| solver | rtol | error | time [ms] | runs | spread | rhs evals | Jacobian evals | steps | overhead | status |\n");
+    fprintf (fid, "|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for r = res.runs([res.runs.ip] == ip)
+      spread = NaN;
+      if (! isempty (r.times))
+        spread = max (r.times) / min (r.times);
+      endif
+      fprintf (fid, "| %s | %.0e | %s | %s | %d | %s | %s | %s | %s | %s | %s |\n",
+               res.solvers(r.is).label, r.rtol, sci (r.err), ms (r.time),
+               numel (r.times), fixed (spread), count (r.nfe), count (r.nje),
+               count (r.nst), fixed (r.overhead), r.status);
+    endfor
+    fprintf (fid, "\n");
+  endfor
+endfunction
+
+function bare_table (fid, res)
+  fprintf (fid, "## Cost of one bare right-hand side call\n\n");
+  fprintf (fid, "| problem | unknowns | f (t, y) [us] | f (y, t), as lsode calls it [us] |\n|---|---|---|---|\n");
+  for ip = 1:numel (res.probs)
+    fprintf (fid, "| %s | %d | %.2f | %.2f |\n", res.probs{ip}.name,
+             numel (res.probs{ip}.y0), 1e6 * res.bare(ip, 1), 1e6 * res.bare(ip, 2));
+  endfor
+  fprintf (fid, "\n");
+endfunction
+
+function notes (fid, res)
+  fprintf (fid, "## How the numbers are made\n\n");
+  fprintf (fid, "- Error: max over the components of |y - ref| / (|ref| + scale), scale = absolute tolerance / relative tolerance, at the end time.\n");
+  fprintf (fid, "- Each run is made once with counting copies of the user functions (error and counts; lsode and ode45/ode23/ode23s report no counts of their own, HALYXS's come from `HalyxGetStats`), then timed with the bare functions, the solvers taking turns.\n");
+  fprintf (fid, "- Time covers set-up and integration (for HALYXS `HalyxInit` and `Halyx`).  Steps: accepted steps; lsode does not report them.\n");
+  fprintf (fid, "- Overhead: time / (rhs evaluations x cost of one bare call of the same function in an interpreted loop), each repetition against the bare cost measured in its own round, median over the repetitions.  On stiff problems the time also holds Jacobians and linear algebra.  Below 1 means the solver calls the function more cheaply than an interpreted loop does.\n");
+  fprintf (fid, "- A solver that needs more than %g s for one run on a problem is not run at tighter tolerances there.\n\n",
+           res.options.budget);
+endfunction
+
+function s = cpu_model ()
+  s = "unknown CPU";
+  [st, out] = system ("grep -m1 'model name' /proc/cpuinfo 2>/dev/null");
+  if (st == 0)
+    s = strtrim (regexprep (out, '^[^:]*:', ''));
+  endif
+endfunction
+
+function s = ms (t)
+  if (isfinite (t))
+    s = sprintf ("%.3g", 1e3 * t);
+  else
+    s = "";
+  endif
+endfunction
+
+function s = sci (x)
+  if (isfinite (x))
+    s = sprintf ("%.2e", x);
+  else
+    s = "";
+  endif
+endfunction
+
+function s = count (x)
+  if (isfinite (x))
+    s = sprintf ("%d", x);
+  else
+    s = "";
+  endif
+endfunction
+
+function s = fixed (x)
+  if (isfinite (x))
+    s = sprintf ("%.2f", x);
+  else
+    s = "";
+  endif
+endfunction
+
+function s = ifelse_str (c, a, b)
+  if (c)
+    s = a;
+  else
+    s = b;
+  endif
+endfunction
+
+function v = ifelse_num (c, a, b)
+  if (c)
+    v = a;
+  else
+    v = b;
+  endif
+endfunction

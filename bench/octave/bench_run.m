@@ -1,0 +1,224 @@
+## -*- texinfo -*-
+## @deftypefn  {} {@var{res} =} bench_run ()
+## @deftypefnx {} {@var{res} =} bench_run (@var{name}, @var{value}, @dots{})
+## Run the Octave benchmarks: every problem with every solver of its class
+## over a range of tolerances, then write the table, the ratios and the
+## work-precision plot.
+##
+## Options:
+## @table @asis
+## @item "quick"
+## @code{true}: tolerances 1e-4, 1e-6, 1e-8, one timed run each and a
+## budget of 5 s.
+## @item "tols"
+## Relative tolerances (default 1e-4, 1e-5, @dots{}, 1e-10).
+## @item "reps"
+## Timed repetitions per run (default 5; long runs get fewer, at least
+## one, so that the repetitions of one run take about "repbudget" seconds).
+## @item "budget"
+## Seconds one run may take (default 20); a solver that needs more on a
+## problem is not run at tighter tolerances on that problem.
+## @item "repbudget"
+## Seconds the timed repetitions of one run may take together (default 10).
+## @item "outdir"
+## Where the results go (default @file{bench/results}).
+## @item "builddir"
+## Build folder of the HALYXS module (default @file{build}); HALYXS is
+## left out, with a note in the report, when its module does not load.
+## @item "problems", "solvers"
+## Cells of names to restrict the run to.
+## @end table
+##
+## Method: for every problem and tolerance, each solver runs once with
+## counting copies of the user functions (this run gives the error and
+## the counts, and is not timed); then the timed repetitions follow, with
+## the bare functions, in rounds: in each round the solvers run one after
+## the other on each problem and tolerance, starting with a different
+## solver each round, so that a change in the machine's load affects all
+## solvers alike.  The reported time is the median of the repetitions.
+## @end deftypefn
+function res = bench_run (varargin)
+  o = options (varargin{:});
+  if (! exist (o.outdir, "dir"))
+    mkdir (o.outdir);
+  endif
+  probs = bench_problems ();
+  if (! isempty (o.problems))
+    probs = probs(cellfun (@(p) any (strcmp (p.name, o.problems)), probs));
+  endif
+  solvers = bench_solvers ();
+  if (! isempty (o.solvers))
+    solvers = solvers(ismember ({solvers.name}, o.solvers));
+  endif
+  [have_ours, why_not] = bench_halyxs_available (o.builddir);
+  if (! have_ours)
+    printf ("bench_run: HALYXS left out: %s\n", why_not);
+    solvers = solvers(! [solvers.ours]);
+  endif
+
+  load_before = load_average ();
+  runs = plan_runs (probs, solvers, o.tols);
+  printf ("bench_run: %d problems, %d solvers, %d runs\n", numel (probs),
+          numel (solvers), numel (runs));
+  runs = counting_pass (runs, probs, solvers, o);
+  [runs, bare] = timed_rounds (runs, probs, solvers, o);
+
+  res = struct ("runs", runs, "probs", {probs}, "solvers", solvers,
+                "options", o, "have_ours", have_ours, "why_not", why_not,
+                "bare", bare, "load", [load_before, load_average()]);
+  bench_write_results (res, o.outdir);
+endfunction
+
+function o = options (varargin)
+  root = fileparts (fileparts (fileparts (mfilename ("fullpath"))));
+  o = struct ("quick", false, "tols", 10 .^ -(4:10), "reps", 5, "budget", 20,
+              "repbudget", 10, "outdir", fullfile (root, "bench", "results"),
+              "builddir", fullfile (root, "build"), "problems", {{}},
+              "solvers", {{}});
+  o = parse_options (o, varargin{:});
+  if (o.quick)
+    ## Quick defaults; options given explicitly still win.
+    o.tols = [1e-4, 1e-6, 1e-8];
+    o.reps = 1;
+    o.budget = 5;
+    o = parse_options (o, varargin{:});
+  endif
+endfunction
+
+function o = parse_options (o, varargin)
+  if (mod (numel (varargin), 2) != 0)
+    error ("bench_run: options come as NAME, VALUE pairs");
+  endif
+  for k = 1:2:numel (varargin)
+    if (! isfield (o, varargin{k}))
+      error ("bench_run: unknown option '%s'", varargin{k});
+    endif
+    o.(varargin{k}) = varargin{k+1};
+  endfor
+endfunction
+
+## One record per problem, solver (of the problem's class) and tolerance.
+function runs = plan_runs (probs, solvers, tols)
+  runs = struct ("ip", {}, "is", {}, "rtol", {}, "err", {}, "nfe", {},
+                 "nje", {}, "nst", {}, "status", {}, "count_time", {},
+                 "times", {}, "bares", {}, "reps", {}, "time", {}, "bare", {},
+                 "overhead", {});
+  for ip = 1:numel (probs)
+    for is = find ([solvers.stiff] == probs{ip}.stiff)
+      for rtol = tols
+        runs(end+1) = struct ("ip", ip, "is", is, "rtol", rtol, "err", NaN,
+                              "nfe", NaN, "nje", NaN, "nst", NaN,
+                              "status", "", "count_time", NaN, "times", [],
+                              "bares", [], "reps", 0, "time", NaN, "bare", NaN,
+                              "overhead", NaN);
+      endfor
+    endfor
+  endfor
+endfunction
+
+## Error and counts, loose to tight; a solver that goes over the budget
+## on a problem is not run at tighter tolerances there.
+function runs = counting_pass (runs, probs, solvers, o)
+  started = tic ();
+  over = false (numel (probs), numel (solvers));
+  for k = 1:numel (runs)
+    r = runs(k);
+    p = probs{r.ip};
+    if (over(r.ip, r.is))
+      runs(k).status = "skipped: a looser run took too long";
+      continue;
+    endif
+    res1 = guarded (solvers(r.is).run, p, r.rtol, true, o.budget);
+    runs(k) = store_count (runs(k), res1, p);
+    over(r.ip, r.is) = res1.over || res1.time > o.budget;
+    printf ("  %-10s %-13s rtol %.0e  err %9.2e  nfe %7d  %s\n", p.name,
+            solvers(r.is).name, r.rtol, runs(k).err, runs(k).nfe, runs(k).status);
+    fflush (stdout);
+  endfor
+  printf ("bench_run: counting pass done in %.0f s\n", toc (started));
+endfunction
+
+## The timed repetitions, and the bare cost of one right-hand side call
+## (columns: f (t, y), and f (y, t) as lsode calls it), measured in every
+## round beside the solves so that it sees the same load of the machine.
+function [runs, bare] = timed_rounds (runs, probs, solvers, o)
+  started = tic ();
+  for k = 1:numel (runs)
+    if (strcmp (runs(k).status, "ok"))
+      runs(k).reps = min (o.reps, max (1, floor (o.repbudget / runs(k).count_time)));
+    endif
+  endfor
+  samples = zeros (numel (probs), 2, o.reps);
+  for rep = 1:o.reps
+    for ip = 1:numel (probs)
+      p = probs{ip};
+      samples(ip, :, rep) = [bench_bare_call(p.f, p.t0, p.y0), ...
+                             bench_bare_call(p.f_yt, p.y0, p.t0)];
+      for rtol = o.tols
+        idx = find ([runs.ip] == ip & [runs.rtol] == rtol & [runs.reps] >= rep);
+        for k = circshift (idx, rep - 1)
+          res1 = guarded (solvers(runs(k).is).run, p, rtol, false, Inf);
+          if (res1.ok)
+            runs(k).times(end+1) = res1.time;
+            runs(k).bares(end+1) = samples(ip, 1 + lsode_order (solvers(runs(k).is)), rep);
+          endif
+        endfor
+      endfor
+    endfor
+    printf ("  round %d of %d done\n", rep, o.reps);
+    fflush (stdout);
+  endfor
+  bare = median (samples, 3);
+  for k = 1:numel (runs)
+    runs(k).bare = bare(runs(k).ip, 1 + lsode_order (solvers(runs(k).is)));
+    if (! isempty (runs(k).times))
+      runs(k).time = median (runs(k).times);
+      ## Each time against the bare cost of its own round.
+      runs(k).overhead = median (runs(k).times ./ runs(k).bares) / runs(k).nfe;
+    endif
+  endfor
+  printf ("bench_run: timing done in %.0f s\n", toc (started));
+endfunction
+
+## Whether the solver calls the right-hand side as f (y, t).
+function yt = lsode_order (solver)
+  yt = strncmp (solver.name, "lsode", 5);
+endfunction
+
+## A solver that raises an error gives a failed result instead.
+function r = guarded (run, p, rtol, count, budget)
+  try
+    r = run (p, rtol, count, budget);
+  catch err
+    r = bench_result ();
+    r.msg = strtrim (strsplit (err.message, "\n"){1});
+  end_try_catch
+endfunction
+
+function run = store_count (run, r, p)
+  run.count_time = r.time;
+  run.nfe = r.nfe;
+  run.nje = r.nje;
+  run.nst = r.nst;
+  if (r.ok)
+    run.err = bench_error (p, r.y);
+    run.status = "ok";
+    if (isnan (run.err))
+      run.status = "failed: no finite solution";
+    endif
+  elseif (r.over)
+    run.status = ["over budget: " r.msg];
+  else
+    run.status = ["failed: " r.msg];
+  endif
+endfunction
+
+## The 1-minute load average of the machine, NaN where it is unknown.
+function l = load_average ()
+  l = NaN;
+  fid = fopen ("/proc/loadavg", "r");
+  if (fid >= 0)
+    l = fscanf (fid, "%f", 1);
+    fclose (fid);
+  endif
+endfunction
