@@ -65,6 +65,9 @@ typedef struct hxgInterfaceData_ {
   int errMsg;                 /* 1: errors and warnings reach the host; 0: suppressed */
   int lmm;                    /* method of the forward problem, kept for re-initializations */
   int iter;                   /* its corrector iteration, likewise */
+  int ready;                  /* 1 once a forward (re-)initialization has completed; a
+                                 failed one clears it and solves are refused until
+                                 the next one succeeds */
 } *hxgInterfaceData;
 
 extern hxgInterfaceData hxgData;

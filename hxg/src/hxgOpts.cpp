@@ -25,6 +25,11 @@ const hxgKeyword PREC_TYPES[] = {{"None", 0}, {"Left", 1}, {"Right", 2}, {"Both"
 const hxgKeyword PREC_MODULES[] = {{"BandPre", HXG_PM_BANDPRE}, {"BBDPre", HXG_PM_BBDPRE},
                                    {"UserDefined", HXG_PM_NONE}, {nullptr, 0}};
 
+/* The integrator keeps several arrays of this length and every call of the
+ * root function returns one; beyond it a typing slip (1e12) would take all
+ * the memory there is instead of giving an error. */
+constexpr int HXG_MAX_ROOTS = 1000000;
+
 bool isKrylov(int ls) { return ls == HXG_LS_SPGMR || ls == HXG_LS_SPBCG || ls == HXG_LS_SPTFQMR; }
 
 /* A number that must not be negative. */
@@ -47,12 +52,15 @@ int readAbsTol(const hxgOptionFields &f, long int n, hxgIntgrOptions *o)
   const double *v = mxGetPr(a);
   long int len = static_cast<long int>(std::max(rows, cols));
   if (len == 1) {
+    if (std::isnan(v[0])) return f.fail("AbsTol is NaN.");
     if (v[0] < 0) return f.fail("AbsTol is negative.");
     o->itol = 0;
     o->Sabstol = v[0];
     return HXG_FIELD_READ;
   }
   if (len != n) return f.fail("AbsTol does not contain N elements.");
+  if (std::any_of(v, v + len, [](double x) { return std::isnan(x); }))
+    return f.fail("AbsTol has a NaN component.");
   if (std::any_of(v, v + len, [](double x) { return x < 0; }))
     return f.fail("AbsTol has a negative component.");
   o->itol = 1;
@@ -72,7 +80,7 @@ void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o)
   o->hin = o->hmax = o->hmin = 0.0;
   o->rhs_s = 0;
   o->errmsg = 1;
-  pb->ng = 0;
+  o->ng = 0;
   pb->TstopSet = 0;
   pb->Mon = 0;
 }
@@ -128,7 +136,8 @@ int readForwardIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
   if (r == HXG_FIELD_BAD) return -1;
   if (r == HXG_FIELD_ABSENT) return 0;
   if (ng < 0) return f.fail("NumRoots is negative.");
-  pb->ng = ng;
+  if (ng > HXG_MAX_ROOTS) return f.fail("NumRoots is too large (more than %d).", HXG_MAX_ROOTS);
+  o->ng = ng;
   if (ng == 0) return 0;
   if (f.hostValue("RootsFn", &pb->Gfct) == HXG_FIELD_ABSENT)
     return f.fail("RootsFn required for NumRoots > 0");

@@ -25,6 +25,8 @@ struct hxgIntgrOptions {
   double Sabstol;               /* scalar absolute tolerance */
   double hin, hmax, hmin;       /* initial, largest, smallest step; 0: not set */
   double tstop;                 /* stop time, read when "StopTime" is given */
+  int ng;                       /* root functions ("NumRoots"); the record's ng
+                                   follows once the integrator has them */
   std::vector<double> Vabstol;  /* vector absolute tolerance, n values */
 };
 
@@ -40,7 +42,11 @@ struct hxgLinSolvOptions {
 
 /* fwd is 1 for the forward problem, 0 for a backward one; lmm is the
  * problem's method (1 Adams, 2 BDF). opts->tstop is left as it is unless
- * "StopTime" is given. */
+ * "StopTime" is given. The number of root functions goes to opts->ng, not
+ * into the record: the record keeps the number that the integrator was
+ * given, which is what the root wrapper copies, until the set-up has
+ * passed it on (a set-up that fails half-way must not leave the two
+ * apart). */
 int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
                      hxgIntgrOptions *opts);
 

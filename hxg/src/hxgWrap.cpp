@@ -137,18 +137,18 @@ bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector
   int ns = pb->Fsa ? pb->ns : 0;
 
   hxgHostCall call("hxg_monitor", "monitor function");
-  call.own(mxCreateDoubleScalar(call_code));
+  call.scalar(call_code);
   call.time(t);
   call.vector(filled ? y : nullptr, pb->n);
   if (pb->Quadr)
     call.vector(filled ? yQ : nullptr, nq);
   else
-    call.own(mxCreateDoubleMatrix(0, 0, mxREAL));
-  call.own(mxCreateDoubleScalar(ns));
-  mxArray *ys_host = mxCreateDoubleMatrix(pb->Fsa ? pb->n * ns : 0, pb->Fsa ? 1 : 0, mxREAL);
-  if (filled && yS != nullptr)
-    for (int is = 0; is < ns; is++) GetData(yS[is], mxGetPr(ys_host) + is * pb->n, pb->n);
-  call.own(ys_host);
+    call.empty();
+  call.scalar(ns);
+  if (pb->Fsa)
+    call.vectors(filled ? yS : nullptr, ns, pb->n);
+  else
+    call.empty();
   call.pass(pb->MONfct);
   call.pass(pb->MONdata);
   if (!call.run(1)) {

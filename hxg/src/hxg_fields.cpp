@@ -58,7 +58,11 @@ int hxgOptionFields::number(const char *name, double *v) const
   const mxArray *f = get(name);
   if (f == nullptr) return HXG_FIELD_ABSENT;
   if (!isRealNumeric(f)) return fail("%s is not a real number.", name);
-  *v = mxGetScalar(f);
+  /* NaN passes every range check and then poisons the integrator's step
+   * size control. */
+  double value = mxGetScalar(f);
+  if (std::isnan(value)) return fail("%s is NaN.", name);
+  *v = value;
   return HXG_FIELD_READ;
 }
 
@@ -93,9 +97,11 @@ int hxgOptionFields::keyword(const char *name, const hxgKeyword *table, const ch
 {
   const mxArray *f = get(name);
   if (f == nullptr) return HXG_FIELD_ABSENT;
+  /* Sized only for a character array: another value may have any number
+   * of (sparse) elements. */
+  if (!mxIsChar(f)) return fail("%s %s.", parse, name);
   std::vector<char> buf(mxGetM(f) * mxGetN(f) + 1);
-  if (!mxIsChar(f) || mxGetString(f, buf.data(), buf.size()) != 0)
-    return fail("%s %s.", parse, name);
+  if (mxGetString(f, buf.data(), buf.size()) != 0) return fail("%s %s.", parse, name);
   for (const hxgKeyword *k = table; k->name != nullptr; k++)
     if (std::strcmp(buf.data(), k->name) == 0) {
       *v = k->value;

@@ -6,6 +6,7 @@
  * and the monitor. Every integrator call is checked: a failure has already
  * been reported through hxgErrHandler and gives status -1.
  */
+#include <cmath>
 #include <cstdio>
 
 #include "hxgOpts.h"
@@ -50,12 +51,16 @@ int readMethod(const mxArray *a, const hxgKeyword *table, const char *unreadable
   return 0;
 }
 
-/* t0 and y0 as plain values: a real scalar and a real double array. */
+/* t0 and y0 as plain values: a finite real scalar and a real double array. */
 bool readInitialValues(const mxArray *t0_in, const mxArray *y0_in, const char *function,
                        double *t0)
 {
   if (!hxgInputScalar(t0_in, t0)) {
     fail(function, "t0 is not a real scalar.");
+    return false;
+  }
+  if (!std::isfinite(*t0)) {
+    fail(function, "t0 is not finite.");
     return false;
   }
   if (!hxgInputDoubleArray(y0_in)) {
@@ -64,6 +69,10 @@ bool readInitialValues(const mxArray *t0_in, const mxArray *y0_in, const char *f
   }
   return true;
 }
+
+/* The rows of y0 are the problem size, and as many values are read: y0
+ * needs at least one column. */
+bool hasValues(const mxArray *y0) { return mxGetNumberOfElements(y0) > 0; }
 
 int setTolerances(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
 {
@@ -88,15 +97,18 @@ int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
 
 /* Rootfinding on, or off: a problem that had root functions and has none
  * now also switches them off in the integrator, which would otherwise go
- * on calling the root wrapper for functions that no longer exist. */
-int setRoots(void *mem, hxgPbData pb)
+ * on calling the root wrapper for functions that no longer exist. The
+ * record's ng changes with the integrator's number of root functions. */
+int setRoots(void *mem, hxgPbData pb, int ng)
 {
-  if (!mxIsEmpty(pb->Gfct) && pb->ng > 0) {
-    if (HalyxRootInit(mem, pb->ng, mxW_HalyxGfct) != HX_SUCCESS) return -1;
+  if (!mxIsEmpty(pb->Gfct) && ng > 0) {
+    if (HalyxRootInit(mem, ng, mxW_HalyxGfct) != HX_SUCCESS) return -1;
+    pb->ng = ng;
     pb->RootSet = 1;
     return 0;
   }
   if (pb->RootSet && HalyxRootInit(mem, 0, nullptr) != HX_SUCCESS) return -1;
+  pb->ng = 0;
   pb->RootSet = 0;
   return 0;
 }
@@ -139,12 +151,15 @@ int finishInitialization(void *mem, hxgPbData pb, const hxgIntgrOptions &o,
 {
   if (setTolerances(mem, pb, o) != 0) return -1;
   if (setOptionalInputs(mem, pb, o) != 0) return -1;
-  if (setRoots(mem, pb) != 0) return -1;
+  if (setRoots(mem, pb, o.ng) != 0) return -1;
   if (hxgData->iter == HX_NEWTON) {
     if (setLinearSolver(mem, pb, options, function) != 0) return -1;
   } else {
     pb->LS = HXG_LS_NONE;
   }
+  /* The problem is complete; a monitor that fails now only ends
+   * monitoring. */
+  hxgData->ready = 1;
   if (pb->Mon && !mxW_HalyxMonitor(HXG_MON_INIT, t0, nullptr, nullptr, nullptr, pb))
     return hostFailure(function);
   hxgData->errMsg = o.errmsg;
@@ -168,8 +183,8 @@ int firstInitialization(const mxArray *prhs[])
 
   double t0 = 0.0;
   if (!readInitialValues(prhs[3], prhs[4], "HalyxInit", &t0)) return -1;
+  if (!hasValues(prhs[4])) return fail("HalyxInit", "y0 has no elements.");
   long int n = static_cast<long int>(mxGetM(prhs[4]));
-  if (n < 1) return fail("HalyxInit", "y0 has no elements.");
   pb->n = n;
   pb->Y = NewVector(n);
   if (pb->Y == nullptr) return fail("HalyxInit", "A memory request failed.");
@@ -210,6 +225,7 @@ int reInitialization(const mxArray *prhs[])
   if (!readInitialValues(prhs[0], prhs[1], "HalyxReInit", &t0)) return -1;
   if (static_cast<long int>(mxGetM(prhs[1])) != pb->n)
     return fail("HalyxReInit", "Size of y0 changed from HalyxInit call.");
+  if (!hasValues(prhs[1])) return fail("HalyxReInit", "y0 has no elements.");
   PutData(pb->Y, mxGetPr(prhs[1]), pb->n);
 
   hxgIntgrOptions o;
@@ -223,6 +239,10 @@ int reInitialization(const mxArray *prhs[])
 
 int HXG_Initialization(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
+  /* Whatever fails from here on leaves a problem that is neither the old
+   * one nor the new one (new initial values with old options, or a record
+   * ahead of the integrator): it must not be solved. */
+  hxgData->ready = 0;
   int status = action == 0 ? firstInitialization(prhs) : reInitialization(prhs);
   hxgSetStatus(nlhs, plhs, 0, status);
   return status;

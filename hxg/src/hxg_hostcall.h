@@ -12,14 +12,14 @@
  * suppressed meanwhile, see hxgErrHandler), and the operation raises the
  * pending error with hxgRaisePendingHostError. A result of the wrong shape
  * or type becomes a pending error of the same kind, with a message that
- * names the user function.
+ * names the user function. The dispatcher calls themselves are made with
+ * Octave's own values (hxgHostCall, hxg_octcall.h).
  */
 #ifndef HXG_HOSTCALL_H
 #define HXG_HOSTCALL_H
 
-#include <array>
-
 #include "hxg.h"
+#include "hxg_octcall.h"
 
 /* Runs the host function name with nin inputs and nout results. Returns
  * true on success; on a host error or interrupt returns false with the
@@ -27,12 +27,11 @@
  * is already pending, without calling the host. */
 bool hxgCallHost(int nout, mxArray *out[], int nin, mxArray *in[], const char *name);
 
-/* True while a host error or a bad result waits to be raised. */
-bool hxgHostErrorPending(void);
-
-/* Records a bad result of a user function as the pending error (the first
- * one is kept). */
-void hxgSetBadResult(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* True while a host error or a bad result waits to be raised
+ * (hxgHostErrorPending). A bad result of a user function is recorded with
+ * hxgSetBadResult, a caught host error with hxgKeepHostError, an interrupt
+ * with hxgKeepInterrupt (declared in hxg_octcall.h); the first one is
+ * kept. */
 
 /* Forgets a pending error; used at the start of every module call. */
 void hxgClearPendingHostError(void);
@@ -50,52 +49,5 @@ bool hxgRaisePendingHostError(const char *function);
  * a value that the host itself returned is passed by reference. Falls
  * back to mxDuplicateArray should the host refuse. */
 mxArray *hxgShareHostValue(const mxArray *value);
-
-/* One call of a host dispatcher: the inputs it owns are destroyed with it,
- * the record's own host values are passed by handle, the results are
- * destroyed unless taken. what names the user function in messages, for
- * example "right-hand side function". */
-class hxgHostCall {
- public:
-  static constexpr int MAX_IN = 10;
-  static constexpr int MAX_OUT = 3;
-
-  hxgHostCall(const char *dispatcher, const char *what) : name_(dispatcher), what_(what) {}
-  ~hxgHostCall();
-  hxgHostCall(const hxgHostCall &) = delete;
-  hxgHostCall &operator=(const hxgHostCall &) = delete;
-
-  /* Inputs in order: a new array that the call owns, or a record's value. */
-  void own(mxArray *a);
-  void pass(const mxArray *a);
-  void time(double t) { own(mxCreateDoubleScalar(t)); }
-  void vector(N_Vector v, long int n);  /* n-by-1 copy of v (zeros when v is none) */
-
-  /* Calls the dispatcher for nout results; false when the host failed. */
-  bool run(int nout);
-
-  /* Result 0 as exactly n values (any shape) or as a rows-by-cols matrix;
-   * none after recording a bad result. */
-  const double *vectorResult(long int n);
-  const double *matrixResult(long int rows, long int cols);
-
-  /* Result k as a flag, truncated toward zero; false after recording a bad
-   * result. A missing result counts as 0. */
-  bool flagResult(int k, int *flag);
-
-  /* Result k when it is not empty, handed over to the caller (who makes it
-   * persistent); none otherwise. */
-  mxArray *takeNonEmpty(int k);
-
- private:
-  const double *checkedData(long int rows, long int cols, bool any_shape);
-
-  const char *name_;
-  const char *what_;
-  std::array<mxArray *, MAX_IN> in_{};
-  std::array<bool, MAX_IN> owned_{};
-  int nin_ = 0;
-  std::array<mxArray *, MAX_OUT> out_{};
-};
 
 #endif

@@ -1,7 +1,9 @@
 /*
  * Plain inputs of the modes (see hxg_inputs.h).
  */
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "hxg_inputs.h"
@@ -32,6 +34,19 @@ bool hxgInputScalar(const mxArray *a, double *v)
   if (a == nullptr || !mxIsNumeric(a) || mxIsComplex(a) || mxIsSparse(a) || mxIsEmpty(a))
     return false;
   *v = mxGetScalar(a);
+  return true;
+}
+
+bool hxgInputInt(const mxArray *a, int *v)
+{
+  double d = 0.0;
+  if (!hxgInputScalar(a, &d)) return false;
+  if (std::isnan(d) || d <= -2147483648.0)
+    *v = std::numeric_limits<int>::min();
+  else if (d >= 2147483647.0)
+    *v = std::numeric_limits<int>::max();
+  else
+    *v = static_cast<int>(d);
   return true;
 }
 

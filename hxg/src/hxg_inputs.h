@@ -23,6 +23,11 @@ int hxgInputKeyword(const mxArray *a, const hxgKeyword *table, int *v);
 /* The first element of a real numeric, non-empty array. */
 bool hxgInputScalar(const mxArray *a, double *v);
 
+/* The first element of a real numeric, non-empty array, truncated toward
+ * zero to an int; values beyond the int range are clamped to it, and NaN
+ * gives the smallest int, which no key or order accepts. */
+bool hxgInputInt(const mxArray *a, int *v);
+
 /* A full, real double array (possibly empty). */
 bool hxgInputDoubleArray(const mxArray *a);
 

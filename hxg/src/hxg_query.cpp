@@ -19,16 +19,17 @@ enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_CHECKPOINTS = 4 };
 /* The k-th derivative at t, computed into the record's state vector. */
 int getDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray *value)
 {
-  double t = 0.0, k = 0.0;
+  double t = 0.0;
+  int k = 0;
   if (nrhs < 3) {
     hxgReport(HXG_ERROR, "HalyxGet", "Too few input arguments (%d given, 3 expected).", nrhs);
     return -1;
   }
-  if (!hxgInputScalar(prhs[1], &t) || !hxgInputScalar(prhs[2], &k)) {
+  if (!hxgInputScalar(prhs[1], &t) || !hxgInputInt(prhs[2], &k)) {
     hxgReport(HXG_ERROR, "HalyxGet", "t and k must be real scalars.");
     return -1;
   }
-  if (HalyxGetDky(hxgData->halyx_mem, t, static_cast<int>(k), pb->Y) != HX_SUCCESS) return -1;
+  if (HalyxGetDky(hxgData->halyx_mem, t, k, pb->Y) != HX_SUCCESS) return -1;
   GetData(pb->Y, mxGetPr(value), pb->n);
   return 0;
 }
@@ -50,8 +51,8 @@ int getErrWeights(hxgPbData pb, mxArray *value)
 int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
   hxgPbData pb = hxgData->fwdPb;
-  double key_value = 0.0;
-  int key = hxgInputScalar(prhs[0], &key_value) ? static_cast<int>(key_value) : 0;
+  int key = 0;
+  if (!hxgInputInt(prhs[0], &key)) key = 0;
   int status = 0;
   switch (key) {
     case HXG_GET_DKY:

@@ -5,6 +5,8 @@
  * columns filled by interpolation. Outputs: status, the times reached and
  * the states, column by column.
  */
+#include <cmath>
+
 #include "hxgWrap.h"
 #include "hxg_hostcall.h"
 #include "hxg_inputs.h"
@@ -63,6 +65,8 @@ int readTimes(const mxArray *tout_in, hxgSolve *s)
   s->ntout = static_cast<long int>(mxGetNumberOfElements(tout_in));
   if (s->ntout == 0) return fail("tout is empty.");
   s->tout = mxGetPr(tout_in);
+  for (long int k = 0; k < s->ntout; k++)
+    if (std::isnan(s->tout[k])) return fail("Illegal value of tout.");
   if (s->ntout > 1 && s->pb->RootSet)
     return fail("More than one tout value prohibited with rootfinding enabled.");
   if (s->ntout > 1 && s->pb->TstopSet)
@@ -157,6 +161,8 @@ int solveMonitored(hxgSolve *s)
 
 int solve(int nlhs, const mxArray *prhs[], hxgSolve *s)
 {
+  if (!hxgData->ready)
+    return fail("The last initialization failed; call HalyxReInit or HalyxInit before Halyx.");
   if (checkOutputCount(nlhs, s->pb) != 0) return HXG_SOLVE_FAILED;
   if (readTimes(prhs[0], s) != 0) return HXG_SOLVE_FAILED;
   if (hxgInputKeyword(prhs[1], TASKS, &s->itask) != HXG_KEYWORD_FOUND)

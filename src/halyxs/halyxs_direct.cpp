@@ -74,8 +74,10 @@ bool hxDlsJacIsBad(HalyxMem m, HXDlsMem d, int convfail) {
   if (m->hx_nst == 0 || m->hx_nst > d->d_nstlj + HXDLS_MSBJ) return true;
   if (convfail == HX_CONVFAIL_OTHER) return true;
   if (convfail == HX_CONVFAIL_BAD_J) {
+    /* A ratio that is not a number (a step size that overflowed) explains
+     * nothing either; reusing J then would retry the same failure forever. */
     const realtype dgamma = RAbs(m->hx_gamma / m->hx_gammap - 1.0);
-    return dgamma < HXDLS_DGMAX;
+    return !(dgamma >= HXDLS_DGMAX);
   }
   return false;
 }

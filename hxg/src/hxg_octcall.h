@@ -1,0 +1,82 @@
+/*
+ * One call of a host dispatcher, made with the interpreter's own values:
+ * the inputs are built as Octave values straight from the integrator's
+ * vectors and the results are read in place, so no MEX array is created
+ * or converted on the way (that conversion cost more than a small user
+ * function). The record's host values (user function, user data) are
+ * passed by reference.
+ *
+ * This header includes neither mex.h nor Octave's headers: the MEX header
+ * and Octave's own declare mxArray differently. A host value is therefore
+ * typed here as void, which is what mxArray is in the MEX header.
+ */
+#ifndef HXG_OCTCALL_H
+#define HXG_OCTCALL_H
+
+#include <cstddef>
+
+#include "quandris/quandris_nvector.h"
+
+/* The pending host error of the module call in progress (kept by
+ * hxg_hostcall.cpp, see hxg_hostcall.h). */
+bool hxgHostErrorPending(void);
+void hxgSetBadResult(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void hxgKeepHostError(const char *identifier, const char *message);
+void hxgKeepInterrupt(void);
+
+/* One call of a dispatcher: inputs in order, then run, then the results.
+ * what names the user function in messages, for example "right-hand side
+ * function". A failure in the host or a bad result leaves the error
+ * pending. */
+class hxgHostCall {
+ public:
+  static constexpr int MAX_IN = 10;
+  static constexpr int MAX_OUT = 3;
+
+  hxgHostCall(const char *dispatcher, const char *what);
+  ~hxgHostCall();
+  hxgHostCall(const hxgHostCall &) = delete;
+  hxgHostCall &operator=(const hxgHostCall &) = delete;
+
+  /* Inputs. */
+  void pass(const void *host_value);     /* a record's host value (an mxArray) */
+  void scalar(double v);                 /* a 1-by-1 double */
+  void time(double t) { scalar(t); }
+  void empty();                          /* a 0-by-0 double */
+  void vector(N_Vector v, long int n);   /* n-by-1 copy of v (zeros when v is none) */
+  /* (n*count)-by-1: vector k at elements k*n to k*n+n-1 (zeros when v is
+   * none). */
+  void vectors(const N_Vector *v, int count, long int n);
+
+  /* Calls the dispatcher for nout results; false when the host failed or
+   * an error is already pending (the host is then not called). */
+  bool run(int nout);
+
+  /* Result 0 as exactly n values (any shape) or as a rows-by-cols matrix;
+   * none after recording a bad result. Valid while the call lives. */
+  const double *vectorResult(long int n);
+  const double *matrixResult(long int rows, long int cols);
+
+  /* Result k as a flag, truncated toward zero; false after recording a bad
+   * result. A missing result counts as 0. */
+  bool flagResult(int k, int *flag);
+
+  /* Result k when it is not empty, as a new host array (mxArray *) that
+   * the caller owns and makes persistent; none otherwise. */
+  void *takeNonEmpty(int k);
+
+ private:
+  struct Frame;
+  static constexpr std::size_t FRAME_BYTES = 256;
+
+  Frame &frame();
+  const double *checkedData(long int rows, long int cols, bool any_shape);
+
+  const char *name_;
+  const char *what_;
+  /* The Octave values of the call live here, so that a call allocates
+   * nothing beyond the values themselves. */
+  alignas(16) unsigned char frame_[FRAME_BYTES];
+};
+
+#endif
