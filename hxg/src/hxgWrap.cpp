@@ -21,13 +21,18 @@ namespace {
  * unusable. */
 constexpr int HXG_UNRECOVERABLE = -1;
 
-/* Results 1 (flag) and 2 (new user data) of a dispatcher. */
-int finishCall(hxgHostCall &call, hxgPbData pb, int *flag)
+/* Runs a dispatcher that returns [result, flag, new_data] and takes the
+ * flag and the new user data. Returns what the integrator gets: 0 when the
+ * result may be read, the user's non-zero flag, or HXG_UNRECOVERABLE when
+ * the host failed or the flag is unusable. */
+int runUserFunction(hxgHostCall &call, hxgPbData pb)
 {
-  if (!call.flagResult(1, flag)) return HXG_UNRECOVERABLE;
+  if (!call.run(3)) return HXG_UNRECOVERABLE;
+  int flag = 0;
+  if (!call.flagResult(1, &flag)) return HXG_UNRECOVERABLE;
   mxArray *data = call.takeNonEmpty(2);
   if (data != nullptr) UpdateUserData(data, pb);
-  return 0;
+  return flag;
 }
 
 void replaceHostValue(mxArray **field, mxArray *value)
@@ -58,9 +63,7 @@ int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data)
   call.vector(y, pb->n);
   call.pass(pb->RHSfct);
   call.pass(pb->mtlb_data);
-  if (!call.run(3)) return HXG_UNRECOVERABLE;
-  int flag = 0;
-  if (finishCall(call, pb, &flag) != 0) return HXG_UNRECOVERABLE;
+  int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
   const double *yd_host = call.vectorResult(pb->n);
   if (yd_host == nullptr) return HXG_UNRECOVERABLE;
@@ -76,9 +79,7 @@ int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data)
   call.vector(y, pb->n);
   call.pass(pb->Gfct);
   call.pass(pb->mtlb_data);
-  if (!call.run(3)) return HXG_UNRECOVERABLE;
-  int flag = 0;
-  if (finishCall(call, pb, &flag) != 0) return HXG_UNRECOVERABLE;
+  int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
   const double *g = call.vectorResult(pb->ng);
   if (g == nullptr) return HXG_UNRECOVERABLE;
@@ -96,9 +97,7 @@ int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
   call.vector(fy, pb->n);
   call.pass(pb->JACfct);
   call.pass(pb->mtlb_data);
-  if (!call.run(3)) return HXG_UNRECOVERABLE;
-  int flag = 0;
-  if (finishCall(call, pb, &flag) != 0) return HXG_UNRECOVERABLE;
+  int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
   const double *jac = call.matrixResult(pb->n, pb->n);
   if (jac == nullptr) return HXG_UNRECOVERABLE;
@@ -117,9 +116,7 @@ int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N
   call.vector(fy, pb->n);
   call.pass(pb->JACfct);
   call.pass(pb->mtlb_data);
-  if (!call.run(3)) return HXG_UNRECOVERABLE;
-  int flag = 0;
-  if (finishCall(call, pb, &flag) != 0) return HXG_UNRECOVERABLE;
+  int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
   const double *jac = call.matrixResult(mupper + mlower + 1, pb->n);
   if (jac == nullptr) return HXG_UNRECOVERABLE;
