@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine, when it is
 # missing: cmake, a C++ compiler, Octave with its development files,
-# GoogleTest and Google Benchmark. Safe to run again; installs nothing that
-# is already there.
+# GoogleTest, Google Benchmark and valgrind (the module's leak check).
+# Safe to run again; installs nothing that is already there.
 set -euo pipefail
 
 need=()
@@ -14,6 +14,7 @@ command -v mkoctfile >/dev/null 2>&1 || need+=(liboctave-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+command -v valgrind >/dev/null 2>&1 || need+=(valgrind)
 if [ "${HALYXS_PLOTS:-0}" = 1 ]; then
   command -v gnuplot >/dev/null 2>&1 || need+=(gnuplot-nox)
   dpkg -s fonts-freefont-otf >/dev/null 2>&1 || need+=(fonts-freefont-otf)

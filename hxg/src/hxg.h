@@ -65,6 +65,8 @@ typedef struct hxgInterfaceData_ {
   int errMsg;                 /* 1: errors and warnings reach the host; 0: suppressed */
   int lmm;                    /* method of the forward problem, kept for re-initializations */
   int iter;                   /* its corrector iteration, likewise */
+  long int mxsteps;           /* steps allowed per output time ("MaxNumSteps"); the
+                                 monitored solve, which steps one at a time, counts them */
   int ready;                  /* 1 once a forward (re-)initialization has completed; a
                                  failed one clears it and solves are refused until
                                  the next one succeeds */

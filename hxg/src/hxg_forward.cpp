@@ -83,6 +83,10 @@ int setTolerances(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
   return HalyxSVtolerances(mem, o.reltol, abstol.get()) == HX_SUCCESS ? 0 : -1;
 }
 
+/* The integrator's own number of steps per output time when "MaxNumSteps"
+ * is 0. */
+constexpr long int HXG_MXSTEP_DEFAULT = 500;
+
 int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
 {
   if (HalyxSetMaxOrd(mem, o.maxord) != HX_SUCCESS) return -1;
@@ -90,6 +94,7 @@ int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
   if (HalyxSetMaxStep(mem, o.hmax) != HX_SUCCESS) return -1;
   if (HalyxSetMinStep(mem, o.hmin) != HX_SUCCESS) return -1;
   if (HalyxSetMaxNumSteps(mem, o.mxsteps) != HX_SUCCESS) return -1;
+  hxgData->mxsteps = o.mxsteps > 0 ? o.mxsteps : HXG_MXSTEP_DEFAULT;
   if (pb->TstopSet && HalyxSetStopTime(mem, o.tstop) != HX_SUCCESS) return -1;
   if (HalyxSetStabLimDet(mem, o.sld) != HX_SUCCESS) return -1;
   return 0;

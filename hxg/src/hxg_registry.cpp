@@ -60,6 +60,7 @@ void hxgInitHALYXSdata(void)
   reg->errMsg = 1;
   reg->lmm = 0;
   reg->iter = 0;
+  reg->mxsteps = 0;
   reg->ready = 0;
   hxgData = reg;
 }

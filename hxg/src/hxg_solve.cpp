@@ -133,7 +133,16 @@ int solveMonitoredTime(hxgSolve *s, long int k, int *flag)
   if (nst > 0 && (tcur - tk) * s->h >= 0) {
     *flag = 0;  /* already passed: interpolate without stepping */
   } else {
-    for (;;) {
+    /* Single steps escape the integrator's limit of steps per output time,
+     * which counts within one call: without this count, a step size held
+     * tiny would step toward tout for ever. */
+    for (long int steps = 0;; steps++) {
+      if (steps >= hxgData->mxsteps) {
+        (void)HalyxGetCurrentTime(s->mem, &tcur);
+        hxgReport(HXG_ERROR, HXG_SOLVE, "At t = %g, mxstep steps taken before reaching tout.",
+                  tcur);
+        return HXG_SOLVE_FAILED;
+      }
       double tret = 0.0;
       *flag = Halyx(s->mem, tk, s->pb->Y, &tret, HX_ONE_STEP);
       if (*flag < 0) return integratorFailure();

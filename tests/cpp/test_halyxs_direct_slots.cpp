@@ -248,6 +248,28 @@ TEST(JacobianReuse, FirstSetupEvaluatesWhateverTheHint)
   }
 }
 
+// A step size that overflowed makes gamma and gammap infinite and their
+// ratio NaN. Reusing the Jacobian then left jcur 0 after every setup, and
+// the Newton iteration retried the same failure for ever.
+TEST(JacobianReuse, BadJacobianIsRenewedWhenTheGammaRatioIsNaN)
+{
+  for (Kind kind : {Kind::Dense, Kind::Band}) {
+    SlotRig rig(relaxRhs, Values(3, 2.0), HX_BDF, kind, 1, 1);
+    if (kind == Kind::Dense)
+      HXDlsSetDenseJacFn(rig.m, relaxDenseJac);
+    else
+      HXDlsSetBandJacFn(rig.m, relaxBandJac);
+    int jcur;
+    rig.m->hx_nst = 0;
+    ASSERT_EQ(rig.setup(HX_CONVFAIL_NONE, &jcur), 0);
+    rig.m->hx_nst = 10;
+    rig.m->hx_gamma = rig.m->hx_gammap = INFINITY;
+    rig.setup(HX_CONVFAIL_BAD_J, &jcur);  // M = I - gamma J may have no LU factors
+    EXPECT_EQ(jcur, 1);
+    EXPECT_EQ(rig.calls.jac, 2);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The solve's correction for a gamma that changed since the setup.
 

@@ -1,0 +1,76 @@
+## -*- texinfo -*-
+## @deftypefn {} {@var{state} =} hxg_corpus_check (@var{c}, @var{state}, @var{where})
+## Make the corpus call @var{c} and check how it ended; raise an error that
+## names @var{where} (the block, the seed, the number of the call), the
+## call and the fault otherwise.
+##
+## The call must work or end with a clear error.  A direct call of a mode
+## other than 1 made while no registry exists (@var{state}.none true) must
+## end with the module's report of that; a completed direct call leaves the
+## module locked, a completed release leaves it unlocked.  Returns the
+## state after the call.  With the environment variable HXG_CORPUS_VERBOSE
+## set to 1, every call is printed before it is made.
+## @end deftypefn
+function state = hxg_corpus_check (c, state, where)
+  if (strcmp (getenv ("HXG_CORPUS_VERBOSE"), "1"))
+    printf ("%s: %s\n", where, hxg_corpus_describe (c));
+    fflush (stdout);
+  endif
+  r = hxg_corpus_run (c);
+  try
+    state = check_outcome (c, r, state);
+  catch err
+    error ("robustness corpus, %s:\n  %s\n  %s", where, hxg_corpus_describe (c), err.message);
+  end_try_catch
+endfunction
+
+function state = check_outcome (c, r, state)
+  no_registry = "HALYXS - Illegal attempt to call before HalyxInit.";
+  if (! r.ok && ! clear_message (r.message, r.identifier))
+    error ("unclear message: \"%s\" (identifier \"%s\")", r.message, r.identifier);
+  endif
+  mode = NaN;
+  if (c.raw && ! isempty (c.args))
+    m = c.args{1};
+    if ((isnumeric (m) || islogical (m)) && isreal (m) && isscalar (m))
+      mode = fix (double (full (m)));
+    endif
+  endif
+  releases = (c.raw && mode == 40) || (! c.raw && strcmp (c.name, "HalyxFree"));
+  creates = (c.raw && mode == 1) || (! c.raw && strcmp (c.name, "HalyxInit"));
+  if (c.raw && state.none && ! isnan (mode) && mode != 1
+      && ! (! r.ok && strcmp (r.message, ["hxg: " no_registry])))
+    error ("a call without a registry did not end with \"%s\"", no_registry);
+  endif
+  if (r.ok && releases && mislocked ("hxg"))
+    error ("the module is still locked after its release");
+  endif
+  if (r.ok && c.raw && ! isnan (mode) && ! releases && ! mislocked ("hxg"))
+    error ("the module is not locked after a completed call");
+  endif
+  if (r.ok && releases)
+    state.none = true;
+  elseif (creates)
+    state.none = false;
+  endif
+endfunction
+
+## An error that a user can act on: a report of the module ("Error using
+## ==> FUNCTION" and a message, or one of its "HALYXS - " messages), a
+## check of a front-end function, the error raised by a user function (the
+## corpus's own, or Octave's report of a user function or value that cannot
+## be called with the arguments it got), or Octave's report of a call with
+## more outputs than were produced.
+function ok = clear_message (msg, id)
+  patterns = {
+    '^(hxg: )?Error using ==> [\w/]+\n[^\n]*\S'
+    '^(hxg: )?HALYXS - Illegal attempt to call [^\n]+\.$'
+    '^Invalid call to \w+'
+    '^(HalyxInit|HalyxReInit|Halyx|HalyxGet|HalyxSet|HalyxSetOptions|HalyxGetStats|HalyxFree): \S'
+    '^(hxg: )?(hxg_\w+|feval): \S'
+    '^(hxg: )?corpus user error$'
+    '^(element number \d+ undefined in return list|value on right hand side of assignment is undefined|\w+: function called with too many (inputs|outputs))$'
+  };
+  ok = ! isempty (msg) && any (cellfun (@(p) ! isempty (regexp (msg, p, "once")), patterns));
+  ok = ok || (strncmp (id, "Octave:", 7) && ! isempty (strtrim (msg)));
+endfunction

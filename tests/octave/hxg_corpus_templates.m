@@ -1,0 +1,88 @@
+## -*- texinfo -*-
+## @deftypefn {} {@var{t} =} hxg_corpus_templates ()
+## Well-formed calls of every mode of the module, made directly
+## (@code{hxg (mode, @dots{})}) and through the front-end functions, from
+## which the robustness corpus derives its bad calls.
+##
+## Each element is a structure with the fields "fn" (the function called),
+## "name" (its name), "args" (the inputs), "nout" (the outputs requested),
+## "raw" (true for a direct call of the module) and "group": "init" for the
+## first initialization, "use" for the calls that work on a problem (solve,
+## re-initialization, queries, changes, release), "other" for the rest.
+## Some set-ups use many options at once, so that a single bad field meets
+## roots, a stop time, a monitor, a user Jacobian or a band solver.
+## @end deftypefn
+function t = hxg_corpus_templates ()
+  f = @(t, y) -y;
+  plain = struct ("RelTol", 1e-6, "AbsTol", 1e-8, "MaxOrder", 4, "LinearSolver", "Dense");
+  full = struct ("RelTol", 1e-6, "AbsTol", [1e-8; 1e-8], "NumRoots", 1,
+                 "RootsFn", @(t, y) y(1) - 0.5, "StopTime", 100,
+                 "MonitorFn", @(varargin) [], "MonitorData", 1, "UserData", [],
+                 "JacobianFn", @(t, y, fy) -eye (2), "MaxNumSteps", 2000);
+  band = struct ("LinearSolver", "Band", "UpperBwidth", 1, "LowerBwidth", 0, "MinStep", 1e-14,
+                 "JacobianFn", @(t, y, fy) [0 -1; -1 -1], "NumRoots", 2,
+                 "RootsFn", @(t, y) [y(1) - 0.5; y(2) - 0.1], "ErrorMessages", false);
+  fe_plain = HalyxSetOptions ("RelTol", 1e-6, "AbsTol", 1e-8, "MaxOrder", 4);
+  fe_full = HalyxSetOptions (full);
+  raw = {
+    "init", {1, f, "BDF", "Newton", 0, [1; 2], plain}, 1
+    "init", {1, f, "BDF", "Newton", 0, [1; 2], full}, 1
+    "init", {1, f, "BDF", "Newton", 0, [1; 2], band}, 1
+    "init", {1, f, "Adams", "Functional", 0, [1; 2], struct()}, 1
+    "use", {11, 0, [1; 2], plain}, 1
+    "use", {11, 0, [1; 2], full}, 1
+    "use", {11, 0, [1; 2], band}, 1
+    "use", {20, [0.5 1], "Normal"}, 3
+    "use", {20, 2, "Normal"}, 3
+    "use", {20, 2, "OneStep"}, 3
+    "use", {30}, 2
+    "use", {32, 2}, 2
+    "use", {32, 1, 0, 0}, 2
+    "use", {32, 4}, 2
+    "use", {33, struct("UserData", [], "StopTime", 50)}, 1
+    "use", {40}, 0
+    "other", {2, f, 0, struct()}, 1
+    "other", {3, 1, [], zeros(2, 1), struct()}, 1
+    "other", {4, 10, "Hermite"}, 1
+    "other", {5, f, "BDF", "Newton", 1, [1; 2], struct()}, 2
+    "other", {6, 1, f, 0, struct()}, 1
+    "other", {12, 0, struct()}, 1
+    "other", {13, zeros(2, 1), struct()}, 1
+    "other", {14}, 1
+    "other", {15, 1, 1, [1; 2], struct()}, 1
+    "other", {16, 1, 0, struct()}, 1
+    "other", {18}, 1
+    "other", {21, 0, "Normal"}, 3
+    "other", {31, 1}, 2
+    "other", {34}, 0
+    "other", {7}, 0
+    "other", {99}, 0
+    "other", {-3}, 0
+  };
+  front = {
+    "init", @HalyxInit, {f, "BDF", "Newton", 0, [1; 2], fe_plain}, 1
+    "init", @HalyxInit, {f, "BDF", "Newton", 0, [1; 2], fe_full}, 1
+    "init", @HalyxInit, {f, "Adams", "Functional", 0, [1 2]}, 1
+    "use", @HalyxReInit, {0, [1; 2], fe_plain}, 1
+    "use", @HalyxReInit, {0, [1; 2], fe_full}, 1
+    "use", @Halyx, {[0.5 1]}, 3
+    "use", @Halyx, {2}, 3
+    "use", @Halyx, {2, "OneStep"}, 3
+    "use", @HalyxGetStats, {}, 1
+    "use", @HalyxGet, {"ErrorWeights"}, 1
+    "use", @HalyxGet, {"DerivSolution", 0, 0}, 1
+    "use", @HalyxSet, {"StopTime", 50}, 1
+    "use", @HalyxFree, {}, 0
+    "other", @HalyxSetOptions, {"RelTol", 1e-6, "MaxStep", 1}, 1
+    "other", @HalyxSetOptions, {fe_plain, "NumRoots", 1}, 1
+  };
+  t = struct ("fn", {}, "name", {}, "args", {}, "nout", {}, "raw", {}, "group", {});
+  for k = 1:rows (raw)
+    t(end+1) = struct ("fn", @hxg, "name", "hxg", "args", {raw{k, 2}}, "nout", raw{k, 3},
+                       "raw", true, "group", raw{k, 1});
+  endfor
+  for k = 1:rows (front)
+    t(end+1) = struct ("fn", front{k, 2}, "name", func2str (front{k, 2}), "args", {front{k, 3}},
+                       "nout", front{k, 4}, "raw", false, "group", front{k, 1});
+  endfor
+endfunction

@@ -1,0 +1,75 @@
+## -*- texinfo -*-
+## @deftypefn {} {} hxg_leak_cycle (@var{kind}, @var{k})
+## One cycle of the leak checks: with @var{kind} "solve", a set-up, solve,
+## statistics and release of a problem with N = 100, user data of 800 kB,
+## a root function and a monitor (through the module itself for odd
+## @var{k}, through the front-end functions otherwise); with @var{kind}
+## "fail", one of five failing calls chosen by @var{k}: an option refused
+## after user functions were stored, a right-hand side that raises an error
+## in the middle of a step, a Jacobian of the wrong size, a monitor that
+## fails after a few steps followed by a failed re-initialization, and a
+## bad input of the module.  The errors are expected and not reported.
+## @end deftypefn
+function hxg_leak_cycle (kind, k)
+  n = 100;
+  data = ones (1e5, 1);
+  if (strcmp (kind, "solve"))
+    solve_cycle (k, n, data);
+  else
+    failing_cycle (k, n, data);
+  endif
+endfunction
+
+function solve_cycle (k, n, data)
+  opts = struct ("RelTol", 1e-6, "AbsTol", 1e-8, "UserData", data,
+                 "NumRoots", 1, "RootsFn", @(t, y, d) y(1) - 1e-3,
+                 "MonitorFn", @(varargin) [], "MonitorData", 1);
+  if (mod (k, 2))
+    hxg (1, @(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1), opts);
+    [s, t, y] = hxg (20, 1, "Normal");
+    hxg (30);
+    hxg (40);
+  else
+    HalyxInit (@(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1), opts);
+    [s, t, y] = Halyx (1);
+    HalyxGetStats ();
+    HalyxFree ();
+  endif
+  assert (s == 0 && abs (y(1) - exp (-1)) < 1e-4);
+endfunction
+
+function failing_cycle (k, n, data)
+  base = {"RelTol", 1e-6, "AbsTol", 1e-8, "UserData", data};
+  calls = 0;
+  function out = stop_at (out, m)
+    calls += 1;
+    if (calls == m)
+      error ("test:stop", "stopped");
+    endif
+  endfunction
+  try
+    switch (mod (k, 5))
+      case 0
+        HalyxInit (@(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1),
+                   HalyxSetOptions (base{:}, "MonitorFn", @(varargin) [], "MaxOrder", 9));
+      case 1
+        HalyxInit (@(t, y, d) stop_at (-y, 7), "BDF", "Newton", 0, ones (n, 1),
+                   HalyxSetOptions (base{:}));
+        Halyx (1);
+      case 2
+        HalyxInit (@(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1),
+                   HalyxSetOptions (base{:}, "JacobianFn", @(t, y, fy, d) -eye (3)));
+        Halyx (1);
+      case 3
+        HalyxInit (@(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1),
+                   HalyxSetOptions (base{:}, "MonitorFn", @(varargin) stop_at ([], 4),
+                                    "MonitorData", data));
+        try
+          Halyx (1);
+        end_try_catch
+        HalyxReInit (0, ones (n, 1), HalyxSetOptions (base{:}, "MinStep", 2, "MaxStep", 1));
+      case 4
+        hxg (1, @(t, y, d) -y, "BDF", "Newton", 0, zeros (n, 0), struct ("UserData", data));
+    endswitch
+  end_try_catch
+endfunction

@@ -1,0 +1,278 @@
+## User functions that fail, beyond the cases of test_callbacks.m: each
+## kind of user function (right-hand side, root function, dense and band
+## Jacobian, monitor) raising an error at once or after some calls (as a
+## user's Ctrl-C would stop it), returning nothing, too few or too many
+## values, values of the wrong class, or NaN; and a real interrupt. After
+## each, the user's own error or a clear message reaches the user, the
+## module is unlocked, and the next HalyxInit and solve give the results
+## of a run without faults bit for bit.
+
+%!function nothing (varargin)
+%!  ## A user function that returns no value at all.
+%!endfunction
+
+%!function varargout = fail_on_call (n, f, varargin)
+%!  ## Calls f, except on its n-th call, which raises the user's error.
+%!  global FAULT_CALLS
+%!  FAULT_CALLS += 1;
+%!  if (FAULT_CALLS == n)
+%!    error ("test:fault", "user function stopped at call %d", n);
+%!  endif
+%!  [varargout{1:max (1, nargout)}] = f (varargin{:});
+%!endfunction
+
+%!function [opts, good, what] = kind (name)
+%!  ## The options that install a user function of the named kind, the good
+%!  ## function of that kind, and the name the module gives it in messages.
+%!  switch (name)
+%!    case "rhs"
+%!      opts = {};
+%!      good = @(t, y) -y;
+%!      what = "right-hand side function";
+%!    case "root"
+%!      opts = {"NumRoots", 1, "RootsFn"};
+%!      good = @(t, y) y(1) - 0.5;
+%!      what = "root function";
+%!    case "djac"
+%!      opts = {"JacobianFn"};
+%!      good = @(t, y, fy) -eye (2);
+%!      what = "Jacobian function";
+%!    case "bjac"
+%!      opts = {"LinearSolver", "Band", "UpperBwidth", 0, "LowerBwidth", 0, "JacobianFn"};
+%!      good = @(t, y, fy) -ones (1, 2);
+%!      what = "band Jacobian function";
+%!    case "monitor"
+%!      opts = {"MonitorData", 1, "MonitorFn"};
+%!      good = @(varargin) [];
+%!      what = "monitor function";
+%!  endswitch
+%!endfunction
+
+%!function status = setup (name, fun)
+%!  ## The problem y' = -y, y(0) = [1; 2] with fun as the user function of
+%!  ## the named kind (the right-hand side stays -y otherwise).
+%!  opts = kind (name);
+%!  base = {"RelTol", 1e-8, "AbsTol", 1e-10};
+%!  if (strcmp (name, "rhs"))
+%!    status = HalyxInit (fun, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (base{:}));
+%!  else
+%!    status = HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (base{:}, opts{:}, fun));
+%!  endif
+%!endfunction
+
+%!function r = solution (name, fun)
+%!  ## Set-up and solve to t = 0.5 and 1 (to the root at log 2 for the root
+%!  ## function), with the statistics that must repeat bit for bit.
+%!  setup (name, fun);
+%!  [s, t, y] = Halyx (output_times (name));
+%!  st = HalyxGetStats ();
+%!  r = {s, t, y, st.nst, st.nfe, st.nsetups};
+%!endfunction
+
+%!function [msg, id] = error_of (f)
+%!  msg = "";
+%!  id = "";
+%!  try
+%!    f ();
+%!  catch err
+%!    msg = err.message;
+%!    id = err.identifier;
+%!  end_try_catch
+%!endfunction
+
+%!function check_recovery (name, ref, label, msg)
+%!  ## After a fault: the module is unlocked when the fault ended the call
+%!  ## (msg is its error), and a new set-up and solve give the results of
+%!  ## a run without faults bit for bit.
+%!  assert (isempty (msg) || ! mislocked ("hxg"), "%s: the module is locked", label);
+%!  [~, good] = kind (name);
+%!  assert (isequal (solution (name, good), ref), "%s: results differ from a run without faults", label);
+%!endfunction
+
+%!function tout = output_times (name)
+%!  ## A solve to t = 0.5 and 1; with the root function, only to its root
+%!  ## at log 2.
+%!  tout = [0.5 1];
+%!  if (strcmp (name, "root"))
+%!    tout = 1;
+%!  endif
+%!endfunction
+
+%!test
+%! ## Each kind of user function with each fault: the message that reaches
+%! ## the user ("" when the call works), then a good set-up and solve.
+%! raise = @(varargin) error ("test:fault", "fault in the user function");
+%! bad_values = {
+%!   "too few", {@(t, y) y(1), @(t, y) [], @(t, y, fy) -1, @(t, y, fy) -1}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "too many", {@(t, y) [y; 0], @(t, y) [1; 2], @(t, y, fy) -eye(3), @(t, y, fy) -ones(2)}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "string", {@(t, y) "ab", @(t, y) "a", @(t, y, fy) "abcd", @(t, y, fy) "ab"}, "a value of class char; "
+%!   "cell", {@(t, y) {-y}, @(t, y) {1}, @(t, y, fy) {-eye(2)}, @(t, y, fy) {-ones(1, 2)}}, "a value of class cell; "
+%!   "complex", {@(t, y) -y * 1i, @(t, y) 1i, @(t, y, fy) -eye(2) * 1i, @(t, y, fy) -ones(1, 2) * 1i}, "complex values; "
+%!   "integer", {@(t, y) int32(-y), @(t, y) int8(1), @(t, y, fy) int16(-eye(2)), @(t, y, fy) uint8(ones(1, 2))}, "a value of class u?int\\d+; "
+%! };
+%! names = {"rhs", "root", "djac", "bjac", "monitor"};
+%! refs = cell (size (names));
+%! for k = 1:numel (names)
+%!   [~, good] = kind (names{k});
+%!   refs{k} = solution (names{k}, good);
+%! endfor
+%! for k = 1:numel (names)
+%!   [~, ~, what] = kind (names{k});
+%!   ## An error at once: the user's message and identifier, for the
+%!   ## monitor already from its first call in HalyxInit.
+%!   [msg, id] = error_of (@() solution (names{k}, raise));
+%!   assert (isequal ({msg, id}, {"fault in the user function", "test:fault"}), "%s: %s", names{k}, msg);
+%!   check_recovery (names{k}, refs{k}, names{k}, msg);
+%!   ## A function without outputs: Octave's own report; a monitor need not
+%!   ## return anything.
+%!   msg = error_of (@() solution (names{k}, @nothing));
+%!   want = "nothing: function called with too many outputs";
+%!   if (strcmp (names{k}, "monitor"))
+%!     want = "";
+%!   endif
+%!   assert (strcmp (msg, want), "%s: %s", names{k}, msg);
+%!   check_recovery (names{k}, refs{k}, names{k}, msg);
+%!   ## Results that cannot be used; whatever a monitor returns is its data.
+%!   for j = 1:rows (bad_values)
+%!     if (strcmp (names{k}, "monitor"))
+%!       continue;
+%!     endif
+%!     label = sprintf ("%s, %s", names{k}, bad_values{j, 1});
+%!     msg = error_of (@() solution (names{k}, bad_values{j, 2}{k}));
+%!     assert (! isempty (regexp (msg, ["^Error using ==> Halyx\nThe " what " returned " bad_values{j, 3}], "once")),
+%!             "%s: %s", label, msg);
+%!     check_recovery (names{k}, refs{k}, label, msg);
+%!   endfor
+%! endfor
+%! HalyxFree ();
+
+%!test
+%! ## NaN results: the integrator's step fails with its own report; a NaN
+%! ## value of a root function is never a sign change, and the roots of the
+%! ## other functions are still found.
+%! cases = {
+%!   "rhs", @(t, y) NaN (2, 1)
+%!   "djac", @(t, y, fy) NaN (2)
+%!   "bjac", @(t, y, fy) NaN (1, 2)
+%! };
+%! ref = solution ("rhs", @(t, y) -y);
+%! for k = 1:rows (cases)
+%!   msg = error_of (@() solution (cases{k, :}));
+%!   assert (! isempty (regexp (msg, '^Error using ==> Halyx\nAt t = \S+ and h = \S+, the corrector convergence test failed repeatedly', "once")),
+%!           "%s: %s", cases{k, 1}, msg);
+%!   check_recovery ("rhs", ref, cases{k, 1}, msg);
+%! endfor
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions ("RelTol", 1e-8, "AbsTol", 1e-10,
+%!            "NumRoots", 2, "RootsFn", @(t, y) [NaN; y(1) - 0.5]));
+%! [s, t, y] = Halyx (1);
+%! st = HalyxGetStats ();
+%! assert ([s, st.RootInfo.roots'], [2, 0, -1]);
+%! assert (t, log (2), 1e-7);
+%! HalyxFree ();
+
+%!test
+%! ## An error after some calls stops the solve in the middle of a step,
+%! ## as a user's Ctrl-C would: at the second call, half-way and at the
+%! ## last call of a run without faults. The user gets the error; the same
+%! ## problem then goes on correctly from where it stopped, and its
+%! ## re-initialization and a new HalyxInit repeat the run without faults
+%! ## bit for bit.
+%! global FAULT_CALLS
+%! base = {"RelTol", 1e-8, "AbsTol", 1e-10};
+%! names = {"rhs", "root", "djac", "bjac", "monitor"};
+%! for k = 1:numel (names)
+%!   [opts, good] = kind (names{k});
+%!   FAULT_CALLS = 0;
+%!   ref = solution (names{k}, @(varargin) fail_on_call (Inf, good, varargin{:}));
+%!   total = FAULT_CALLS;
+%!   assert (isequal (solution (names{k}, good), ref));
+%!   for n = unique ([min(2, total), ceil(total / 2), total])
+%!     label = sprintf ("%s, call %d of %d", names{k}, n, total);
+%!     FAULT_CALLS = 0;
+%!     [msg, id] = error_of (@() solution (names{k}, @(varargin) fail_on_call (n, good, varargin{:})));
+%!     assert (isequal ({msg, id}, {sprintf("user function stopped at call %d", n), "test:fault"}),
+%!             "%s: %s", label, msg);
+%!     assert (FAULT_CALLS == n && ! mislocked ("hxg"), label);
+%!     ## The problem goes on; its function no longer fails.
+%!     [s, t, y] = Halyx (1);
+%!     if (strcmp (names{k}, "root") && s == 2)
+%!       assert (abs (t - log (2)) < 1e-7, label);
+%!     else
+%!       assert (s == 0 && t == 1 && norm (y - [1; 2] * exp (-1)) < 1e-6, label);
+%!     endif
+%!     if (strcmp (names{k}, "rhs"))
+%!       assert (HalyxReInit (0, [1; 2], HalyxSetOptions (base{:})), 0);
+%!     else
+%!       assert (HalyxReInit (0, [1; 2], HalyxSetOptions (base{:}, opts{:}, good)), 0);
+%!     endif
+%!     [s, t, y] = Halyx (output_times (names{k}));
+%!     st = HalyxGetStats ();
+%!     assert (isequal ({s, t, y, st.nst, st.nfe, st.nsetups}, ref), "%s: re-initialization", label);
+%!     assert (isequal (solution (names{k}, good), ref), "%s: new set-up", label);
+%!   endfor
+%! endfor
+%! HalyxFree ();
+%! clear -global FAULT_CALLS
+
+%!test
+%! ## The same stop through the module itself: the user's identifier, and
+%! ## the message after the module's prefix.
+%! global FAULT_CALLS
+%! FAULT_CALLS = 0;
+%! hxg (1, @(t, y) fail_on_call (5, @(t, y) -y, t, y), "BDF", "Newton", 0, [1; 2], struct ());
+%! try
+%!   [s, t, y] = hxg (20, 1, "Normal");
+%!   error ("no error");
+%! catch err
+%!   assert ({err.identifier, err.message}, {"test:fault", "hxg: user function stopped at call 5"});
+%! end_try_catch
+%! assert (mislocked ("hxg"), false);
+%! hxg (40);
+%! clear -global FAULT_CALLS
+
+%!test
+%! ## A real interrupt (SIGINT, as Ctrl-C sends it) during a long solve, in
+%! ## an interactive Octave of its own: the solve stops, the module is
+%! ## unlocked, the problem goes on correctly, and a new HalyxInit repeats
+%! ## a run without interrupt bit for bit.
+%! octave = fullfile (OCTAVE_HOME (), "bin", "octave-cli");
+%! script = [tempname() ".m"];
+%! fid = fopen (script, "w");
+%! fprintf (fid, "addpath ('%s'); addpath ('%s');\n", fileparts (which ("hxg")),
+%!          fileparts (which ("HalyxInit")));
+%! fprintf (fid, "%s\n",
+%!   "global N; N = 0;",
+%!   "function yd = f (t, y)",
+%!   "  global N",
+%!   "  N++;",
+%!   "  if (N == 50) kill (getpid (), 2); endif",
+%!   "  yd = [y(2); -y(1)];",
+%!   "endfunction",
+%!   "opts = HalyxSetOptions ('RelTol', 1e-8, 'AbsTol', 1e-10, 'MaxNumSteps', 1e6);",
+%!   "HalyxInit (@(t, y) [y(2); -y(1)], 'Adams', 'Functional', 0, [1; 0], opts);",
+%!   "[~, ~, y_ref] = Halyx (50); nfe_ref = HalyxGetStats ().nfe;",
+%!   "HalyxInit (@f, 'Adams', 'Functional', 0, [1; 0], opts);");
+%! fclose (fid);
+%! ## The interrupt ends the command on the second line; the prompt comes
+%! ## back and the next lines report.
+%! commands = sprintf ("%s\n", ["source ('" script "');"],
+%!   "[s, t, y] = Halyx (50);",
+%!   "printf ('STOPPED %d %d\\n', N < nfe_ref, mislocked ('hxg'));",
+%!   "[s, t, y] = Halyx (50);",
+%!   "printf ('CONTINUED %d %.3g\\n', s, norm (y - [cos(50); -sin(50)]));",
+%!   "HalyxInit (@(t, y) [y(2); -y(1)], 'Adams', 'Functional', 0, [1; 0], opts);",
+%!   "[~, ~, y] = Halyx (50);",
+%!   "printf ('FRESH %d\\n', isequal (y, y_ref) && HalyxGetStats ().nfe == nfe_ref);",
+%!   "HalyxFree ();");
+%! input = [tempname() ".txt"];
+%! fid = fopen (input, "w");
+%! fputs (fid, commands);
+%! fclose (fid);
+%! [status, out] = system (sprintf ("'%s' --norc -H -i --no-window-system < '%s' 2>&1", octave, input));
+%! unlink (script);
+%! unlink (input);
+%! assert (status, 0);
+%! assert (! isempty (regexp (out, 'STOPPED 1 0', "once")), "%s", out);
+%! err = str2double (regexp (out, 'CONTINUED 0 (\S+)', "tokens", "once"));
+%! assert (err < 1e-5, "%s", out);
+%! assert (! isempty (regexp (out, 'FRESH 1', "once")), "%s", out);
