@@ -6,7 +6,7 @@
  * After a step, zn[j] = h^j y^(j)(tn) / j! for the interpolating
  * polynomial of the last step. The coefficients follow the fixed-leading-
  * coefficient formulation of K. R. Jackson and R. Sacks-Davis, ACM TOMS 6
- * (1980), as used by G. D. Byrne and A. C. Hindmarsh, ACM TOMS 1 (1975).
+ * (1980).
  */
 #include "halyxs_impl.h"
 

@@ -3,9 +3,9 @@
  * the previous step, predict, correct, test the local error, retry with a
  * smaller step or a lower order after a failure, and complete the step.
  * The selection of the next step size and order is in halyxs_eta.cpp.
- * The controller is that of variable-order Nordsieck codes: G. D. Byrne
- * and A. C. Hindmarsh, "A polyalgorithm for the numerical solution of
- * ordinary differential equations", ACM TOMS 1 (1975) 71-96.
+ * The controller is the classical one of variable-order Nordsieck codes
+ * (C. W. Gear, Numerical Initial Value Problems in Ordinary Differential
+ * Equations, 1971).
  */
 #include "halyxs_impl.h"
 
