@@ -185,34 +185,24 @@ int HalyxInit(void *halyx_mem, HXRhsFn f, realtype t0, N_Vector y0) {
   const char *fname = "HalyxInit";
   HalyxMem m = hxMemOrReport(halyx_mem, fname);
   if (m == nullptr) return HX_MEM_NULL;
-  if (y0 == nullptr) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_NULL_Y0);
-    return HX_ILL_INPUT;
-  }
-  if (f == nullptr) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_NULL_F);
-    return HX_ILL_INPUT;
-  }
-  if (!hxCheckNvector(y0)) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_BAD_NVECTOR);
-    return HX_ILL_INPUT;
-  }
+  if (y0 == nullptr)
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_NULL_Y0);
+  if (f == nullptr)
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_NULL_F);
+  if (!hxCheckNvector(y0))
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_NVECTOR);
   /* A second initialization would orphan the vectors and the attached
    * linear solver; restarting is what HalyxReInit is for. */
-  if (m->hx_MallocDone) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_ALREADY_INIT);
-    return HX_ILL_INPUT;
-  }
+  if (m->hx_MallocDone)
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_ALREADY_INIT);
 
   long int lrw1 = 0, liw1 = 0;
   if (y0->ops->nvspace != nullptr) N_VSpace(y0, &lrw1, &liw1);
   m->hx_lrw1 = lrw1;
   m->hx_liw1 = liw1;
 
-  if (!hxAllocVectors(m, y0)) {
-    hxProcessError(m, HX_MEM_FAIL, HX_MODULE, fname, MSGHX_MEM_FAIL);
-    return HX_MEM_FAIL;
-  }
+  if (!hxAllocVectors(m, y0))
+    return hxFail(m, HX_MEM_FAIL, fname, MSGHX_MEM_FAIL);
 
   /* Defined values for the optional outputs before the first step. */
   N_VConst(0.0, m->hx_ewt);
@@ -236,10 +226,8 @@ int HalyxReInit(void *halyx_mem, realtype t0, N_Vector y0) {
   int flag;
   HalyxMem m = hxMemForTolerances(halyx_mem, fname, &flag);
   if (m == nullptr) return flag;
-  if (y0 == nullptr) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_NULL_Y0);
-    return HX_ILL_INPUT;
-  }
+  if (y0 == nullptr)
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_NULL_Y0);
   hxResetState(m, t0, y0);
   return HX_SUCCESS;
 }
@@ -249,14 +237,10 @@ int HalyxSStolerances(void *halyx_mem, realtype reltol, realtype abstol) {
   int flag;
   HalyxMem m = hxMemForTolerances(halyx_mem, fname, &flag);
   if (m == nullptr) return flag;
-  if (reltol < 0.0) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_BAD_RELTOL);
-    return HX_ILL_INPUT;
-  }
-  if (abstol < 0.0) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_BAD_ABSTOL);
-    return HX_ILL_INPUT;
-  }
+  if (reltol < 0.0)
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_RELTOL);
+  if (abstol < 0.0)
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_ABSTOL);
   m->hx_Sabstol = abstol;
   hxUseBuiltinWeights(m, HX_SS, reltol);
   return HX_SUCCESS;
@@ -267,24 +251,16 @@ int HalyxSVtolerances(void *halyx_mem, realtype reltol, N_Vector abstol) {
   int flag;
   HalyxMem m = hxMemForTolerances(halyx_mem, fname, &flag);
   if (m == nullptr) return flag;
-  if (reltol < 0.0) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_BAD_RELTOL);
-    return HX_ILL_INPUT;
-  }
-  if (abstol == nullptr) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_NULL_ABSTOL);
-    return HX_ILL_INPUT;
-  }
-  if (N_VMin(abstol) < 0.0) {
-    hxProcessError(m, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_BAD_ABSTOL);
-    return HX_ILL_INPUT;
-  }
+  if (reltol < 0.0)
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_RELTOL);
+  if (abstol == nullptr)
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_NULL_ABSTOL);
+  if (N_VMin(abstol) < 0.0)
+    return hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_ABSTOL);
   if (!m->hx_VabstolMallocDone) {
     N_Vector v = N_VClone(m->hx_ewt);
-    if (v == nullptr) {
-      hxProcessError(m, HX_MEM_FAIL, HX_MODULE, fname, MSGHX_MEM_FAIL);
-      return HX_MEM_FAIL;
-    }
+    if (v == nullptr)
+      return hxFail(m, HX_MEM_FAIL, fname, MSGHX_MEM_FAIL);
     m->hx_Vabstol = v;
     m->hx_VabstolMallocDone = 1;
     m->hx_lrw += m->hx_lrw1;
@@ -399,3 +375,9 @@ void hxErrHandler(int error_code, const char *module, const char *function, char
 }
 
 }  // extern "C"
+
+int hxFail(HalyxMem mem, int code, const char *fname, const char *msg)
+{
+  hxProcessError(mem, code, HX_MODULE, fname, "%s", msg);
+  return code;
+}

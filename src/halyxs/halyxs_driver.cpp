@@ -12,10 +12,7 @@ namespace {
 constexpr realtype ROUNDOFF_MARGIN = 100.0;  /* times coincide within 100 roundoffs */
 constexpr realtype TSTOP_SHRINK = 4.0;       /* cut a step to (tstop - tn)(1 - 4 u) */
 
-int hxError(HalyxMem mem, int code, const char *msg) {
-  hxProcessError(mem, code, HX_MODULE, "Halyx", "%s", msg);
-  return code;
-}
+int hxError(HalyxMem mem, int code, const char *msg) { return hxFail(mem, code, "Halyx", msg); }
 
 realtype hxTroundoff(HalyxMem mem) {
   return ROUNDOFF_MARGIN * mem->hx_uround * (RAbs(mem->hx_tn) + RAbs(mem->hx_h));

@@ -325,6 +325,10 @@ void hxProcessError(HalyxMem hx_mem, int error_code, const char *module, const c
     __attribute__((format(printf, 5, 6)))
 #endif
     ;
+
+/* Reports a failure of the integrator function fname through
+ * hxProcessError and returns its code. */
+int hxFail(HalyxMem mem, int code, const char *fname, const char *msg);
 void hxErrHandler(int error_code, const char *module, const char *function, char *msg,
                   void *data);
 int hxEwtSet(N_Vector ycur, N_Vector weight, void *data);
