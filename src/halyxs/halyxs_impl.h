@@ -356,6 +356,10 @@ int hxDoErrorTest(HalyxMem hx_mem, int *nflagPtr, realtype saved_t, realtype aco
 void hxCompleteStep(HalyxMem hx_mem);
 void hxPrepareNextStep(HalyxMem hx_mem, realtype dsm);
 
+/* Stability limit detection (halyxs_sldet.cpp). */
+void hxBDFStab(HalyxMem hx_mem);
+int hxSLdet(HalyxMem hx_mem);
+
 /* Driver helpers (halyxs_driver.cpp, halyxs_hin.cpp). */
 int hxInitialSetup(HalyxMem hx_mem);
 int hxHin(HalyxMem hx_mem, realtype tout);

@@ -40,6 +40,7 @@ void hxLimitOrder(HalyxMem mem) {
   }
   while (mem->hx_q > mem->hx_qmax) {
     hxAdjustOrder(mem, -1);
+    mem->hx_nscon = 0; /* stability data of the old order are void */
     mem->hx_q--;
     mem->hx_L = mem->hx_q + 1;
     mem->hx_qwait = mem->hx_L;
@@ -149,7 +150,7 @@ int hxStep(HalyxMem mem) {
   hxCompleteStep(mem);
   hxPrepareNextStep(mem, dsm);
 
-  /* Stability limit detection joins here when hx_sldeton is set. */
+  if (mem->hx_sldeton) hxBDFStab(mem);
 
   mem->hx_etamax = 10.0;
 
