@@ -138,6 +138,17 @@ Problem DampedOscillator(realtype *w) {
   return {"DampedOscillator", y0, DampedRhs, DampedExact, w};
 }
 
+realtype g_w200 = 200.0;
+Problem Oscillator200() { return DampedOscillator(&g_w200); }
+
+/* BDF with Newton iteration and detection on or off. */
+Integration DetectingRun(const Problem &p, realtype tol, int sldet) {
+  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, tol, tol);
+  HalyxSetMaxNumSteps(s.mem.get(), 200000);
+  EXPECT_EQ(HalyxSetStabLimDet(s.mem.get(), sldet), HX_SUCCESS);
+  return s;
+}
+
 struct Step {
   realtype t, h;
   int q;
@@ -151,12 +162,10 @@ struct Trace {
   realtype max_error = 0.0; /* at t = 1, 2, ..., tend */
 };
 
-/* BDF with Newton iteration, one step at a time up to tend. */
+/* One step at a time up to tend. */
 Trace Integrate(const Problem &p, realtype tol, realtype tend, int sldet) {
-  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, tol, tol);
-  HalyxSetMaxNumSteps(s.mem.get(), 200000);
+  Integration s = DetectingRun(p, tol, sldet);
   HalyxSetStopTime(s.mem.get(), tend);
-  EXPECT_EQ(HalyxSetStabLimDet(s.mem.get(), sldet), HX_SUCCESS);
   Trace tr;
   Vec yk = NewVec(static_cast<long>(p.y0.size()));
   realtype t = 0.0, next_check = 1.0;
@@ -224,10 +233,7 @@ TEST(StabilityLimitDetection, LeavesAStiffDecayUntouched) {
  * derivatives: the run of steps needed before the next analysis starts
  * again. */
 TEST(StabilityLimitDetection, AMaximumOrderCutRestartsTheDataRun) {
-  realtype w = 200.0;
-  const Problem p = DampedOscillator(&w);
-  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, 1e-5, 1e-5);
-  HalyxSetStabLimDet(s.mem.get(), 1);
+  Integration s = DetectingRun(Oscillator200(), 1e-5, 1);
   HalyxMem m = static_cast<HalyxMem>(s.mem.get());
   realtype t = 0.0;
   while (!(m->hx_q == 5 && m->hx_nscon > 10) && t < 100.0)
@@ -241,12 +247,39 @@ TEST(StabilityLimitDetection, AMaximumOrderCutRestartsTheDataRun) {
   EXPECT_EQ(m->hx_nscon, 1);
 }
 
+bool AllDataZero(HalyxMem m) {
+  for (const auto &row : m->hx_ssdat)
+    for (realtype x : row)
+      if (x != 0.0) return false;
+  return true;
+}
+
+TEST(StabilityLimitDetection, CollectsNothingBelowOrderThree) {
+  Integration s = DetectingRun(Oscillator200(), 1e-5, 1);
+  HalyxSetMaxOrd(s.mem.get(), 2);
+  realtype t = 0.0;
+  ASSERT_EQ(Halyx(s.mem.get(), 20.0, s.y.get(), &t, HX_NORMAL), HX_SUCCESS);
+  EXPECT_TRUE(AllDataZero(static_cast<HalyxMem>(s.mem.get())));
+}
+
+TEST(StabilityLimitDetection, ReInitClearsDataAndCounter) {
+  Integration s = DetectingRun(Oscillator200(), 1e-5, 1);
+  HalyxMem m = static_cast<HalyxMem>(s.mem.get());
+  realtype t = 0.0;
+  ASSERT_EQ(Halyx(s.mem.get(), 100.0, s.y.get(), &t, HX_NORMAL), HX_SUCCESS);
+  ASSERT_GT(m->hx_nor, 0);
+  ASSERT_FALSE(AllDataZero(m));
+  Vec y0 = MakeVec(Oscillator200().y0);
+  ASSERT_EQ(HalyxReInit(s.mem.get(), 0.0, y0.get()), HX_SUCCESS);
+  long nor = -1;
+  HalyxGetNumStabLimOrderReds(s.mem.get(), &nor);
+  EXPECT_EQ(nor, 0);
+  EXPECT_EQ(m->hx_nscon, 0);
+  EXPECT_TRUE(AllDataZero(m));
+}
+
 TEST(StabilityLimitDetection, ReductionsAreReportedOnlyWhileOn) {
-  realtype w = 200.0;
-  const Problem p = DampedOscillator(&w);
-  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, 1e-5, 1e-5);
-  HalyxSetMaxNumSteps(s.mem.get(), 200000);
-  HalyxSetStabLimDet(s.mem.get(), 1);
+  Integration s = DetectingRun(Oscillator200(), 1e-5, 1);
   realtype t = 0.0;
   ASSERT_EQ(Halyx(s.mem.get(), 100.0, s.y.get(), &t, HX_NORMAL), HX_SUCCESS);
   long nor = 0;
