@@ -14,7 +14,7 @@
 // detection, the largest error at the output times against the exact
 // solution and the mean wall time of one run.
 //
-// Usage: bench_sldet [M]   (default 1)
+// Usage: bench_sldet [M]   (default: M = 1, then M = 4)
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -111,11 +111,8 @@ void printRow(double W, double tol, int sldet, const RunStats &s)
               s.flag, s.nst, s.nfe, s.netf, s.ncfn, s.nor, s.error, s.seconds);
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+void benchOscillators(int M)
 {
-  const int M = (argc > 1) ? std::atoi(argv[1]) : 1;
   constexpr int repeats = 5;
   std::printf("damped oscillators, M = %d, zeta = %g, t in [0, %g]\n", M, ZETA, T_END);
   std::printf("%6s %8s %5s %5s %8s %8s %6s %6s %6s %10s %10s\n", "W", "tol", "sldet", "flag",
@@ -135,5 +132,18 @@ int main(int argc, char **argv)
         printRow(W, tol, sldet, s);
       }
   }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  if (argc > 1) {
+    benchOscillators(std::atoi(argv[1]));
+    return 0;
+  }
+  benchOscillators(1);
+  std::printf("\n");
+  benchOscillators(4);
   return 0;
 }

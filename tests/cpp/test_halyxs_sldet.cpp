@@ -114,7 +114,7 @@ constexpr realtype ZETA = 0.05;
 /* x'' + 2 zeta w x' + w^2 x = w^2 sin t, started on its forced solution
  * x = Im(H e^(it)), H = w^2 / (w^2 - 1 + 2 i zeta w); the eigenvalues
  * lie about 87 degrees from the negative real axis, where BDF of orders
- * 4 and 5 is unstable for moderate h w. */
+ * 3 to 5 is unstable for moderate h w. */
 std::complex<realtype> Gain(realtype w) {
   return w * w / std::complex<realtype>(w * w - 1.0, 2.0 * ZETA * w);
 }
