@@ -56,9 +56,9 @@
 ## quotients are used without it.
 ## @item "UpperBwidth", "LowerBwidth"
 ## Half-bandwidths of the band solver.
-## @item "GramSchmidtType", "KrylovMaxDim", "PrecType", "PrecSetupFn",
-## "PrecSolveFn", "PrecModule", "UpperBwidthDQ", "LowerBwidthDQ",
-## "GlocalFn", "GcommFn"
+## @item "GramSchmidtType", "KrylovMaxDim", "PrecType", "PrecSetupFn"
+## @itemx "PrecSolveFn", "PrecModule", "UpperBwidthDQ", "LowerBwidthDQ"
+## @itemx "GlocalFn", "GcommFn"
 ## Options of the Krylov solvers and their preconditioners.
 ## @end table
 ##
