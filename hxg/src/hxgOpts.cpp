@@ -176,7 +176,7 @@ void setLinSolvDefaults(hxgLinSolvOptions *o)
 
 int hxgReadKeyword(const hxgOptionFields &f, hxgOptionId id, int *v)
 {
-  return f.keyword(nameOf(id), hxgOptionRow(id).keywords, "Cannot parse", v);
+  return f.keyword(nameOf(id), hxgOptionKeywords(id), "Cannot parse", v);
 }
 
 int hxgReadBandwidths(const hxgOptionFields &f, hxgOptionId upper, hxgOptionId lower,
@@ -207,9 +207,7 @@ int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,
   if (f.empty()) return 0;
   if (!f.checkStructure()) return -1;
 
-  if (f.keyword(nameOf(HXG_OPT_LINEAR_SOLVER), hxgLinearSolverKeywords(), "Cannot parse",
-                &thisPb->LS) == HXG_FIELD_BAD)
-    return -1;
+  if (hxgReadKeyword(f, HXG_OPT_LINEAR_SOLVER, &thisPb->LS) == HXG_FIELD_BAD) return -1;
   f.hostValue(nameOf(HXG_OPT_JACOBIAN_FN), &thisPb->JACfct);
   const hxgLinearSolver *s = hxgFindLinearSolver(thisPb->LS);
   if (s == nullptr || s->readOptions == nullptr) return 0;

@@ -4,6 +4,7 @@
  */
 #include <cstring>
 
+#include "hxg_linsol.h"
 #include "hxg_option_table.h"
 
 namespace {
@@ -14,28 +15,40 @@ const hxgKeyword PREC_TYPES[] = {{"None", 0}, {"Left", 1}, {"Right", 2}, {"Both"
 const hxgKeyword PREC_MODULES[] = {{"BandPre", HXG_PM_BANDPRE}, {"BBDPre", HXG_PM_BBDPRE},
                                    {"UserDefined", HXG_PM_NONE}, {nullptr, 0}};
 
+/* Short names for the columns of the rows below. */
 constexpr hxgOptionStructure INTGR = HXG_STRUCT_INTEGRATOR;
 constexpr hxgOptionStructure LINSOL = HXG_STRUCT_LINEAR_SOLVER;
+constexpr hxgOptionProblems BOTH = HXG_FOR_BOTH;
+constexpr hxgOptionProblems FWD = HXG_FOR_FORWARD;
+constexpr hxgOptionProblems BWD = HXG_FOR_BACKWARD;
+constexpr hxgOptionKind NUMBER = HXG_KIND_NUMBER;
+constexpr hxgOptionKind INTEGER = HXG_KIND_INTEGER;
+constexpr hxgOptionKind FLAG = HXG_KIND_FLAG;
+constexpr hxgOptionKind TOLERANCE = HXG_KIND_TOLERANCE;
+constexpr hxgOptionKind VALUE = HXG_KIND_VALUE;
 
-/* A row with a numeric default, with none, with a keyword default, and a
- * function. */
-constexpr hxgOption number(hxgOptionId id, const char *name, hxgOptionKind kind,
-                           hxgOptionStructure s, hxgOptionProblems p, double value)
+/* The four shapes of a row:
+ *   withDefault(id, name, kind, structure, problems, default)
+ *   noDefault(id, name, kind, structure, problems)
+ *   keywordRow(id, name, structure, default keyword, keywords)
+ *   functionRow(id, name, structure, problems, results) */
+constexpr hxgOption withDefault(hxgOptionId id, const char *name, hxgOptionKind kind,
+                                hxgOptionStructure s, hxgOptionProblems p, double value)
 {
   return {id, name, kind, s, p, 1, value, nullptr, nullptr, 0};
 }
-constexpr hxgOption none(hxgOptionId id, const char *name, hxgOptionKind kind,
-                         hxgOptionStructure s, hxgOptionProblems p)
+constexpr hxgOption noDefault(hxgOptionId id, const char *name, hxgOptionKind kind,
+                              hxgOptionStructure s, hxgOptionProblems p)
 {
   return {id, name, kind, s, p, 0, 0.0, nullptr, nullptr, 0};
 }
-constexpr hxgOption keyword(hxgOptionId id, const char *name, hxgOptionStructure s,
-                            const char *value, const hxgKeyword *keywords)
+constexpr hxgOption keywordRow(hxgOptionId id, const char *name, hxgOptionStructure s,
+                               const char *value, const hxgKeyword *keywords)
 {
   return {id, name, HXG_KIND_KEYWORD, s, HXG_FOR_BOTH, 1, 0.0, value, keywords, 0};
 }
-constexpr hxgOption function(hxgOptionId id, const char *name, hxgOptionStructure s,
-                             hxgOptionProblems p, int results)
+constexpr hxgOption functionRow(hxgOptionId id, const char *name, hxgOptionStructure s,
+                                hxgOptionProblems p, int results)
 {
   return {id, name, HXG_KIND_FUNCTION, s, p, 0, 0.0, nullptr, nullptr, results};
 }
@@ -44,36 +57,36 @@ constexpr hxgOption function(hxgOptionId id, const char *name, hxgOptionStructur
  * fixed default: it is the largest order of the problem's method. Zero
  * step sizes and counts leave the choice to the integrator or solver. */
 constexpr hxgOption OPTIONS[] = {
-    none(HXG_OPT_USER_DATA, "UserData", HXG_KIND_VALUE, INTGR, HXG_FOR_BOTH),
-    number(HXG_OPT_REL_TOL, "RelTol", HXG_KIND_NUMBER, INTGR, HXG_FOR_BOTH, 1e-3),
-    number(HXG_OPT_ABS_TOL, "AbsTol", HXG_KIND_TOLERANCE, INTGR, HXG_FOR_BOTH, 1e-6),
-    number(HXG_OPT_MAX_NUM_STEPS, "MaxNumSteps", HXG_KIND_INTEGER, INTGR, HXG_FOR_BOTH, 0),
-    none(HXG_OPT_MAX_ORDER, "MaxOrder", HXG_KIND_INTEGER, INTGR, HXG_FOR_BOTH),
-    number(HXG_OPT_INITIAL_STEP, "InitialStep", HXG_KIND_NUMBER, INTGR, HXG_FOR_BOTH, 0),
-    number(HXG_OPT_MAX_STEP, "MaxStep", HXG_KIND_NUMBER, INTGR, HXG_FOR_BOTH, 0),
-    number(HXG_OPT_MIN_STEP, "MinStep", HXG_KIND_NUMBER, INTGR, HXG_FOR_BOTH, 0),
-    number(HXG_OPT_STAB_LIM_DET, "StabilityLimDet", HXG_KIND_FLAG, INTGR, HXG_FOR_BOTH, 0),
-    function(HXG_OPT_MONITOR_FN, "MonitorFn", INTGR, HXG_FOR_BOTH, 0),
-    none(HXG_OPT_MONITOR_DATA, "MonitorData", HXG_KIND_VALUE, INTGR, HXG_FOR_BOTH),
-    number(HXG_OPT_ERROR_MESSAGES, "ErrorMessages", HXG_KIND_FLAG, INTGR, HXG_FOR_FORWARD, 1),
-    none(HXG_OPT_STOP_TIME, "StopTime", HXG_KIND_NUMBER, INTGR, HXG_FOR_FORWARD),
-    number(HXG_OPT_NUM_ROOTS, "NumRoots", HXG_KIND_INTEGER, INTGR, HXG_FOR_FORWARD, 0),
-    function(HXG_OPT_ROOTS_FN, "RootsFn", INTGR, HXG_FOR_FORWARD, 1),
-    number(HXG_OPT_SENS_DEPENDENT, "SensDependent", HXG_KIND_FLAG, INTGR, HXG_FOR_BACKWARD, 0),
-    keyword(HXG_OPT_LINEAR_SOLVER, "LinearSolver", LINSOL, "Dense", nullptr),
-    function(HXG_OPT_JACOBIAN_FN, "JacobianFn", LINSOL, HXG_FOR_BOTH, 1),
-    number(HXG_OPT_UPPER_BWIDTH, "UpperBwidth", HXG_KIND_INTEGER, LINSOL, HXG_FOR_BOTH, 0),
-    number(HXG_OPT_LOWER_BWIDTH, "LowerBwidth", HXG_KIND_INTEGER, LINSOL, HXG_FOR_BOTH, 0),
-    keyword(HXG_OPT_GRAM_SCHMIDT_TYPE, "GramSchmidtType", LINSOL, "Modified", GRAM_SCHMIDT),
-    number(HXG_OPT_KRYLOV_MAX_DIM, "KrylovMaxDim", HXG_KIND_INTEGER, LINSOL, HXG_FOR_BOTH, 0),
-    keyword(HXG_OPT_PREC_TYPE, "PrecType", LINSOL, "None", PREC_TYPES),
-    function(HXG_OPT_PREC_SETUP_FN, "PrecSetupFn", LINSOL, HXG_FOR_BOTH, 1),
-    function(HXG_OPT_PREC_SOLVE_FN, "PrecSolveFn", LINSOL, HXG_FOR_BOTH, 1),
-    keyword(HXG_OPT_PREC_MODULE, "PrecModule", LINSOL, "UserDefined", PREC_MODULES),
-    number(HXG_OPT_UPPER_BWIDTH_DQ, "UpperBwidthDQ", HXG_KIND_INTEGER, LINSOL, HXG_FOR_BOTH, 0),
-    number(HXG_OPT_LOWER_BWIDTH_DQ, "LowerBwidthDQ", HXG_KIND_INTEGER, LINSOL, HXG_FOR_BOTH, 0),
-    function(HXG_OPT_GLOCAL_FN, "GlocalFn", LINSOL, HXG_FOR_BOTH, 1),
-    function(HXG_OPT_GCOMM_FN, "GcommFn", LINSOL, HXG_FOR_BOTH, 1),
+    noDefault(HXG_OPT_USER_DATA, "UserData", VALUE, INTGR, BOTH),
+    withDefault(HXG_OPT_REL_TOL, "RelTol", NUMBER, INTGR, BOTH, 1e-3),
+    withDefault(HXG_OPT_ABS_TOL, "AbsTol", TOLERANCE, INTGR, BOTH, 1e-6),
+    withDefault(HXG_OPT_MAX_NUM_STEPS, "MaxNumSteps", INTEGER, INTGR, BOTH, 0),
+    noDefault(HXG_OPT_MAX_ORDER, "MaxOrder", INTEGER, INTGR, BOTH),
+    withDefault(HXG_OPT_INITIAL_STEP, "InitialStep", NUMBER, INTGR, BOTH, 0),
+    withDefault(HXG_OPT_MAX_STEP, "MaxStep", NUMBER, INTGR, BOTH, 0),
+    withDefault(HXG_OPT_MIN_STEP, "MinStep", NUMBER, INTGR, BOTH, 0),
+    withDefault(HXG_OPT_STAB_LIM_DET, "StabilityLimDet", FLAG, INTGR, BOTH, 0),
+    functionRow(HXG_OPT_MONITOR_FN, "MonitorFn", INTGR, BOTH, 0),
+    noDefault(HXG_OPT_MONITOR_DATA, "MonitorData", VALUE, INTGR, BOTH),
+    withDefault(HXG_OPT_ERROR_MESSAGES, "ErrorMessages", FLAG, INTGR, FWD, 1),
+    noDefault(HXG_OPT_STOP_TIME, "StopTime", NUMBER, INTGR, FWD),
+    withDefault(HXG_OPT_NUM_ROOTS, "NumRoots", INTEGER, INTGR, FWD, 0),
+    functionRow(HXG_OPT_ROOTS_FN, "RootsFn", INTGR, FWD, 1),
+    withDefault(HXG_OPT_SENS_DEPENDENT, "SensDependent", FLAG, INTGR, BWD, 0),
+    keywordRow(HXG_OPT_LINEAR_SOLVER, "LinearSolver", LINSOL, "Dense", nullptr),
+    functionRow(HXG_OPT_JACOBIAN_FN, "JacobianFn", LINSOL, BOTH, 1),
+    withDefault(HXG_OPT_UPPER_BWIDTH, "UpperBwidth", INTEGER, LINSOL, BOTH, 0),
+    withDefault(HXG_OPT_LOWER_BWIDTH, "LowerBwidth", INTEGER, LINSOL, BOTH, 0),
+    keywordRow(HXG_OPT_GRAM_SCHMIDT_TYPE, "GramSchmidtType", LINSOL, "Modified", GRAM_SCHMIDT),
+    withDefault(HXG_OPT_KRYLOV_MAX_DIM, "KrylovMaxDim", INTEGER, LINSOL, BOTH, 0),
+    keywordRow(HXG_OPT_PREC_TYPE, "PrecType", LINSOL, "None", PREC_TYPES),
+    functionRow(HXG_OPT_PREC_SETUP_FN, "PrecSetupFn", LINSOL, BOTH, 1),
+    functionRow(HXG_OPT_PREC_SOLVE_FN, "PrecSolveFn", LINSOL, BOTH, 1),
+    keywordRow(HXG_OPT_PREC_MODULE, "PrecModule", LINSOL, "UserDefined", PREC_MODULES),
+    withDefault(HXG_OPT_UPPER_BWIDTH_DQ, "UpperBwidthDQ", INTEGER, LINSOL, BOTH, 0),
+    withDefault(HXG_OPT_LOWER_BWIDTH_DQ, "LowerBwidthDQ", INTEGER, LINSOL, BOTH, 0),
+    functionRow(HXG_OPT_GLOCAL_FN, "GlocalFn", LINSOL, BOTH, 1),
+    functionRow(HXG_OPT_GCOMM_FN, "GcommFn", LINSOL, BOTH, 1),
 };
 constexpr int N_OPTIONS = sizeof OPTIONS / sizeof OPTIONS[0];
 
@@ -106,16 +119,18 @@ mxArray *resultsValue(const hxgOption &o)
 
 }  // namespace
 
-const hxgOption &hxgOptionRow(hxgOptionId id) { return OPTIONS[id]; }
-
 const char *hxgOptionName(hxgOptionId id) { return OPTIONS[id].name; }
 
 double hxgOptionDefault(hxgOptionId id) { return OPTIONS[id].value; }
 
-int hxgOptionKeywordDefault(hxgOptionId id, const hxgKeyword *keywords)
+const hxgKeyword *hxgOptionKeywords(hxgOptionId id)
 {
-  if (keywords == nullptr) keywords = OPTIONS[id].keywords;
-  for (const hxgKeyword *k = keywords; k->name != nullptr; k++)
+  return OPTIONS[id].keywords != nullptr ? OPTIONS[id].keywords : hxgLinearSolverKeywords();
+}
+
+int hxgOptionKeywordDefault(hxgOptionId id)
+{
+  for (const hxgKeyword *k = hxgOptionKeywords(id); k->name != nullptr; k++)
     if (std::strcmp(k->name, OPTIONS[id].keyword) == 0) return k->value;
   return 0;
 }

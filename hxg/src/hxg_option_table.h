@@ -73,21 +73,19 @@ struct hxgOption {
   int has_default;         /* 0: no fixed default (kept, or set by the problem) */
   double value;            /* default of a number, integer, flag or tolerance */
   const char *keyword;     /* default of a keyword option, else none */
-  const hxgKeyword *keywords;  /* the keywords of a keyword option whose list
-                                  lives here; none for "LinearSolver", whose
-                                  keywords are the linear-solver table's */
+  const hxgKeyword *keywords;  /* the keywords of a keyword option; none for
+                                  "LinearSolver", whose keywords are those of
+                                  the linear-solver table (hxg_linsol.h) */
   int results;             /* function: results to ask for when the function
                               does not declare them (the monitor: none) */
 };
 
-/* The row of an option. */
-const hxgOption &hxgOptionRow(hxgOptionId id);
-
-/* Its name, its default value, and the code of its default keyword in
- * keywords (none: the row's own list). */
+/* Its name and its default value; for a keyword option its keywords
+ * (ended by a null name) and the code of its default keyword. */
 const char *hxgOptionName(hxgOptionId id);
 double hxgOptionDefault(hxgOptionId id);
-int hxgOptionKeywordDefault(hxgOptionId id, const hxgKeyword *keywords = nullptr);
+const hxgKeyword *hxgOptionKeywords(hxgOptionId id);
+int hxgOptionKeywordDefault(hxgOptionId id);
 
 /* The query mode: output 0 is a 1-by-K structure array, one element per
  * row, with the fields "name", "kind" ("number", "integer", "flag",

@@ -14,7 +14,6 @@
 #include "hxg.h"
 #include "hxgWrap.h"
 #include "hxg_hostcall.h"
-#include "hxg_linsol.h"
 #include "hxg_option_table.h"
 #include "nvm.h"
 
@@ -81,7 +80,7 @@ void hxgInitPbData(hxgPbData pb)
   pb->ng = 0;
   pb->TstopSet = 0;
   /* The defaults of "LinearSolver" and "PrecModule". */
-  pb->LS = hxgOptionKeywordDefault(HXG_OPT_LINEAR_SOLVER, hxgLinearSolverKeywords());
+  pb->LS = hxgOptionKeywordDefault(HXG_OPT_LINEAR_SOLVER);
   pb->PM = hxgOptionKeywordDefault(HXG_OPT_PREC_MODULE);
   pb->Mon = 0;
   for (mxArray **f : hostValueFields(pb)) *f = persistentEmpty();
