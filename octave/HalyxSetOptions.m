@@ -114,6 +114,7 @@ function list_options (rows)
       printf ("  %-16s default %g\n", r.name, d);
     endif
   endfor
+  printf ("A count or step size of 0 leaves the choice to the integrator or solver.\n");
 endfunction
 
 function name = canonical_name (name, names)

@@ -26,6 +26,19 @@
 %! endfor
 
 %!test
+%! ## Without input and output the options are listed, one a line, each
+%! ## with the module's default when it has one.
+%! lines = strsplit (evalc ("HalyxSetOptions ()"), "\n");
+%! t = hxg (50);
+%! t = t(ismember ({t.structure}, {"integrator", "linear solver"}));
+%! assert (lines{1}, "HALYXS options:");
+%! for k = 1:numel (t)
+%!   words = strsplit (strtrim (lines{k+1}));
+%!   assert (words{1}, t(k).name);
+%!   assert (numel (words) == 3, ! isempty (t(k).default));
+%! endfor
+
+%!test
 %! o = HalyxSetOptions ("reltol", 1e-6, "ABSTOL", [1 2]);
 %! assert (o.RelTol, 1e-6);
 %! assert (o.AbsTol, [1 2]);
