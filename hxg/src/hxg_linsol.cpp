@@ -53,5 +53,5 @@ int hxgLinearSolverInfo(void *mem, hxgPbData pb, mxArray **info)
 {
   const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
   if (s == nullptr || s->info == nullptr) return 0;
-  return s->info(mem, info);
+  return s->info(mem, s->keyword, info);
 }

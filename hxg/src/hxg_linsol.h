@@ -23,9 +23,10 @@ struct hxgLinearSolver {
    * given; none while the solver is not built. 0, or -1 after the
    * integrator's report. */
   int (*attach)(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
-  /* A new "LSInfo" structure in *info from the solver's counters; none
-   * leaves "LSInfo" empty. 0, or -1 when a getter failed. */
-  int (*info)(void *mem, mxArray **info);
+  /* A new "LSInfo" structure in *info from the solver's counters, with
+   * the keyword as its "name"; none leaves "LSInfo" empty. 0, or -1 when a
+   * getter failed. */
+  int (*info)(void *mem, const char *name, mxArray **info);
 };
 
 /* The row of a record's LS; none for HXG_LS_NONE (functional iteration). */
@@ -45,10 +46,10 @@ int hxgLinearSolverInfo(void *mem, hxgPbData pb, mxArray **info);
 
 /* The rows' functions. */
 int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
-int hxgDenseInfo(void *mem, mxArray **info);
+int hxgDenseInfo(void *mem, const char *name, mxArray **info);
 int hxgReadBandOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 int hxgAttachBand(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
-int hxgBandInfo(void *mem, mxArray **info);
+int hxgBandInfo(void *mem, const char *name, mxArray **info);
 int hxgReadSpgmrOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 

@@ -22,7 +22,7 @@ int hxgAttachBand(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
   return 0;
 }
 
-int hxgBandInfo(void *mem, mxArray **info)
+int hxgBandInfo(void *mem, const char *name, mxArray **info)
 {
-  return hxgDirectInfo(mem, "Band", "njeB", "nfeB", info);
+  return hxgDirectInfo(mem, name, "njeB", "nfeB", info);
 }

@@ -15,7 +15,7 @@ int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &)
   return 0;
 }
 
-int hxgDenseInfo(void *mem, mxArray **info)
+int hxgDenseInfo(void *mem, const char *name, mxArray **info)
 {
-  return hxgDirectInfo(mem, "Dense", "njeD", "nfeD", info);
+  return hxgDirectInfo(mem, name, "njeD", "nfeD", info);
 }

@@ -2,8 +2,8 @@
  * Statistics of the forward problem (mode 30): the integrator's counters,
  * step sizes and orders in one structure, with sub-structures for root
  * functions and the linear solver (built by its row of the linear-solver
- * table). Features without a sub-structure in
- * this build (quadratures, sensitivities) leave theirs empty.
+ * table, hxg_linsol.h). Features without a sub-structure in this build
+ * (quadratures, sensitivities) leave theirs empty.
  */
 #include <vector>
 
