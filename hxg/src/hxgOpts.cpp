@@ -82,19 +82,6 @@ void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o)
   pb->Mon = 0;
 }
 
-/* An integer option with a lower bound, when given. */
-int atLeast(const hxgOptionFields &f, hxgOptionId id, int lowest, const char *message,
-            int *v)
-{
-  int value = 0;
-  int r = f.integer(nameOf(id), &value);
-  if (r == HXG_FIELD_READ) {
-    if (value < lowest) return f.fail("%s %s", nameOf(id), message);
-    *v = value;
-  }
-  return r;
-}
-
 int readMaxNumSteps(const hxgOptionFields &f, hxgIntgrOptions *o)
 {
   long int mxsteps = 0;
@@ -109,7 +96,7 @@ int readMaxNumSteps(const hxgOptionFields &f, hxgIntgrOptions *o)
 int readMaxOrder(const hxgOptionFields &f, hxgIntgrOptions *o)
 {
   int maxord = 0;
-  int r = atLeast(f, HXG_OPT_MAX_ORDER, 1, "must be positive.", &maxord);
+  int r = hxgReadIntegerAtLeast(f, HXG_OPT_MAX_ORDER, 1, "must be positive.", &maxord);
   if (r == HXG_FIELD_READ) {
     if (maxord > o->maxord)
       return f.fail("%s is too large for the Method specified.", nameOf(HXG_OPT_MAX_ORDER));
@@ -149,7 +136,7 @@ int readForwardIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
   if (r == HXG_FIELD_READ) pb->TstopSet = 1;
 
   int ng = 0;
-  r = atLeast(f, HXG_OPT_NUM_ROOTS, 0, "is negative.", &ng);
+  r = hxgReadIntegerAtLeast(f, HXG_OPT_NUM_ROOTS, 0, "is negative.", &ng);
   if (r != HXG_FIELD_READ) return r == HXG_FIELD_BAD ? -1 : 0;
   if (ng > HXG_MAX_ROOTS)
     return f.fail("%s is too large (more than %d).", nameOf(HXG_OPT_NUM_ROOTS), HXG_MAX_ROOTS);
@@ -173,6 +160,18 @@ void setLinSolvDefaults(hxgLinSolvOptions *o)
 }
 
 }  // namespace
+
+int hxgReadIntegerAtLeast(const hxgOptionFields &f, hxgOptionId id, int lowest,
+                          const char *message, int *v)
+{
+  int value = 0;
+  int r = f.integer(nameOf(id), &value);
+  if (r == HXG_FIELD_READ) {
+    if (value < lowest) return f.fail("%s %s", nameOf(id), message);
+    *v = value;
+  }
+  return r;
+}
 
 int hxgReadKeyword(const hxgOptionFields &f, hxgOptionId id, int *v)
 {

@@ -33,14 +33,9 @@ int readPreconditioner(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions
 
 int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o)
 {
-  int maxl = 0;
-  const char *name = hxgOptionName(HXG_OPT_KRYLOV_MAX_DIM);
-  int r = f.integer(name, &maxl);
-  if (r == HXG_FIELD_BAD) return -1;
-  if (r == HXG_FIELD_READ) {
-    if (maxl < 0) return f.fail("%s is negative.", name);
-    o->maxl = maxl;
-  }
+  if (hxgReadIntegerAtLeast(f, HXG_OPT_KRYLOV_MAX_DIM, 0, "is negative.", &o->maxl) ==
+      HXG_FIELD_BAD)
+    return -1;
   if (hxgReadKeyword(f, HXG_OPT_PREC_TYPE, &o->ptype) == HXG_FIELD_BAD) return -1;
   return readPreconditioner(f, pb, o);
 }
