@@ -40,16 +40,18 @@
 ## @end deftypefn
 function [status, t, y, varargout] = Halyx (tout, itask)
   if (nargin < 1 || nargin > 2)
-    print_usage ();
+    hxg_usage ("Halyx");
   endif
   if (nargin < 2)
     itask = "Normal";
   endif
   if (! isreal (tout) || ! (isnumeric (tout) || islogical (tout)))
-    error ("Halyx: TOUT must be real");
+    hxg_fail ("Halyx", "TOUT must be real");
   endif
+  tout = double (full (tout));
+  hxg_check_finite (tout, "TOUT", "Halyx");
   out = cell (1, max (3, nargout));
-  [out{:}] = hxg_call (20, double (full (tout)), itask);
+  [out{:}] = hxg_call ("Halyx", "Solve", tout, itask);
   [status, t, y] = out{1:3};
   varargout = out(4:end);
 endfunction

@@ -15,7 +15,14 @@
 ## @end deftypefn
 function HalyxFree ()
   if (nargin != 0)
-    print_usage ();
+    hxg_usage ("HalyxFree");
   endif
-  hxg_call (40);
+  try
+    hxg_call ("HalyxFree", "Free");
+  catch err
+    ## Nothing to release: the work is already done.
+    if (! strcmp (err.message, "HALYXS - Illegal attempt to call before HalyxInit."))
+      rethrow (err);
+    endif
+  end_try_catch
 endfunction

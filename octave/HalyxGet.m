@@ -19,20 +19,19 @@
 ## @end deftypefn
 function [value, status] = HalyxGet (key, varargin)
   if (nargin < 1 || ! ischar (key))
-    print_usage ();
+    hxg_usage ("HalyxGet");
   endif
-  switch (lower (key))
-    case "derivsolution"
-      if (numel (varargin) != 2)
-        error ("HalyxGet: \"DerivSolution\" needs the time T and the order K");
-      endif
-      [value, status] = hxg_call (32, 1, varargin{:});
-    case "errorweights"
-      if (! isempty (varargin))
-        error ("HalyxGet: \"ErrorWeights\" takes no further inputs");
-      endif
-      [value, status] = hxg_call (32, 2);
-    otherwise
-      error ("HalyxGet: unknown key '%s'; valid keys are DerivSolution, ErrorWeights", key);
-  endswitch
+  ## key, further inputs it takes, what they are
+  keys = {"DerivSolution", 2, "needs the time T and the order K"
+          "ErrorWeights", 0, "takes no further inputs"
+          "UserData", 0, "takes no further inputs"
+          "MonitorData", 0, "takes no further inputs"};
+  k = find (strcmpi (key, keys(:, 1)));
+  if (isempty (k))
+    hxg_fail ("HalyxGet", "unknown key '%s'; valid keys are %s", key, strjoin (keys(:, 1), ", "));
+  endif
+  if (numel (varargin) != keys{k, 2})
+    hxg_fail ("HalyxGet", "\"%s\" %s", keys{k, 1}, keys{k, 3});
+  endif
+  [value, status] = hxg_call ("HalyxGet", "Get", hxg_mode (["Get:" keys{k, 1}]), varargin{:});
 endfunction

@@ -25,7 +25,7 @@
 ## @end deftypefn
 function [stats, status] = HalyxGetStats ()
   if (nargin != 0)
-    print_usage ();
+    hxg_usage ("HalyxGetStats");
   endif
-  [stats, status] = hxg_call (30);
+  [stats, status] = hxg_call ("HalyxGetStats", "Stats");
 endfunction

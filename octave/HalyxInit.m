@@ -44,16 +44,16 @@
 ## @end deftypefn
 function status = HalyxInit (odefun, lmm, nls, t0, y0, options)
   if (nargin < 5 || nargin > 6)
-    print_usage ();
+    hxg_usage ("HalyxInit");
   endif
   if (nargin < 6)
     options = [];
   endif
   fun = hxg_callable (odefun, "HalyxInit", "ODEFUN", 1);
   if (isempty (fun))
-    error ("HalyxInit: ODEFUN must be a function handle or the name of a function");
+    hxg_fail ("HalyxInit", "ODEFUN must be a function handle or the name of a function");
   endif
-  options = hxg_prepare_options (options, "HalyxInit");
   [t0, y0] = hxg_initial_values (t0, y0, "HalyxInit");
-  status = hxg_call (1, fun, lmm, nls, t0, y0, options);
+  options = hxg_problem_options (options, "HalyxInit", t0, y0);
+  status = hxg_call ("HalyxInit", "Init", fun, lmm, nls, t0, y0, options);
 endfunction

@@ -25,12 +25,12 @@
 ## @end deftypefn
 function status = HalyxReInit (t0, y0, options)
   if (nargin < 2 || nargin > 3)
-    print_usage ();
+    hxg_usage ("HalyxReInit");
   endif
   if (nargin < 3)
     options = [];
   endif
-  options = hxg_prepare_options (options, "HalyxReInit");
   [t0, y0] = hxg_initial_values (t0, y0, "HalyxReInit");
-  status = hxg_call (11, t0, y0, options);
+  options = hxg_problem_options (options, "HalyxReInit", t0, y0);
+  status = hxg_call ("HalyxReInit", "ReInit", t0, y0, options);
 endfunction

@@ -14,7 +14,7 @@
 ## @end deftypefn
 function status = HalyxSet (varargin)
   if (nargin == 0 || mod (nargin, 2) != 0)
-    print_usage ();
+    hxg_usage ("HalyxSet");
   endif
   changes = struct ("UserData", [], "StopTime", []);
   for k = 1:2:nargin
@@ -24,8 +24,8 @@ function status = HalyxSet (varargin)
     elseif (ischar (name) && strcmpi (name, "StopTime"))
       changes.StopTime = varargin{k+1};
     else
-      error ("HalyxSet: unknown option; valid options are UserData, StopTime");
+      hxg_fail ("HalyxSet", "unknown option; valid options are UserData, StopTime");
     endif
   endfor
-  status = hxg_call (33, changes);
+  status = hxg_call ("HalyxSet", "Set", changes);
 endfunction

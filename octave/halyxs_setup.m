@@ -23,7 +23,7 @@ function halyxs_setup (builddir)
   mexdir = make_absolute_filename (fullfile (builddir, "mex"));
   if (! exist (fullfile (mexdir, "hxg.mex"), "file")
       || ! exist (fullfile (mexdir, "hxg_rhs.oct"), "file"))
-    error ("halyxs_setup: no hxg.mex or dispatchers in %s; build the module first (scripts/build.sh)",
+    hxg_fail ("halyxs_setup", "no hxg.mex or dispatchers in %s; build the module first (scripts/build.sh)",
            mexdir);
   endif
   addpath (here);

@@ -41,12 +41,12 @@ const hxgModeEntry *findMode(int mode)
 bool readMode(int nrhs, const mxArray *prhs[], int *mode)
 {
   if (nrhs < 1) {
-    mexErrMsgTxt("Error using ==> hxg\nThe mode (first input) is missing.");
+    hxgRaise("Error using ==> hxg\nThe mode (first input) is missing.");
     return false;
   }
   const mxArray *m = prhs[0];
   if (!(mxIsNumeric(m) || mxIsLogical(m)) || mxIsComplex(m) || mxGetNumberOfElements(m) != 1) {
-    mexErrMsgTxt("Error using ==> hxg\nThe mode (first input) must be a real numeric scalar.");
+    hxgRaise("Error using ==> hxg\nThe mode (first input) must be a real numeric scalar.");
     return false;
   }
   double value = std::trunc(mxGetScalar(m));
@@ -79,7 +79,7 @@ void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mx
   }
   /* A registry whose first initialization failed has no problem to work on. */
   if (e.needs_problem && hxgData->halyx_mem == nullptr) {
-    mexErrMsgTxt(HXG_NO_REGISTRY);
+    hxgRaise(HXG_NO_REGISTRY);
     return;
   }
   e.op(e.action, nlhs, plhs, nin, in);
@@ -90,7 +90,7 @@ void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mx
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
   if (hxgActiveCalls > 0) {
-    mexErrMsgTxt(HXG_NESTED_CALL);
+    hxgRaise(HXG_NESTED_CALL);
     return;
   }
   hxgCallGuard guard;
@@ -110,7 +110,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     }
     hxgInitHALYXSdata();
   } else if (hxgData == nullptr) {
-    mexErrMsgTxt(HXG_NO_REGISTRY);
+    hxgRaise(HXG_NO_REGISTRY);
     return;
   }
 

@@ -147,27 +147,22 @@
 %! HalyxFree ();
 
 %!test
-%! ## NaN results: the integrator's step fails with its own report; a NaN
-%! ## value of a root function is never a sign change, and the roots of the
-%! ## other functions are still found.
+%! ## NaN and Inf results are reported as such, with the time and the
+%! ## first bad component, ahead of the integrator's failure that follows;
+%! ## a root function has no second chance.
 %! cases = {
-%!   "rhs", @(t, y) NaN (2, 1)
-%!   "djac", @(t, y, fy) NaN (2)
-%!   "bjac", @(t, y, fy) NaN (1, 2)
+%!   "rhs", @(t, y) [-y(1); NaN], "right-hand side function returned NaN in component 2 at t = 0\\."
+%!   "djac", @(t, y, fy) [-1 0; 0 Inf], "Jacobian function returned Inf in component 4 at t = "
+%!   "bjac", @(t, y, fy) [-1 -Inf], "band Jacobian function returned -Inf in component 2 at t = "
+%!   "root", @(t, y) NaN, "root function returned NaN in component 1 at t = 0\\.$"
 %! };
 %! ref = solution ("rhs", @(t, y) -y);
 %! for k = 1:rows (cases)
-%!   msg = error_of (@() solution (cases{k, :}));
-%!   assert (! isempty (regexp (msg, '^Error using ==> Halyx\nAt t = \S+ and h = \S+, the corrector convergence test failed repeatedly', "once")),
+%!   msg = error_of (@() solution (cases{k, 1:2}));
+%!   assert (! isempty (regexp (msg, ['^Error using ==> Halyx\nThe ' cases{k, 3}], "once")),
 %!           "%s: %s", cases{k, 1}, msg);
 %!   check_recovery ("rhs", ref, cases{k, 1}, msg);
 %! endfor
-%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions ("RelTol", 1e-8, "AbsTol", 1e-10,
-%!            "NumRoots", 2, "RootsFn", @(t, y) [NaN; y(1) - 0.5]));
-%! [s, t, y] = Halyx (1);
-%! st = HalyxGetStats ();
-%! assert ([s, st.RootInfo.roots'], [2, 0, -1]);
-%! assert (t, log (2), 1e-7);
 %! HalyxFree ();
 
 %!test
