@@ -242,5 +242,8 @@ endfunction\n\
   user_args(4) = ys;
 
   octave_value_list r = callUser(u, user_args, 5, args(7), nout);
-  return ovl(r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(Matrix()));
+  /* Called for no output, a function still hands back its first one;
+   * that is no data. */
+  bool data = nout > 0 && r.length() > 0 && r(0).is_defined();
+  return ovl(data ? r(0) : octave_value(Matrix()));
 }

@@ -27,12 +27,13 @@ function hxg_refuse_odeset (options, who)
   endif
   given = cellfun (@(name) ! isempty (options.(name)), table(:, 1));
   known = given & ! cellfun (@isempty, table(:, 2));
-  msg = sprintf ("OPTIONS is an odeset structure; HALYXS options are made by HalyxSetOptions");
+  msg = "OPTIONS is an odeset structure; HALYXS options are made by HalyxSetOptions";
   if (exist ("hxode") > 0)
     msg = [msg, " (or call hxode, which takes odeset options)"];
   endif
   if (any (known))
-    msg = [msg, sprintf("\nIn HALYXS: %s.", strjoin (strcat (table(known, 1), " -> ", table(known, 2)), "; "))];
+    pairs = strcat (table(known, 1), {" -> "}, table(known, 2));
+    msg = [msg, sprintf("\nIn HALYXS: %s.", strjoin (pairs, "; "))];
   endif
   if (any (given & ! known))
     msg = [msg, sprintf("\nNo HALYXS counterpart: %s.", strjoin (table(given & ! known, 1), ", "))];
