@@ -6,7 +6,9 @@
  * [result, flag, new_data]. A non-zero flag goes back to the integrator
  * unchanged and the result is then not used; a result of the wrong shape
  * or type, or a failure in the host, gives the integrator an unrecoverable
- * -1 and leaves the reason pending (hxg_hostcall.h).
+ * -1 and leaves the reason pending (hxg_hostcall.h). A result with NaN or
+ * Inf gives a right-hand side or a Jacobian a recoverable failure (noted
+ * for the report, hxg_octcall.h) and ends the solve for a root function.
  */
 #include <algorithm>
 #include <cmath>

@@ -75,6 +75,8 @@
 %!   "Jacobian of (t, y)", @() solve (tight{:}, "JacobianFn", @(t, y) J), ref
 %!   "constant Jacobian", @() solve (tight{:}, "JacobianFn", J), ref
 %!   "monitor returning true", @() solve (tight{:}, "MonitorFn", @hxg_trap_stopper), ref
+%!   "monitor of (call, t, y)", @() solve (tight{:}, "MonitorFn", @(call, t, y) [], "MonitorData", []), ref
+%!   "Jacobian of varargin with data", @() solve (tight{:}, "JacobianFn", @(varargin) J, "UserData", 1), ref
 %!   "HalyxSet data to f(t, y)", @() {HalyxInit(@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (tight{:})), HalyxSet("UserData", 5), nthargout(1:3, @Halyx, 1)}{3}, ref
 %! };
 %! for k = 1:rows (cases)
