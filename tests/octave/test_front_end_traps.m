@@ -36,6 +36,7 @@
 %!   @() HalyxInit (@(t) -t, "BDF", "Newton", 0, 1), "halyxs:HalyxInit", 'HalyxInit: ODEFUN takes 1 input\(s\), but it is called as \[ydot, flag, new_data\] = odefun \(t, y, data\).*'
 %!   @() solve ("MonitorFn", @(call, t, y, yQ, yS) [], "MonitorData", 1), "halyxs:HalyxInit", 'HalyxInit: MonitorFn takes 5 input\(s\), but "MonitorData" is given: it would be called as new_data = fun \(call, t, y, yQ, yS, data\)'
 %!   @() solve ("JacobianFn", -eye (3)), "halyxs:HalyxInit", 'HalyxInit: JacobianFn given as a matrix must be 2-by-2 for the Dense solver; it is 3-by-3'
+%!   @() solve ("LinearSolver", "Band", "UpperBwidth", 0, "LowerBwidth", 0, "JacobianFn", -eye (2)), "halyxs:HalyxInit", 'HalyxInit: JacobianFn given as a matrix must be 1-by-2 for the Band solver; it is 2-by-2'
 %!   @() solve ("RootsFn", @(t, y) "x"), "halyxs:HalyxInit", 'HalyxInit: RootsFn returned no numeric values at t0, so the number of event functions is unknown; give "NumRoots"'
 %!   ## NaN and Inf from user functions: named with the time and the component
 %!   @() HalyxInit (@(t, y) [-y(1); NaN], "BDF", "Newton", 0, [1; 2]) + Halyx (1), "halyxs:Halyx", 'Error using ==> Halyx\nThe right-hand side function returned NaN in component 2 at t = 0\.\n.*'
@@ -74,6 +75,7 @@
 %! cases = {
 %!   "Jacobian of (t, y)", @() solve (tight{:}, "JacobianFn", @(t, y) J), ref
 %!   "constant Jacobian", @() solve (tight{:}, "JacobianFn", J), ref
+%!   "constant band Jacobian", @() solve (tight{:}, "LinearSolver", "Band", "UpperBwidth", 0, "LowerBwidth", 0, "JacobianFn", [-1 -1]), ref
 %!   "monitor returning true", @() solve (tight{:}, "MonitorFn", @hxg_trap_stopper), ref
 %!   "monitor of (call, t, y)", @() solve (tight{:}, "MonitorFn", @(call, t, y) [], "MonitorData", []), ref
 %!   "Jacobian of varargin with data", @() solve (tight{:}, "JacobianFn", @(varargin) J, "UserData", 1), ref
