@@ -6,8 +6,8 @@
 ## Inputs:
 ## @table @var
 ## @item tout
-## The output times, in the direction of integration (equal times are
-## allowed).  With rootfinding or a stop time, only one.
+## The output times, finite and in the direction of integration (equal
+## times are allowed).  With rootfinding or a stop time, only one.
 ## @item itask
 ## "Normal" (default): integrate past each output time and interpolate the
 ## solution there; "OneStep": take one internal step toward @var{tout} and
@@ -28,28 +28,60 @@
 ## @end table
 ##
 ## Each call continues from where the last one stopped.  With a monitor
-## ("MonitorFn"), the monitor is called after every internal step.
+## ("MonitorFn"), the monitor is called after every internal step.  Errors
+## carry the identifier @code{halyxs:Halyx}, except those of user functions.
 ##
 ## Example:
 ## @example
 ## HalyxInit (@@(t, y) -y, "BDF", "Newton", 0, 1);
 ## [status, t, y] = Halyx (linspace (0.1, 1, 10));
-## plot (t, y, t, exp (-t));
+## printf ("largest error: %.1e\n", max (abs (y - exp (-t))));
+## if (have_window_system () && ! isempty (available_graphics_toolkits ()))
+##   plot (t, y, "o", t, exp (-t));
+## endif
+## HalyxFree ();
 ## @end example
 ## @seealso{HalyxInit, HalyxGet, HalyxGetStats}
 ## @end deftypefn
 function [status, t, y, varargout] = Halyx (tout, itask)
   if (nargin < 1 || nargin > 2)
-    print_usage ();
+    hxg_usage ("Halyx");
   endif
   if (nargin < 2)
     itask = "Normal";
   endif
   if (! isreal (tout) || ! (isnumeric (tout) || islogical (tout)))
-    error ("Halyx: TOUT must be real");
+    hxg_fail ("Halyx", "TOUT must be real");
   endif
+  tout = double (full (tout));
+  hxg_check_finite (tout, "TOUT", "Halyx");
   out = cell (1, max (3, nargout));
-  [out{:}] = hxg_call (20, double (full (tout)), itask);
+  [out{:}] = hxg_call ("Halyx", "Solve", tout, itask);
   [status, t, y] = out{1:3};
   varargout = out(4:end);
 endfunction
+
+%!test
+%! ## The example's solve.
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1);
+%! [status, t, y] = Halyx (linspace (0.1, 1, 10));
+%! HalyxFree ();
+%! assert (status, 0);
+%! assert (t, linspace (0.1, 1, 10), 1e-15);
+%! assert (max (abs (y - exp (-t))) < 1e-2);
+
+%!test
+%! ## Output times must be finite; the problem stays usable.
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1);
+%! for tout = {[1 NaN], Inf, -Inf}
+%!   try
+%!     Halyx (tout{1});
+%!     error ("no error");
+%!   catch err
+%!     assert (err.identifier, "halyxs:Halyx");
+%!     assert (regexp (err.message, '^Halyx: TOUT (has|is) -?(NaN|Inf)'), 1);
+%!   end_try_catch
+%! endfor
+%! [status, t] = Halyx (1);
+%! HalyxFree ();
+%! assert ([status, t], [0, 1]);

@@ -1,38 +1,76 @@
 ## -*- texinfo -*-
 ## @deftypefn  {} {[@var{dky}, @var{status}] =} HalyxGet ("DerivSolution", @var{t}, @var{k})
 ## @deftypefnx {} {[@var{ewt}, @var{status}] =} HalyxGet ("ErrorWeights")
-## Read derived quantities of the current HALYXS problem.
+## @deftypefnx {} {[@var{data}, @var{status}] =} HalyxGet ("UserData")
+## @deftypefnx {} {[@var{data}, @var{status}] =} HalyxGet ("MonitorData")
+## Read derived quantities and the current data of the HALYXS problem.
 ##
 ## "DerivSolution": the @var{k}-th derivative (k = 0 gives the solution
 ## itself) at time @var{t} of the polynomial that interpolates the solution
 ## over the last internal step; @var{t} must lie in that step.
 ## "ErrorWeights": the weights 1/(RelTol*|y_i| + AbsTol_i) of the error
-## norm.  Both are columns with one value per component.  The key is
-## matched without regard to case.  @var{status} is 0 on success.
+## norm.  Both are columns with one value per component.  "UserData" and
+## "MonitorData": the user data and the monitor data as they are now, after
+## the user functions and the monitor replaced them (empty when there is
+## none).  The key is matched without regard to case.  @var{status} is 0
+## on success.
 ##
 ## Example:
 ## @example
+## count = @@(t, y, d) deal (-y, 0, struct ("calls", d.calls + 1));
+## HalyxInit (@{count, 3@}, "BDF", "Newton", 0, 1,
+##            HalyxSetOptions ("UserData", struct ("calls", 0)));
 ## [status, t, y] = Halyx (1);
-## dydt = HalyxGet ("DerivSolution", t, 1);
+## dydt = HalyxGet ("DerivSolution", t, 1);      # -y
+## d = HalyxGet ("UserData");                    # d.calls: calls of count
+## HalyxFree ();
 ## @end example
 ## @seealso{Halyx, HalyxGetStats}
 ## @end deftypefn
 function [value, status] = HalyxGet (key, varargin)
   if (nargin < 1 || ! ischar (key))
-    print_usage ();
+    hxg_usage ("HalyxGet");
   endif
-  switch (lower (key))
-    case "derivsolution"
-      if (numel (varargin) != 2)
-        error ("HalyxGet: \"DerivSolution\" needs the time T and the order K");
-      endif
-      [value, status] = hxg_call (32, 1, varargin{:});
-    case "errorweights"
-      if (! isempty (varargin))
-        error ("HalyxGet: \"ErrorWeights\" takes no further inputs");
-      endif
-      [value, status] = hxg_call (32, 2);
-    otherwise
-      error ("HalyxGet: unknown key '%s'; valid keys are DerivSolution, ErrorWeights", key);
-  endswitch
+  ## key, further inputs it takes, what they are
+  keys = {"DerivSolution", 2, "needs the time T and the order K"
+          "ErrorWeights", 0, "takes no further inputs"
+          "UserData", 0, "takes no further inputs"
+          "MonitorData", 0, "takes no further inputs"};
+  k = find (strcmpi (key, keys(:, 1)));
+  if (isempty (k))
+    hxg_fail ("HalyxGet", "unknown key '%s'; valid keys are %s", key, strjoin (keys(:, 1), ", "));
+  endif
+  if (numel (varargin) != keys{k, 2})
+    hxg_fail ("HalyxGet", "\"%s\" %s", keys{k, 1}, keys{k, 3});
+  endif
+  [value, status] = hxg_call ("HalyxGet", "Get", hxg_mode (["Get:" keys{k, 1}]), varargin{:});
 endfunction
+
+%!test
+%! ## The example: the data that the right-hand side updated is read back.
+%! count = @(t, y, d) deal (-y, 0, struct ("calls", d.calls + 1));
+%! HalyxInit ({count, 3}, "BDF", "Newton", 0, 1,
+%!            HalyxSetOptions ("UserData", struct ("calls", 0)));
+%! [status, t, y] = Halyx (1);
+%! dydt = HalyxGet ("DerivSolution", t, 1);
+%! d = HalyxGet ("UserData");
+%! st = HalyxGetStats ();
+%! HalyxFree ();
+%! assert (dydt, -y, -1e-2);
+%! assert (d.calls, st.nfe + st.LSInfo.nfeD);
+
+%!test
+%! ## The monitor's data, collected during the solve; none without a monitor.
+%! mon = @(call, t, y, yQ, yS, d) setfield (d, "n", d.n + (call == 1));
+%! HalyxInit (@(t, y) -y, "Adams", "Functional", 0, 1,
+%!            HalyxSetOptions ("MonitorFn", {mon, 1}, "MonitorData", struct ("n", 0)));
+%! Halyx (1);
+%! d = HalyxGet ("monitordata");
+%! st = HalyxGetStats ();
+%! assert (d.n, st.nst);
+%! HalyxInit (@(t, y) -y, "Adams", "Functional", 0, 1);
+%! assert ({HalyxGet("MonitorData"), HalyxGet("UserData")}, {[], []});
+%! HalyxFree ();
+
+%!error <unknown key 'Foo'; valid keys are DerivSolution, ErrorWeights, UserData, MonitorData> HalyxGet ("Foo")
+%!error <"UserData" takes no further inputs> HalyxGet ("UserData", 1)

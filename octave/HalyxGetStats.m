@@ -18,14 +18,28 @@
 ##
 ## Example:
 ## @example
+## HalyxInit (@@(t, y) -y, "BDF", "Newton", 0, 1);
+## Halyx (1);
 ## st = HalyxGetStats ();
 ## printf ("%d steps, %d f evaluations\n", st.nst, st.nfe);
+## HalyxFree ();
 ## @end example
 ## @seealso{Halyx, HalyxGet}
 ## @end deftypefn
 function [stats, status] = HalyxGetStats ()
   if (nargin != 0)
-    print_usage ();
+    hxg_usage ("HalyxGetStats");
   endif
-  [stats, status] = hxg_call (30);
+  [stats, status] = hxg_call ("HalyxGetStats", "Stats");
 endfunction
+
+%!test
+%! ## The example's counters.
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1);
+%! Halyx (1);
+%! st = HalyxGetStats ();
+%! HalyxFree ();
+%! assert (st.nst > 0 && st.nfe >= st.nst && st.tcur >= 1);
+%! assert (st.LSInfo.name, "Dense");
+
+%!error <called with too many inputs> HalyxGetStats (1)

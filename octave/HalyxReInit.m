@@ -16,21 +16,44 @@
 ##
 ## Example:
 ## @example
+## opts = HalyxSetOptions ("RelTol", 1e-6);
 ## HalyxInit (@@(t, y) -y, "BDF", "Newton", 0, 1, opts);
 ## [~, t, y] = Halyx (1);
 ## HalyxReInit (0, 2, opts);        # same problem from y0 = 2
 ## [~, t, y] = Halyx (1);
+## HalyxFree ();
 ## @end example
 ## @seealso{HalyxInit, Halyx}
 ## @end deftypefn
 function status = HalyxReInit (t0, y0, options)
   if (nargin < 2 || nargin > 3)
-    print_usage ();
+    hxg_usage ("HalyxReInit");
   endif
   if (nargin < 3)
     options = [];
   endif
-  options = hxg_prepare_options (options, "HalyxReInit");
   [t0, y0] = hxg_initial_values (t0, y0, "HalyxReInit");
-  status = hxg_call (11, t0, y0, options);
+  options = hxg_problem_options (options, "HalyxReInit", t0, y0);
+  status = hxg_call ("HalyxReInit", "ReInit", t0, y0, options);
 endfunction
+
+%!test
+%! ## The example: the restart doubles the solution.
+%! opts = HalyxSetOptions ("RelTol", 1e-6);
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, opts);
+%! [~, t, y1] = Halyx (1);
+%! HalyxReInit (0, 2, opts);
+%! [~, t, y2] = Halyx (1);
+%! HalyxFree ();
+%! assert (y2, 2 * y1, 1e-4);
+
+%!test
+%! ## A root function counted at t0 with the user data kept from HalyxInit.
+%! opts = HalyxSetOptions ("UserData", 0.5);
+%! HalyxInit (@(t, y, c) -y, "BDF", "Newton", 0, 1, opts);
+%! HalyxReInit (0, 1, HalyxSetOptions ("RootsFn", @(t, y, c) [y - c; y - c / 2]));
+%! [status, t] = Halyx (10);
+%! HalyxFree ();
+%! assert ([status, t], [2, log(2)], 1e-2);
+
+%!error <HalyxReInit: T0 is NaN> HalyxReInit (NaN, 1)

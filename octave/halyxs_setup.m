@@ -8,10 +8,10 @@
 ## is the CMake build folder; it defaults to @file{build} beside this
 ## folder.
 ##
-## Example:
+## Example, after @code{addpath} of this folder:
 ## @example
-## addpath ("/path/to/halyxs/octave");
-## halyxs_setup ();
+## halyxs_setup ();                 # the module of the build folder beside it
+## which hxg
 ## @end example
 ## @end deftypefn
 function halyxs_setup (builddir)
@@ -23,9 +23,25 @@ function halyxs_setup (builddir)
   mexdir = make_absolute_filename (fullfile (builddir, "mex"));
   if (! exist (fullfile (mexdir, "hxg.mex"), "file")
       || ! exist (fullfile (mexdir, "hxg_rhs.oct"), "file"))
-    error ("halyxs_setup: no hxg.mex or dispatchers in %s; build the module first (scripts/build.sh)",
+    hxg_fail ("halyxs_setup", "no hxg.mex or dispatchers in %s; build the module first (scripts/build.sh)",
            mexdir);
   endif
   addpath (here);
   addpath (mexdir);
 endfunction
+
+%!test
+%! ## The module folder goes first on the path; the path is restored after.
+%! old = path ();
+%! unwind_protect
+%!   builddir = fileparts (fileparts (which ("hxg")));
+%!   halyxs_setup (builddir);
+%!   dirs = strsplit (path (), pathsep ());
+%!   mex = find (strcmp (dirs, make_absolute_filename (fullfile (builddir, "mex"))));
+%!   here = find (strcmp (dirs, fileparts (which ("halyxs_setup"))));
+%!   assert (! isempty (mex) && ! isempty (here) && mex(1) < here(1));
+%! unwind_protect_cleanup
+%!   path (old);
+%! end_unwind_protect
+
+%!error <halyxs_setup: no hxg.mex or dispatchers in> halyxs_setup (tempname ())

@@ -8,9 +8,11 @@
  * data is passed only when the problem has user data (it is not empty);
  * the function may return only result (flag 0, data unchanged), or two or
  * three outputs. The front-end functions hand the module each function as
- * a cell {fun, nout} with the number of outputs to request, worked out
- * once when the problem is set up; a bare handle or name is accepted too
- * and asked for its number of outputs on every call.
+ * a cell {fun, nout, nin} with the number of outputs to request and the
+ * number of inputs it takes (negative: all that the convention passes),
+ * worked out once when the problem is set up; a function that takes fewer
+ * gets the leading ones. {fun, nout}, a bare handle or a name are accepted
+ * too; the last two are asked for their number of outputs on every call.
  *
  * Compiled rather than interpreted: one interpreted dispatcher call costs
  * more than the user's own function; a compiled one adds about a
@@ -26,10 +28,15 @@
 
 namespace {
 
-/* A user function and the number of outputs to ask it for. */
+/* Errors of a dispatcher carry the identifier halyxs:<dispatcher>. */
+std::string identifier(const char *who) { return std::string("halyxs:") + who; }
+
+/* A user function, the number of outputs to ask it for and the number of
+ * inputs it takes (negative: all). */
 struct hxgUserFunction {
   octave_value fn;
   int nout;
+  int nin;
 };
 
 /* Outputs of a function whose count Octave cannot tell (anonymous
@@ -51,24 +58,28 @@ hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback)
 {
   if (fct.iscell()) {
     Cell c = fct.cell_value();
-    if (c.numel() != 2 || !c(1).is_real_scalar())
-      error("%s: a user function cell must be {fun, nout}", who);
-    return {c(0), c(1).int_value()};
+    if ((c.numel() != 2 && c.numel() != 3) || !c(1).is_real_scalar() ||
+        (c.numel() == 3 && !c(2).is_real_scalar()))
+      error_with_id(identifier(who).c_str(),
+                    "%s: a user function cell must be {fun, nout} or {fun, nout, nin}", who);
+    return {c(0), c(1).int_value(), c.numel() == 3 ? c(2).int_value() : -1};
   }
   if (!fct.is_function_handle() && !fct.is_string())
-    error("%s: the user function must be a function handle or a function name", who);
-  return {fct, declaredOutputs(fct, fallback)};
+    error_with_id(identifier(who).c_str(),
+                  "%s: the user function must be a function handle or a function name", who);
+  return {fct, declaredOutputs(fct, fallback), -1};
 }
 
 /* Calls the user function with the first nargs arguments of args, then
- * the data when there is some. */
+ * the data when there is some; of these, as many as it takes. */
 octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &args, int nargs,
                            const octave_value &data, int nout)
 {
   bool with_data = !data.isempty();
-  octave_value_list in(nargs + (with_data ? 1 : 0));
-  for (int k = 0; k < nargs; k++) in(k) = args(k);
-  if (with_data) in(nargs) = data;
+  int count = nargs + (with_data ? 1 : 0);
+  if (u.nin >= 0 && u.nin < count) count = u.nin;
+  octave_value_list in(count);
+  for (int k = 0; k < count; k++) in(k) = k < nargs ? args(k) : data;
   return octave::feval(u.fn, in, nout);
 }
 
@@ -76,8 +87,9 @@ octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &ar
  * function, then the user data. */
 octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs)
 {
-  if (args.length() != nargs + 2) error("%s: called with %d inputs, %d expected", who,
-                                        static_cast<int>(args.length()), nargs + 2);
+  if (args.length() != nargs + 2)
+    error_with_id(identifier(who).c_str(), "%s: called with %d inputs, %d expected", who,
+                  static_cast<int>(args.length()), nargs + 2);
   hxgUserFunction u = unpack(who, args(nargs), 1);
   int nout = u.nout < 1 ? 1 : (u.nout > 3 ? 3 : u.nout);
   octave_value_list r = callUser(u, args, nargs, args(nargs + 1), nout);
@@ -213,8 +225,9 @@ endfunction\n\
 @end deftypefn")
 {
   const char *who = "hxg_monitor";
-  if (args.length() != 8) error("%s: called with %d inputs, 8 expected", who,
-                                static_cast<int>(args.length()));
+  if (args.length() != 8)
+    error_with_id(identifier(who).c_str(), "%s: called with %d inputs, 8 expected", who,
+                  static_cast<int>(args.length()));
   hxgUserFunction u = unpack(who, args(6), 0);
   int nout = u.nout < 1 ? 0 : 1;
 
@@ -229,5 +242,8 @@ endfunction\n\
   user_args(4) = ys;
 
   octave_value_list r = callUser(u, user_args, 5, args(7), nout);
-  return ovl(r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(Matrix()));
+  /* Called for no output, a function still hands back its first one;
+   * that is no data. */
+  bool data = nout > 0 && r.length() > 0 && r(0).is_defined();
+  return ovl(data ? r(0) : octave_value(Matrix()));
 }

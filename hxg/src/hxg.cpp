@@ -53,7 +53,7 @@ const char *decodeMode(int nrhs, const mxArray *prhs[], int *mode)
 bool readMode(int nrhs, const mxArray *prhs[], int *mode)
 {
   const char *bad = decodeMode(nrhs, prhs, mode);
-  if (bad != nullptr) mexErrMsgTxt(bad);
+  if (bad != nullptr) hxgRaise(bad);
   return bad == nullptr;
 }
 
@@ -91,7 +91,7 @@ void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mx
   }
   /* A registry whose first initialization failed has no problem to work on. */
   if (e.needs_problem && hxgData->halyx_mem == nullptr) {
-    mexErrMsgTxt(HXG_NO_REGISTRY);
+    hxgRaise(HXG_NO_REGISTRY);
     return;
   }
   e.op(e.action, nlhs, plhs, nin, in);
@@ -107,7 +107,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     return;
   }
   if (hxgActiveCalls > 0) {
-    mexErrMsgTxt(HXG_NESTED_CALL);
+    hxgRaise(HXG_NESTED_CALL);
     return;
   }
   hxgCallGuard guard;
@@ -127,7 +127,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     }
     hxgInitHALYXSdata();
   } else if (hxgData == nullptr) {
-    mexErrMsgTxt(HXG_NO_REGISTRY);
+    hxgRaise(HXG_NO_REGISTRY);
     return;
   }
 

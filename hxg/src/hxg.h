@@ -90,6 +90,9 @@ void hxgErrHandler(int error_code, const char *module, const char *function, cha
                    void *eh_data);
 void hxgReport(int error_code, const char *function, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
+/* Ends the host call with the module's own error: report is the whole
+ * message, raised with the module's identifier. Does not return. */
+void hxgRaise(const char *report);
 
 /* Outputs: writes slot k of plhs when the host provided it, else discards
  * the value. The host always provides at least one slot. */

@@ -6,9 +6,12 @@
  * [result, flag, new_data]. A non-zero flag goes back to the integrator
  * unchanged and the result is then not used; a result of the wrong shape
  * or type, or a failure in the host, gives the integrator an unrecoverable
- * -1 and leaves the reason pending (hxg_hostcall.h).
+ * -1 and leaves the reason pending (hxg_hostcall.h). A result with NaN or
+ * Inf gives a right-hand side or a Jacobian a recoverable failure (noted
+ * for the report, hxg_octcall.h) and ends the solve for a root function.
  */
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "hxgWrap.h"
@@ -20,6 +23,29 @@ namespace {
 /* Flag returned to the integrator when the host failed or the result is
  * unusable. */
 constexpr int HXG_UNRECOVERABLE = -1;
+
+/* Flag for a result with NaN or Inf: such values usually come from a trial
+ * state that overshot the region where the function is defined, which a
+ * smaller step avoids. */
+constexpr int HXG_RECOVERABLE = 1;
+
+/* Index of the first NaN or infinite value among n, or -1. */
+long int firstNonFinite(const double *v, long int n)
+{
+  for (long int i = 0; i < n; i++)
+    if (!std::isfinite(v[i])) return i;
+  return -1;
+}
+
+/* What the integrator gets for n results at t: 0 when all are finite,
+ * otherwise HXG_RECOVERABLE with the value noted for the report. */
+int checkFinite(const double *v, long int n, const char *what, double t)
+{
+  long int bad = firstNonFinite(v, n);
+  if (bad < 0) return 0;
+  hxgNoteNonFinite(what, t, bad, v[bad]);
+  return HXG_RECOVERABLE;
+}
 
 /* Runs a dispatcher that returns [result, flag, new_data] and takes the
  * flag and the new user data. Returns what the integrator gets: 0 when the
@@ -33,6 +59,25 @@ int runUserFunction(hxgHostCall &call, hxgPbData pb)
   mxArray *data = call.takeNonEmpty(2);
   if (data != nullptr) UpdateUserData(data, pb);
   return flag;
+}
+
+/* As checkFinite for a band Jacobian in host layout; entries that fall
+ * outside the matrix are not used and not checked. The component is
+ * numbered in the host layout. */
+int checkFiniteBand(const double *host, long int n, long int mupper, long int mlower, double t)
+{
+  const long int width = mupper + mlower + 1;
+  for (long int j = 0; j < n; j++) {
+    long int first = std::max(0L, mupper - j);
+    long int last = std::min(width, n + mupper - j);
+    long int bad = firstNonFinite(host + j * width + first, last - first);
+    if (bad >= 0) {
+      long int k = j * width + first + bad;
+      hxgNoteNonFinite("band Jacobian function", t, k, host[k]);
+      return HXG_RECOVERABLE;
+    }
+  }
+  return 0;
 }
 
 void replaceHostValue(mxArray **field, mxArray *value)
@@ -67,6 +112,7 @@ int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data)
   if (flag != 0) return flag;
   const double *yd_host = call.vectorResult(pb->n);
   if (yd_host == nullptr) return HXG_UNRECOVERABLE;
+  if (checkFinite(yd_host, pb->n, "right-hand side function", t) != 0) return HXG_RECOVERABLE;
   PutData(yd, yd_host, pb->n);
   return 0;
 }
@@ -83,6 +129,15 @@ int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data)
   if (flag != 0) return flag;
   const double *g = call.vectorResult(pb->ng);
   if (g == nullptr) return HXG_UNRECOVERABLE;
+  /* A root function has no recoverable failure: no sign change can be
+   * located on a NaN, so the solve ends with the reason. */
+  long int bad = firstNonFinite(g, pb->ng);
+  if (bad >= 0) {
+    char msg[256];
+    hxgNonFiniteMessage(msg, sizeof msg, "root function", t, bad, g[bad]);
+    hxgSetBadResult("%s", msg);
+    return HXG_UNRECOVERABLE;
+  }
   std::copy(g, g + pb->ng, gout);
   return 0;
 }
@@ -101,6 +156,7 @@ int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
   if (flag != 0) return flag;
   const double *jac = call.matrixResult(pb->n, pb->n);
   if (jac == nullptr) return HXG_UNRECOVERABLE;
+  if (checkFinite(jac, pb->n * pb->n, "Jacobian function", t) != 0) return HXG_RECOVERABLE;
   hxgCopyDenseJac(jac, J, pb->n);
   return 0;
 }
@@ -120,6 +176,7 @@ int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N
   if (flag != 0) return flag;
   const double *jac = call.matrixResult(mupper + mlower + 1, pb->n);
   if (jac == nullptr) return HXG_UNRECOVERABLE;
+  if (checkFiniteBand(jac, pb->n, mupper, mlower, t) != 0) return HXG_RECOVERABLE;
   hxgCopyBandJac(jac, J, pb->n, mupper, mlower);
   return 0;
 }

@@ -27,6 +27,10 @@ struct hxgPendingError {
 
 hxgPendingError pending;
 
+/* The message about the first non-finite result of the module call in
+ * progress; empty when there was none. */
+std::string nonfinite;
+
 /* Octave raises an interrupt that is pending and not yet being handled at
  * its next check; octave_quit is that check. */
 void reraiseInterrupt()
@@ -70,11 +74,30 @@ void hxgKeepInterrupt(void)
   pending.message.clear();
 }
 
+void hxgNonFiniteMessage(char *msg, std::size_t size, const char *what, double t,
+                         long int component, double value)
+{
+  const char *kind = value != value ? "NaN" : (value > 0 ? "Inf" : "-Inf");
+  std::snprintf(msg, size, "The %s returned %s in component %ld at t = %g.", what, kind,
+                component + 1, t);
+}
+
+void hxgNoteNonFinite(const char *what, double t, long int component, double value)
+{
+  if (!nonfinite.empty()) return;
+  char msg[256];
+  hxgNonFiniteMessage(msg, sizeof msg, what, t, component, value);
+  nonfinite = msg;
+}
+
+const char *hxgNonFiniteNoted(void) { return nonfinite.empty() ? nullptr : nonfinite.c_str(); }
+
 void hxgClearPendingHostError(void)
 {
   pending.kind = hxgPendingKind::NONE;
   pending.identifier.clear();
   pending.message.clear();
+  nonfinite.clear();
 }
 
 bool hxgRaisePendingHostError(const char *function)

@@ -24,6 +24,18 @@ void hxgSetBadResult(const char *fmt, ...) __attribute__((format(printf, 1, 2)))
 void hxgKeepHostError(const char *identifier, const char *message);
 void hxgKeepInterrupt(void);
 
+/* A result of a user function with a NaN or an infinite value at component
+ * (0-based) is noted here (the first one of a module call), and the
+ * integrator is told to retry with a smaller step. Should the integrator
+ * still fail, its report leads with the note (hxgNonFiniteNoted, none when
+ * there is no note), and its warnings about ever smaller steps, which
+ * follow from such values, are not shown. */
+void hxgNoteNonFinite(const char *what, double t, long int component, double value);
+const char *hxgNonFiniteNoted(void);
+/* The message of such a result, for the caller's own use. */
+void hxgNonFiniteMessage(char *msg, std::size_t size, const char *what, double t,
+                         long int component, double value);
+
 /* One call of a dispatcher: inputs in order, then run, then the results.
  * what names the user function in messages, for example "right-hand side
  * function". A failure in the host or a bad result leaves the error

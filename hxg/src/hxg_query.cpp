@@ -1,7 +1,7 @@
 /*
  * Queries and changes between solves: the derivative of the interpolating
- * polynomial and the error weights (mode 32), the user data and the stop
- * time (mode 33).
+ * polynomial, the error weights and the current user and monitor data
+ * (mode 32), the user data and the stop time (mode 33).
  */
 #include "hxg_fields.h"
 #include "hxg_inputs.h"
@@ -14,7 +14,15 @@
 namespace {
 
 /* Keys of mode 32. */
-enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_CHECKPOINTS = 4 };
+enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_CHECKPOINTS = 4, HXG_GET_USERDATA = 5,
+       HXG_GET_MONITORDATA = 6 };
+
+/* A copy of a record's host value, an empty matrix when there is none: the
+ * user functions may have replaced it since it was given. */
+mxArray *copyOfHostValue(const mxArray *value)
+{
+  return value != nullptr ? mxDuplicateArray(value) : mxCreateDoubleMatrix(0, 0, mxREAL);
+}
 
 /* The k-th derivative at t, computed into the record's state vector. */
 int getDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray *value)
@@ -63,6 +71,12 @@ int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs
       hxgSetOutput(nlhs, plhs, 0, value);
       break;
     }
+    case HXG_GET_USERDATA:
+      hxgSetOutput(nlhs, plhs, 0, copyOfHostValue(pb->mtlb_data));
+      break;
+    case HXG_GET_MONITORDATA:
+      hxgSetOutput(nlhs, plhs, 0, copyOfHostValue(pb->MONdata));
+      break;
     case HXG_GET_CHECKPOINTS:
       hxgReport(HXG_ERROR, "HalyxGet", "The checkpoint list is not available in this build.");
       hxgSetOutput(nlhs, plhs, 0, mxCreateDoubleMatrix(0, 0, mxREAL));

@@ -13,6 +13,10 @@ namespace {
 /* Longest report handed to the host; longer ones are cut. */
 constexpr int HXG_REPORT_LEN = 255;
 
+/* Identifier of every error of the module itself, so that
+ * calling code can tell them from the errors of user functions. */
+const char *const HXG_IDENTIFIER = "halyxs:hxg";
+
 }  // namespace
 
 void hxgErrHandler(int error_code, const char *module, const char *function, char *msg,
@@ -25,14 +29,26 @@ void hxgErrHandler(int error_code, const char *module, const char *function, cha
    * once the integrator has returned. */
   if (hxgHostErrorPending()) return;
 
-  char report[HXG_REPORT_LEN + 1];
-  const char *fmt = error_code > 0 ? "Warning in ==> %s\n%s" : "Error using ==> %s\n%s";
-  std::snprintf(report, sizeof report, fmt, function ? function : "", msg ? msg : "");
+  /* After a NaN or Inf from a user function, what went wrong later follows
+   * from it: the report leads with it. */
+  const char *cause = hxgNonFiniteNoted();
+  if (cause != nullptr && error_code > 0) return;
+
+  const char *where = function ? function : "";
+  const char *text = msg ? msg : "";
+  char report[2 * HXG_REPORT_LEN + 1];
+  if (cause != nullptr)
+    std::snprintf(report, sizeof report, "Error using ==> %s\n%s\n%s", where, cause, text);
+  else
+    std::snprintf(report, sizeof report,
+                  error_code > 0 ? "Warning in ==> %s\n%s" : "Error using ==> %s\n%s", where, text);
   if (error_code > 0)
     mexWarnMsgTxt(report);
   else
-    mexErrMsgTxt(report);
+    hxgRaise(report);
 }
+
+void hxgRaise(const char *report) { mexErrMsgIdAndTxt(HXG_IDENTIFIER, "%s", report); }
 
 void hxgReport(int error_code, const char *function, const char *fmt, ...)
 {

@@ -1,26 +1,33 @@
 ## -*- texinfo -*-
-## @deftypefn {} {[@dots{}] =} hxg_call (@var{mode}, @dots{})
-## Call the HALYXS module and pass its errors on without the module prefix.
+## @deftypefn {} {[@dots{}] =} hxg_call (@var{who}, @var{mode}, @dots{})
+## Call the operation @var{mode} (a name, see @code{hxg_mode}) of the HALYXS
+## module for the front-end function @var{who}, and pass its errors on in
+## the form users read.
 ##
-## Errors raised by @file{hxg.mex} carry the prefix @qcode{"hxg: "}; the
-## front-end functions remove it, so that a report reads
-## @qcode{"Error using ==> Halyx@backslashchar{}n@dots{}"} and an error
+## An error of the module itself loses the prefix @qcode{"hxg: "} and gets
+## the identifier @code{halyxs:@var{who}}, so that it reads
+## @qcode{"Error using ==> Halyx@backslashchar{}n@dots{}"}; where it names
+## an illegal value, a line with the valid values follows.  An error
 ## raised by a user function reaches the caller with its own message and
 ## identifier.
 ## @end deftypefn
-function varargout = hxg_call (varargin)
+function varargout = hxg_call (who, mode, varargin)
   try
     if (nargout == 0)
-      hxg (varargin{:});
+      hxg (hxg_mode (mode), varargin{:});
     else
-      [varargout{1:nargout}] = hxg (varargin{:});
+      [varargout{1:nargout}] = hxg (hxg_mode (mode), varargin{:});
     endif
   catch err
     msg = err.message;
     if (strncmp (msg, "hxg: ", 5))
       msg = msg(6:end);
     endif
-    rethrow (struct ("message", msg, "identifier", err.identifier,
-                     "stack", err.stack));
+    id = err.identifier;
+    if (strcmp (id, "halyxs:hxg"))
+      id = ["halyxs:" who];
+      msg = [msg, hxg_valid_values(msg)];
+    endif
+    rethrow (struct ("message", msg, "identifier", id, "stack", err.stack));
   end_try_catch
 endfunction

@@ -3,23 +3,34 @@
 ## Turn a user function into the form that the module's dispatchers call.
 ##
 ## @var{fun} is a function handle, the name of a function, or a cell
-## @code{@{fun, nout@}}.  The result is @code{@{handle, nout@}}, where
-## @var{nout} is the number of outputs to request from the function (its
-## declared outputs, also for an anonymous function that only calls a named
-## function; @var{fallback} when Octave cannot tell).  An empty @var{fun} gives @code{[]}.  @var{who} and
-## @var{what} name the caller and the argument in error messages.
+## @code{@{fun, nout@}}; for "JacobianFn" also a constant matrix.  The
+## result is @code{@{handle, nout, nin@}}: @var{nout} is the number of
+## outputs to request from the function (its declared outputs, also for an
+## anonymous function that only calls a named function; @var{fallback}
+## when Octave cannot tell), @var{nin} the number of inputs it takes (-1:
+## all that are passed).  A function that declares fewer inputs than the
+## convention of @var{what} passes gets the leading ones, as long as it
+## takes those it cannot do without; otherwise it is refused here with
+## the signature it is called with.  An empty @var{fun} gives @code{[]}.
+## @var{who} and @var{what} name the caller and the argument in error
+## messages.
 ## @end deftypefn
 function c = hxg_callable (fun, who, what, fallback)
   if (isempty (fun) && ! is_function_handle (fun))
     c = [];
     return;
   endif
+  if (strcmp (what, "JacobianFn") && (isnumeric (fun) || islogical (fun)))
+    c = constant_jacobian (fun, who);
+    return;
+  endif
   if (iscell (fun))
     if (numel (fun) != 2 || ! isscalar (fun{2}) || ! isreal (fun{2})
         || fun{2} != fix (fun{2}) || fun{2} < 0)
-      error ("%s: %s given as a cell must be {fun, nout} with nout >= 0", who, what);
+      hxg_fail (who, "%s given as a cell must be {fun, nout} with nout >= 0", what);
     endif
-    c = {hxg_function_handle(fun{1}, who, what), double(fun{2})};
+    fh = hxg_function_handle (fun{1}, who, what);
+    c = {fh, double(fun{2}), inputs_taken(fh, who, what)};
     return;
   endif
   fh = hxg_function_handle (fun, who, what);
@@ -31,7 +42,57 @@ function c = hxg_callable (fun, who, what, fallback)
   if (nout < 0)
     nout = hxg_wrapped_nargout (fh, fallback);
   endif
-  c = {fh, nout};
+  c = {fh, nout, inputs_taken(fh, who, what)};
+endfunction
+
+## A constant Jacobian is a function of no inputs that returns it.
+function c = constant_jacobian (J, who)
+  if (! isreal (J) || ndims (J) != 2)
+    hxg_fail (who, "JacobianFn given as a matrix must be a real matrix");
+  endif
+  J = double (full (J));
+  if (! all (isfinite (J(:))))
+    hxg_fail (who, "JacobianFn given as a matrix has NaN or Inf elements");
+  endif
+  c = {@() J, 1, 0};
+endfunction
+
+## The inputs that the convention of each user function passes, and how
+## many of them a function must take at least: {what, passed (without the
+## data), needed, signature}.
+function [passed, needed, signature] = convention (what)
+  persistent table = {
+    "ODEFUN", 2, 2, "[ydot, flag, new_data] = odefun (t, y, data)"
+    "RootsFn", 2, 2, "[g, flag, new_data] = fun (t, y, data)"
+    "JacobianFn", 3, 2, "[J, flag, new_data] = fun (t, y, fy, data)"
+    "MonitorFn", 5, 3, "new_data = fun (call, t, y, yQ, yS, data)"
+  };
+  k = find (strcmp (what, table(:, 1)));
+  if (isempty (k))
+    [passed, needed, signature] = deal (-1, 0, "");
+  else
+    [passed, needed, signature] = table{k, 2:4};
+  endif
+endfunction
+
+## All inputs (-1) for a function that takes the data or has varargin, or
+## whose count Octave cannot tell; else the number it declares.
+function nin = inputs_taken (fh, who, what)
+  [passed, needed, signature] = convention (what);
+  try
+    declared = nargin (fh);
+  catch
+    declared = -1;
+  end_try_catch
+  nin = -1;
+  if (passed < 0 || declared < 0 || declared > passed)
+    return;
+  endif
+  if (declared < needed)
+    hxg_fail (who, "%s takes %d input(s), but it is called as %s (data last only when there is user data)",
+              what, declared, signature);
+  endif
+  nin = declared;
 endfunction
 
 ## An anonymous function whose body is one call of a named function, such as
@@ -64,10 +125,10 @@ function fh = hxg_function_handle (fun, who, what)
     fh = fun;
   elseif (ischar (fun) && isrow (fun))
     if (! any (exist (fun) == [2 3 5 103]))
-      error ("%s: %s '%s' is not a function", who, what, fun);
+      hxg_fail (who, "%s '%s' is not a function", what, fun);
     endif
     fh = str2func (fun);
   else
-    error ("%s: %s must be a function handle or the name of a function", who, what);
+    hxg_fail (who, "%s must be a function handle or the name of a function", what);
   endif
 endfunction

@@ -15,7 +15,7 @@ function rows = hxg_option_table (varargin)
     if (exist ("hxg") != 3)
       error ("HALYXS: the module hxg is not on the path (see halyxs_setup)");
     endif
-    table = hxg (50);
+    table = hxg (hxg_mode ("OptionTable"));
   endif
   rows = table(ismember ({table.structure}, varargin));
 endfunction

@@ -4,7 +4,8 @@
 ## names @var{where} (the block, the seed, the number of the call), the
 ## call and the fault otherwise.
 ##
-## The call must work or end with a clear error.  A direct call of a mode
+## The call must work or end with a clear error, one with an identifier
+## that tells whose error it is.  A direct call of a mode
 ## other than 1 made while no registry exists (@var{state}.none true) must
 ## end with the module's report of that; a completed direct call leaves the
 ## module locked, a completed release leaves it unlocked.  Returns the
@@ -26,7 +27,7 @@ endfunction
 
 function state = check_outcome (c, r, state)
   no_registry = "HALYXS - Illegal attempt to call before HalyxInit.";
-  if (! r.ok && ! clear_message (r.message, r.identifier))
+  if (! r.ok && ! (clear_message (r.message, r.identifier) && clear_identifier (c, r)))
     error ("unclear message: \"%s\" (identifier \"%s\")", r.message, r.identifier);
   endif
   mode = NaN;
@@ -73,4 +74,34 @@ function ok = clear_message (msg, id)
   };
   ok = ! isempty (msg) && any (cellfun (@(p) ! isempty (regexp (msg, p, "once")), patterns));
   ok = ok || (strncmp (id, "Octave:", 7) && ! isempty (strtrim (msg)));
+endfunction
+
+## The identifier of an error: "halyxs:hxg" for a report of the module
+## called directly, "halyxs:FUNCTION" for one passed on by the front-end
+## function FUNCTION and for a front-end function's own check, the
+## dispatcher's for its checks, and otherwise the identifier of whoever
+## raised the error (the corpus's user functions, Octave; a few reports of
+## Octave itself have none). The option builder's own checks do not carry
+## one yet.
+function ok = clear_identifier (c, r)
+  msg = r.message;
+  id = r.identifier;
+  if (! isempty (regexp (msg, '^(hxg: )?(Error using ==> |HALYXS - )', "once")))
+    if (c.raw)
+      ok = strcmp (id, "halyxs:hxg");
+    else
+      ok = strcmp (id, ["halyxs:" c.name]);
+    endif
+    return;
+  endif
+  name = regexp (msg, '^(?:hxg: )?(Halyx\w*|halyxs_setup|hxg_\w+): ', "tokens", "once");
+  if (! isempty (name))
+    ## (Octave's own report of a call with too many inputs or outputs
+    ## names the function too)
+    ok = (strcmp (id, ["halyxs:" name{1}]) || strncmp (id, "Octave:", 7)
+          || (strcmp (name{1}, "HalyxSetOptions") && isempty (id)));
+    return;
+  endif
+  octave_without_id = '^(hxg: )?(feval: |element number \d+ undefined in return list$|value on right hand side of assignment is undefined$)';
+  ok = ! isempty (id) || ! isempty (regexp (msg, octave_without_id, "once"));
 endfunction

@@ -69,17 +69,6 @@
 %!  r = {s, t, y, st.nst, st.nfe, st.nsetups};
 %!endfunction
 
-%!function [msg, id] = error_of (f)
-%!  msg = "";
-%!  id = "";
-%!  try
-%!    f ();
-%!  catch err
-%!    msg = err.message;
-%!    id = err.identifier;
-%!  end_try_catch
-%!endfunction
-
 %!function check_recovery (name, ref, label, msg)
 %!  ## After a fault: the module is unlocked when the fault ended the call
 %!  ## (msg is its error), and a new set-up and solve give the results of
@@ -120,12 +109,12 @@
 %!   [~, ~, what] = kind (names{k});
 %!   ## An error at once: the user's message and identifier, for the
 %!   ## monitor already from its first call in HalyxInit.
-%!   [msg, id] = error_of (@() solution (names{k}, raise));
+%!   [msg, id] = hxg_error_of (@() solution (names{k}, raise));
 %!   assert (isequal ({msg, id}, {"fault in the user function", "test:fault"}), "%s: %s", names{k}, msg);
 %!   check_recovery (names{k}, refs{k}, names{k}, msg);
 %!   ## A function without outputs: Octave's own report; a monitor need not
 %!   ## return anything.
-%!   msg = error_of (@() solution (names{k}, @nothing));
+%!   msg = hxg_error_of (@() solution (names{k}, @nothing));
 %!   want = "nothing: function called with too many outputs";
 %!   if (strcmp (names{k}, "monitor"))
 %!     want = "";
@@ -138,7 +127,7 @@
 %!       continue;
 %!     endif
 %!     label = sprintf ("%s, %s", names{k}, bad_values{j, 1});
-%!     msg = error_of (@() solution (names{k}, bad_values{j, 2}{k}));
+%!     msg = hxg_error_of (@() solution (names{k}, bad_values{j, 2}{k}));
 %!     assert (! isempty (regexp (msg, ["^Error using ==> Halyx\nThe " what " returned " bad_values{j, 3}], "once")),
 %!             "%s: %s", label, msg);
 %!     check_recovery (names{k}, refs{k}, label, msg);
@@ -147,27 +136,22 @@
 %! HalyxFree ();
 
 %!test
-%! ## NaN results: the integrator's step fails with its own report; a NaN
-%! ## value of a root function is never a sign change, and the roots of the
-%! ## other functions are still found.
+%! ## NaN and Inf results are reported as such, with the time and the
+%! ## first bad component, ahead of the integrator's failure that follows;
+%! ## a root function has no second chance.
 %! cases = {
-%!   "rhs", @(t, y) NaN (2, 1)
-%!   "djac", @(t, y, fy) NaN (2)
-%!   "bjac", @(t, y, fy) NaN (1, 2)
+%!   "rhs", @(t, y) [-y(1); NaN], "right-hand side function returned NaN in component 2 at t = 0\\."
+%!   "djac", @(t, y, fy) [-1 0; 0 Inf], "Jacobian function returned Inf in component 4 at t = "
+%!   "bjac", @(t, y, fy) [-1 -Inf], "band Jacobian function returned -Inf in component 2 at t = "
+%!   "root", @(t, y) NaN, "root function returned NaN in component 1 at t = 0\\.$"
 %! };
 %! ref = solution ("rhs", @(t, y) -y);
 %! for k = 1:rows (cases)
-%!   msg = error_of (@() solution (cases{k, :}));
-%!   assert (! isempty (regexp (msg, '^Error using ==> Halyx\nAt t = \S+ and h = \S+, the corrector convergence test failed repeatedly', "once")),
+%!   msg = hxg_error_of (@() solution (cases{k, 1:2}));
+%!   assert (! isempty (regexp (msg, ['^Error using ==> Halyx\nThe ' cases{k, 3}], "once")),
 %!           "%s: %s", cases{k, 1}, msg);
 %!   check_recovery ("rhs", ref, cases{k, 1}, msg);
 %! endfor
-%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions ("RelTol", 1e-8, "AbsTol", 1e-10,
-%!            "NumRoots", 2, "RootsFn", @(t, y) [NaN; y(1) - 0.5]));
-%! [s, t, y] = Halyx (1);
-%! st = HalyxGetStats ();
-%! assert ([s, st.RootInfo.roots'], [2, 0, -1]);
-%! assert (t, log (2), 1e-7);
 %! HalyxFree ();
 
 %!test
@@ -189,7 +173,7 @@
 %!   for n = unique ([min(2, total), ceil(total / 2), total])
 %!     label = sprintf ("%s, call %d of %d", names{k}, n, total);
 %!     FAULT_CALLS = 0;
-%!     [msg, id] = error_of (@() solution (names{k}, @(varargin) fail_on_call (n, good, varargin{:})));
+%!     [msg, id] = hxg_error_of (@() solution (names{k}, @(varargin) fail_on_call (n, good, varargin{:})));
 %!     assert (isequal ({msg, id}, {sprintf("user function stopped at call %d", n), "test:fault"}),
 %!             "%s: %s", label, msg);
 %!     assert (FAULT_CALLS == n && ! mislocked ("hxg"), label);

@@ -244,7 +244,8 @@
 %! [s, t] = Halyx (1);
 %! assert ([s, t], [0, 1]);
 %! assert (error_of (@() HalyxFree ()), "monitor failed");
-%! assert (error_of (@() HalyxFree ()), "HALYXS - Illegal attempt to call before HalyxInit.");
+%! assert (error_of (@() hxg (40)), "hxg: HALYXS - Illegal attempt to call before HalyxInit.");
+%! assert (error_of (@() HalyxFree ()), "");
 %! assert (HalyxInit (@(t, y) -y, "Adams", "Functional", 0, 1), 0);
 %! HalyxFree ();
 %! assert (mislocked ("hxg"), false);

@@ -64,7 +64,7 @@
 %! HalyxFree ();
 
 %!error <OPTIONS must be a structure> HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, 5)
-%!error <JacobianFn must be a function handle or the name of a function> HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, HalyxSetOptions ("JacobianFn", 5))
+%!error <JacobianFn must be a function handle or the name of a function> HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, HalyxSetOptions ("JacobianFn", struct ("J", 5)))
 %!error <MonitorFn given as a cell must be \{fun, nout\}> HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, HalyxSetOptions ("MonitorFn", {@sin}))
 %!error <T0 must be a real scalar> HalyxInit (@(t, y) -y, "BDF", "Newton", [0 1], 1)
 %!error <Invalid call to HalyxInit> HalyxInit (@(t, y) -y, "BDF")

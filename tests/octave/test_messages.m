@@ -33,6 +33,11 @@
 %!  ## Integrator options of a re-initialization; the problem has N = 3.
 %!  R = @(varargin) @(opts) reinit_with (opts, varargin{:});
 %!  F = "HalyxInit/HalyxReInit";
+%!  ## The front end names the valid values after a report of an illegal one.
+%!  SOLVERS = "\nValid values of LinearSolver (case matters): \"Dense\", \"Band\", \"Diag\", \"GMRES\", \"BiCGStab\", \"TFQMR\".";
+%!  GS = "\nValid values of GramSchmidtType (case matters): \"Modified\", \"Classical\".";
+%!  PT = "\nValid values of PrecType (case matters): \"None\", \"Left\", \"Right\", \"Both\".";
+%!  PM = "\nValid values of PrecModule (case matters): \"BandPre\", \"BBDPre\", \"UserDefined\".";
 %!  cases = {
 %!    {}, R("RelTol", -1), F, "RelTol is negative.", ""
 %!    {}, R("AbsTol", ones (2, 3)), F, "AbsTol is not a scalar or a vector.", ""
@@ -48,15 +53,15 @@
 %!    {}, R("ErrorMessages", 1), F, "ErrorMessages is not a logical scalar.", ""
 %!    {}, R("NumRoots", -1), F, "NumRoots is negative.", ""
 %!    {}, R("NumRoots", 2), F, "RootsFn required for NumRoots > 0", ""
-%!    {}, R("LinearSolver", 5), F, "Cannot parse LinearSolver.", ""
-%!    {}, R("LinearSolver", "dense"), F, "LinearSolver has an illegal value.", ""
-%!    {}, R("LinearSolver", "GMRES", "GramSchmidtType", 1), F, "Cannot parse GramSchmidtType.", ""
-%!    {}, R("LinearSolver", "GMRES", "GramSchmidtType", "classical"), F, "GramSchmidtType has an illegal value.", ""
+%!    {}, R("LinearSolver", 5), F, ["Cannot parse LinearSolver." SOLVERS], ""
+%!    {}, R("LinearSolver", "dense"), F, ["LinearSolver has an illegal value." SOLVERS], ""
+%!    {}, R("LinearSolver", "GMRES", "GramSchmidtType", 1), F, ["Cannot parse GramSchmidtType." GS], ""
+%!    {}, R("LinearSolver", "GMRES", "GramSchmidtType", "classical"), F, ["GramSchmidtType has an illegal value." GS], ""
 %!    {}, R("LinearSolver", "TFQMR", "KrylovMaxDim", -1), F, "KrylovMaxDim is negative.", ""
-%!    {}, R("LinearSolver", "BiCGStab", "PrecType", {1}), F, "Cannot parse PrecType.", ""
-%!    {}, R("LinearSolver", "BiCGStab", "PrecType", "left"), F, "PrecType has an illegal value.", ""
-%!    {}, R("LinearSolver", "GMRES", "PrecModule", 2), F, "Cannot parse PrecModule.", ""
-%!    {}, R("LinearSolver", "GMRES", "PrecModule", "BandPrec"), F, "PrecModule has an illegal value.", ""
+%!    {}, R("LinearSolver", "BiCGStab", "PrecType", {1}), F, ["Cannot parse PrecType." PT], ""
+%!    {}, R("LinearSolver", "BiCGStab", "PrecType", "left"), F, ["PrecType has an illegal value." PT], ""
+%!    {}, R("LinearSolver", "GMRES", "PrecModule", 2), F, ["Cannot parse PrecModule." PM], ""
+%!    {}, R("LinearSolver", "GMRES", "PrecModule", "BandPrec"), F, ["PrecModule has an illegal value." PM], ""
 %!    {}, R("LinearSolver", "GMRES", "PrecModule", "BBDPre"), F, "GlocalFn required for BBD preconditioner.", ""
 %!    {}, @(opts) {HalyxReInit(0, [1; 1], opts)}, "HalyxReInit", "Size of y0 changed from HalyxInit call.", ""
 %!    {}, R("LinearSolver", "Diag"), "HalyxReInit", "The linear solver Diag is not available in this build.", ""
@@ -69,11 +74,12 @@
 %!  S = @(varargin) @(opts) solve_outputs (varargin{:});
 %!  F = "Halyx";
 %!  roots = {"NumRoots", 1, "RootsFn", @(t, y) y(1) - 0.5};
+%!  ITASKS = "\nValid values of itask (case matters): \"Normal\", \"OneStep\".";
 %!  cases = {
 %!    roots, S([1 2]), F, "More than one tout value prohibited with rootfinding enabled.", ""
 %!    {"StopTime", 5}, S([1 2]), F, "More than one tout value prohibited with tstop enabled.", ""
-%!    {}, S(1, "onestep"), F, "Illegal value for itask.", ""
-%!    {}, S(1, 2), F, "Illegal value for itask.", ""
+%!    {}, S(1, "onestep"), F, ["Illegal value for itask." ITASKS], ""
+%!    {}, S(1, 2), F, ["Illegal value for itask." ITASKS], ""
 %!    {}, @(opts) solve_after_10 (1.5), F, "Illegal value of tout.", ""
 %!    {}, S([1 3 2]), F, "tout values are not monotonic.", ""
 %!    {}, S([1 2], "OneStep"), F, "More than one tout value prohibited in ONE_STEP mode.", ""
@@ -131,12 +137,14 @@
 %! ## The first initialization always reports, whatever "ErrorMessages" says.
 %! opts = HalyxSetOptions ("ErrorMessages", false);
 %! f = @(t, y) -y;
+%! LMMS = "\nValid values of LMM (case matters): \"Adams\", \"BDF\".";
+%! NLSS = "\nValid values of NLS (case matters): \"Functional\", \"Newton\".";
 %! cases = {
-%!   {f, 1, "Newton"}, "Cannot parse LMM input argument."
-%!   {f, "bdf", "Newton"}, "LMM has an illegal value."
-%!   {f, "BDF ", "Newton"}, "LMM has an illegal value."
-%!   {f, "BDF", {}}, "Cannot parse NLS input argument."
-%!   {f, "BDF", "newton"}, "NLS has an illegal value."
+%!   {f, 1, "Newton"}, ["Cannot parse LMM input argument." LMMS]
+%!   {f, "bdf", "Newton"}, ["LMM has an illegal value." LMMS]
+%!   {f, "BDF ", "Newton"}, ["LMM has an illegal value." LMMS]
+%!   {f, "BDF", {}}, ["Cannot parse NLS input argument." NLSS]
+%!   {f, "BDF", "newton"}, ["NLS has an illegal value." NLSS]
 %! };
 %! for k = 1:rows (cases)
 %!   args = cases{k, 1};

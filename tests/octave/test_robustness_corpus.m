@@ -121,7 +121,9 @@
 %!   ## a NaN output time: steps grew until h overflowed, then the Newton
 %!   ## iteration retried with the same Jacobian for ever
 %!   struct(), {{20, 1, "Normal"}}, {20, [2 NaN], "Normal"}, 3, "hxg: Error using ==> Halyx\nIllegal value of tout."
-%!   struct(), {{20, 1, "Normal"}}, {20, Inf, "Normal"}, 3, "hxg: Error using ==> Halyx\nAt t = \\S+ and h = inf, the corrector convergence test failed repeatedly or with \\|h\\| = hmin\\."
+%!   ## (an infinite one makes the state infinite or NaN, which the
+%!   ## right-hand side then returns: that is the report)
+%!   struct(), {{20, 1, "Normal"}}, {20, Inf, "Normal"}, 3, "hxg: Error using ==> Halyx\nThe right-hand side function returned (NaN|-?Inf) in component 1 at t = inf\\.\nAt t = \\S+ repeated recoverable right-hand side function errors\\."
 %!   ## y0 with rows and no columns: N values read from an empty array
 %!   struct(), {}, {1, f, "BDF", "Newton", 0, zeros(3, 0), struct()}, 1, "hxg: Error using ==> HalyxInit\ny0 has no elements."
 %!   struct(), {}, {11, 0, zeros(2, 0), struct()}, 1, "hxg: Error using ==> HalyxReInit\ny0 has no elements."
