@@ -81,8 +81,9 @@ function options = HalyxSetOptions (varargin)
   args = varargin;
   if (! isempty (args) && isstruct (args{1}))
     old = args{1};
+    hxg_refuse_odeset (old, "HalyxSetOptions");
     if (! isscalar (old))
-      error ("HalyxSetOptions: OLD must be a scalar structure");
+      hxg_fail ("HalyxSetOptions", "OLD must be a scalar structure");
     endif
     for [value, field] = old
       options.(canonical_name (field, names)) = value;
@@ -90,11 +91,11 @@ function options = HalyxSetOptions (varargin)
     args(1) = [];
   endif
   if (mod (numel (args), 2) != 0)
-    error ("HalyxSetOptions: options must be given as NAME, VALUE pairs");
+    hxg_fail ("HalyxSetOptions", "options must be given as NAME, VALUE pairs");
   endif
   for k = 1:2:numel (args)
     if (! ischar (args{k}) || ! isrow (args{k}))
-      error ("HalyxSetOptions: option names must be strings");
+      hxg_fail ("HalyxSetOptions", "option names must be strings");
     endif
     options.(canonical_name (args{k}, names)) = args{k+1};
   endfor
@@ -120,8 +121,8 @@ endfunction
 function name = canonical_name (name, names)
   k = find (strcmpi (name, names));
   if (isempty (k))
-    error ("HalyxSetOptions: unknown option '%s'; valid options are:\n  %s", name,
-           strjoin (names, ", "));
+    hxg_fail ("HalyxSetOptions", "unknown option '%s'; valid options are:\n  %s", name,
+              strjoin (names, ", "));
   endif
   name = names{k};
 endfunction

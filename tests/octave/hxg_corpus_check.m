@@ -98,8 +98,7 @@ function ok = clear_identifier (c, r)
   if (! isempty (name))
     ## (Octave's own report of a call with too many inputs or outputs
     ## names the function too)
-    ok = (strcmp (id, ["halyxs:" name{1}]) || strncmp (id, "Octave:", 7)
-          || (strcmp (name{1}, "HalyxSetOptions") && isempty (id)));
+    ok = strcmp (id, ["halyxs:" name{1}]) || strncmp (id, "Octave:", 7);
     return;
   endif
   octave_without_id = '^(hxg: )?(feval: |element number \d+ undefined in return list$|value on right hand side of assignment is undefined$)';
