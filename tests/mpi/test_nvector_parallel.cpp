@@ -264,6 +264,23 @@ TEST(ParallelConstruct, MadeVectorLeavesTheDataToTheCaller)
   EXPECT_EQ(block, std::vector<double>(3, 6.0));
 }
 
+TEST(ParallelConstruct, PrintWritesThisProcesssBlockInTheSerialFormat)
+{
+  std::vector<long> layout(WorldSize(), 2);
+  layout.back() = 0; /* an empty block prints only the closing newline */
+  std::vector<double> values = GlobalValues(Y);
+  values.resize(2 * (WorldSize() - 1));
+  VecPtr x = ParallelOf(values, layout);
+  ASSERT_NE(x, nullptr);
+  VecPtr block = SerialOf(BlockOf(values, layout));
+  testing::internal::CaptureStdout();
+  N_VPrint_Serial(block.get());
+  std::string expected = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  N_VPrint_Parallel(x.get());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+}
+
 TEST(ParallelConstruct, VectorArraysCloneAndDestroy)
 {
   VecPtr w(N_VNew_Parallel(MPI_COMM_WORLD, 2, 2L * WorldSize()));
