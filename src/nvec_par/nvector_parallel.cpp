@@ -227,6 +227,7 @@ public:
   }
 
 private:
+  /* No operation takes more than three vectors. */
   N_Vector handles_[3] = {};
   nvpLocal views_[3] = {};
   int count_ = 0;
