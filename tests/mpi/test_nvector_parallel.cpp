@@ -406,6 +406,13 @@ TEST(ParallelConstruct, AllocationFailingOnOneProcessGivesNoneEverywhere)
   long local = WorldRank() == 0 ? huge : 2L;
   VecPtr v(N_VNew_Parallel(MPI_COMM_WORLD, local, huge + 2L * (size - 1)));
   EXPECT_EQ(v, nullptr);
+  /* The same through clones of an empty vector with those lengths, alone
+   * and in an array: the array fails at the same element everywhere. */
+  VecPtr e(N_VNewEmpty_Parallel(MPI_COMM_WORLD, local, huge + 2L * (size - 1)));
+  ASSERT_NE(e, nullptr);
+  VecPtr c(N_VClone(e.get()));
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(N_VCloneVectorArray_Parallel(3, e.get()), nullptr);
   VecPtr w(N_VNew_Parallel(MPI_COMM_WORLD, 2, 2L * size));
   ASSERT_NE(w, nullptr);
 }
