@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine, when it is
 # missing: cmake, a C++ compiler, Octave with its development files,
-# GoogleTest, Google Benchmark and valgrind (the module's leak check).
+# GoogleTest, Google Benchmark, valgrind (the module's leak check) and
+# Open MPI (the parallel vector and its tests).
 # Safe to run again; installs nothing that is already there.
 set -euo pipefail
 
@@ -15,6 +16,8 @@ command -v mkoctfile >/dev/null 2>&1 || need+=(liboctave-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v valgrind >/dev/null 2>&1 || need+=(valgrind)
+dpkg -s libopenmpi-dev >/dev/null 2>&1 || need+=(libopenmpi-dev)
+command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)
 if [ "${HALYXS_PLOTS:-0}" = 1 ]; then
   command -v gnuplot >/dev/null 2>&1 || need+=(gnuplot-nox)
   dpkg -s fonts-freefont-otf >/dev/null 2>&1 || need+=(fonts-freefont-otf)
