@@ -30,13 +30,13 @@ void hxBandFree(HalyxMem hx_mem) { hxDlsFree(hx_mem); }
 
 }  // namespace
 
-const HXDlsSlots hxBandSlots = {hxBandInit, hxBandSetup, hxBandSolve, hxBandFree};
+const HXLinSolSlots hxBandSlots = {HX_LS_BAND, hxBandInit, hxBandSetup, hxBandSolve,
+                                   hxBandFree};
 
 extern "C" int HXBand(void *halyx_mem, long int N, long int mupper, long int mlower) {
   const char *fname = "HXBand";
   int flag;
-  HXDlsMem d = hxDlsAttachBegin(halyx_mem, DLS_BAND, N, 0, &hxBandSlots, HXBAND_MODULE, fname,
-                                &flag);
+  HXDlsMem d = hxDlsAttachBegin(halyx_mem, DLS_BAND, N, 0, HXBAND_MODULE, fname, &flag);
   if (d == nullptr) return flag;
   HalyxMem m = static_cast<HalyxMem>(halyx_mem);
 
@@ -52,5 +52,5 @@ extern "C" int HXBand(void *halyx_mem, long int N, long int mupper, long int mlo
   d->d_M = NewBandMat(N, mupper, mlower, d->d_smu);
   if (d->d_M != nullptr) d->d_savedJ = NewBandMat(N, mupper, mlower, mupper);
   if (d->d_savedJ != nullptr) d->d_lpivots = NewLintArray(N);
-  return hxDlsAttachEnd(m, d, HXBAND_MODULE, fname);
+  return hxDlsAttachEnd(m, d, &hxBandSlots, HXBAND_MODULE, fname);
 }

@@ -27,15 +27,15 @@ void hxDenseFree(HalyxMem hx_mem) { hxDlsFree(hx_mem); }
 
 }  // namespace
 
-const HXDlsSlots hxDenseSlots = {hxDenseInit, hxDenseSetup, hxDenseSolve, hxDenseFree};
+const HXLinSolSlots hxDenseSlots = {HX_LS_DENSE, hxDenseInit, hxDenseSetup, hxDenseSolve,
+                                    hxDenseFree};
 
 extern "C" int HXDense(void *halyx_mem, long int N) {
   const char *fname = "HXDense";
   int flag;
   /* The dense difference quotient lends J's columns to a vector, hence the
    * need for N_VSetArrayPointer. */
-  HXDlsMem d = hxDlsAttachBegin(halyx_mem, DLS_DENSE, N, 1, &hxDenseSlots, HXDENSE_MODULE,
-                                fname, &flag);
+  HXDlsMem d = hxDlsAttachBegin(halyx_mem, DLS_DENSE, N, 1, HXDENSE_MODULE, fname, &flag);
   if (d == nullptr) return flag;
   HalyxMem m = static_cast<HalyxMem>(halyx_mem);
 
@@ -43,5 +43,5 @@ extern "C" int HXDense(void *halyx_mem, long int N) {
   d->d_M = NewDenseMat(N, N);
   if (d->d_M != nullptr) d->d_savedJ = NewDenseMat(N, N);
   if (d->d_savedJ != nullptr) d->d_lpivots = NewLintArray(N);
-  return hxDlsAttachEnd(m, d, HXDENSE_MODULE, fname);
+  return hxDlsAttachEnd(m, d, &hxDenseSlots, HXDENSE_MODULE, fname);
 }

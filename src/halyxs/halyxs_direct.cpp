@@ -38,7 +38,7 @@ HXDlsMem hxDlsMemFor(void *halyx_mem, const char *module, const char *fname, int
   }
   HalyxMem m = static_cast<HalyxMem>(halyx_mem);
   /* Another kind of solver's memory is not ours to read. */
-  const bool direct = m->hx_lfree == hxDenseSlots.lfree || m->hx_lfree == hxBandSlots.lfree;
+  const bool direct = m->hx_lskind == HX_LS_DENSE || m->hx_lskind == HX_LS_BAND;
   if (m->hx_lmem == nullptr || !direct) {
     hxProcessError(m, HXDLS_LMEM_NULL, module, fname, MSGD_LMEM_NULL);
     *flag = HXDLS_LMEM_NULL;
@@ -146,8 +146,7 @@ extern "C" {
 /* ---- attachment ---- */
 
 HXDlsMem hxDlsAttachBegin(void *halyx_mem, int type, long int N, int needSetArray,
-                          const HXDlsSlots *slots, const char *module, const char *fname,
-                          int *flag) {
+                          const char *module, const char *fname, int *flag) {
   if (halyx_mem == nullptr) {
     hxProcessError(nullptr, HXDLS_MEM_NULL, module, fname, MSGD_HXMEM_NULL);
     *flag = HXDLS_MEM_NULL;
@@ -167,12 +166,7 @@ HXDlsMem hxDlsAttachBegin(void *halyx_mem, int type, long int N, int needSetArra
     return nullptr;
   }
 
-  if (m->hx_lfree != nullptr) m->hx_lfree(m);
-
-  m->hx_linit = slots->linit;
-  m->hx_lsetup = slots->lsetup;
-  m->hx_lsolve = slots->lsolve;
-  m->hx_lfree = slots->lfree;
+  hxDetachLinearSolver(m);
 
   HXDlsMem d = static_cast<HXDlsMem>(std::calloc(1, sizeof(struct HXDlsMemRec)));
   if (d == nullptr) {
@@ -186,15 +180,15 @@ HXDlsMem hxDlsAttachBegin(void *halyx_mem, int type, long int N, int needSetArra
   d->d_bjac = nullptr;
   d->d_J_data = nullptr;
   d->d_last_flag = HXDLS_SUCCESS;
-  m->hx_setupNonNull = 1;
   *flag = HXDLS_SUCCESS;
   return d;
 }
 
-int hxDlsAttachEnd(HalyxMem m, HXDlsMem d, const char *module, const char *fname) {
+int hxDlsAttachEnd(HalyxMem m, HXDlsMem d, const HXLinSolSlots *slots, const char *module,
+                   const char *fname) {
   if (d->d_M == nullptr || d->d_savedJ == nullptr || d->d_lpivots == nullptr)
     return hxDlsAttachFail(m, d, HXDLS_MEM_FAIL, module, fname, MSGD_MEM_FAIL);
-  m->hx_lmem = d;
+  hxAttachLinearSolver(m, slots, d);
   return HXDLS_SUCCESS;
 }
 
@@ -207,14 +201,9 @@ int hxDlsAttachFail(HalyxMem m, HXDlsMem d, int code, const char *module, const 
     DestroyArray(d->d_lpivots);
     std::free(d);
   }
-  /* The previous solver is gone already; leave no half-built one behind,
-   * so that the driver reports a missing solver. */
-  m->hx_linit = nullptr;
-  m->hx_lsetup = nullptr;
-  m->hx_lsolve = nullptr;
-  m->hx_lfree = nullptr;
-  m->hx_lmem = nullptr;
-  m->hx_setupNonNull = 0;
+  /* The previous solver is gone already; leave none behind, so that the
+   * driver reports a missing solver. */
+  hxDetachLinearSolver(m);
   return code;
 }
 

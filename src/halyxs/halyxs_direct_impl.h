@@ -54,36 +54,26 @@ typedef struct HXDlsMemRec {
   long int d_last_flag;     /* result of the last setup or solve */
 } *HXDlsMem;
 
-/* The four slots of one solver kind. */
-typedef struct HXDlsSlots {
-  HXLinitFn linit;
-  HXLsetupFn lsetup;
-  HXLsolveFn lsolve;
-  HXLfreeFn lfree;
-} HXDlsSlots;
-
-/* The slot tables of the two solvers, defined beside them. The solver
- * memory is a direct solver's record exactly when the integrator's release
- * slot is one of theirs. */
-extern const HXDlsSlots hxDenseSlots;
-extern const HXDlsSlots hxBandSlots;
+/* The slot tables of the two solvers, defined beside them. */
+extern const HXLinSolSlots hxDenseSlots;
+extern const HXLinSolSlots hxBandSlots;
 
 /* Attachment, first half: checks the memory and the template vector
  * (with N_VSetArrayPointer too when needSetArray), releases the solver
- * attached before, installs the slots and allocates a record of the given
- * type and size with the difference-quotient Jacobian selected. Returns
- * the record, or NULL with the failure reported and its code in *flag. */
+ * attached before and allocates a record of the given type and size with
+ * the difference-quotient Jacobian selected. Returns the record, or NULL
+ * with the failure reported and its code in *flag. */
 HXDlsMem hxDlsAttachBegin(void *halyx_mem, int type, long int N, int needSetArray,
-                          const HXDlsSlots *slots, const char *module, const char *fname,
-                          int *flag);
+                          const char *module, const char *fname, int *flag);
 
 /* Attachment, second half: with d_M, d_savedJ and d_lpivots allocated,
- * makes d the integrator's solver memory; if one of them is missing,
- * fails as hxDlsAttachFail does with HXDLS_MEM_FAIL. */
-int hxDlsAttachEnd(HalyxMem hx_mem, HXDlsMem d, const char *module, const char *fname);
+ * attaches d with the given slots; if one of them is missing, fails as
+ * hxDlsAttachFail does with HXDLS_MEM_FAIL. */
+int hxDlsAttachEnd(HalyxMem hx_mem, HXDlsMem d, const HXLinSolSlots *slots, const char *module,
+                   const char *fname);
 
 /* A failed attachment: reports msg with code, releases d and whatever it
- * holds, clears the linear-solver slots and returns code. */
+ * holds, leaves no solver attached and returns code. */
 int hxDlsAttachFail(HalyxMem hx_mem, HXDlsMem d, int code, const char *module,
                     const char *fname, const char *msg);
 

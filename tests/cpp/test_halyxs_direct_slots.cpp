@@ -530,10 +530,9 @@ TEST(ForeignSolver, IsNeitherReadNorLeftAttachedByTheDirectInterface)
 {
   SlotRig rig(relaxRhs, Values(3, 2.0), HX_BDF, Kind::Dense);
   HalyxSetErrFile(rig.m, nullptr);
-  rig.m->hx_lfree(rig.m);
   ForeignSolver foreign;
-  rig.m->hx_lmem = &foreign;
-  rig.m->hx_lfree = foreignFree;
+  const HXLinSolSlots slots = {HX_LS_CUSTOM, nullptr, nullptr, nullptr, foreignFree};
+  hxAttachLinearSolver(rig.m, &slots, &foreign);
 
   long value = -1;
   EXPECT_EQ(HXDlsGetNumJacEvals(rig.m, &value), HXDLS_LMEM_NULL);
