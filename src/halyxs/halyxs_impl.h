@@ -218,7 +218,6 @@ struct HalyxMemRec {
   N_Vector hx_Vabstol;     /* vector of absolute tolerances (HX_SV), owned */
   int hx_user_efun;        /* 1 when the error-weight function is the user's */
   HXEwtFn hx_efun;         /* the error-weight function in use */
-  void *hx_e_data;         /* data passed to hx_efun */
 
   /* Histories. hx_zn names the state's columns. */
   HXHistory hx_stateHist;  /* Nordsieck history array of the state */
@@ -369,6 +368,10 @@ int hxFail(HalyxMem mem, int code, const char *fname, const char *msg);
 void hxErrHandler(int error_code, const char *module, const char *function, char *msg,
                   void *data);
 int hxEwtSet(N_Vector ycur, N_Vector weight, void *data);
+/* The data argument of hx_efun: the current user data for the user's
+ * function, the record for the built-in one; read at every call, so that
+ * HalyxSetUserData takes effect at once. */
+void *hxEwtData(HalyxMem hx_mem);
 
 /* Releases the six root arrays (made with malloc) and takes their words
  * out of the workspace totals; leaves hx_nrtfn alone. */
