@@ -122,10 +122,8 @@ int hxDlsSolve(HalyxMem m, N_Vector b, N_Vector weight, N_Vector ycur, N_Vector 
   return 0;
 }
 
-void hxDlsFree(HalyxMem m) {
-  hxDlsRelease(static_cast<HXDlsMem>(m->hx_lmem));
-  m->hx_lmem = nullptr;
-}
+/* hxDetachLinearSolver clears hx_lmem afterwards. */
+void hxDlsFree(HalyxMem m) { hxDlsRelease(static_cast<HXDlsMem>(m->hx_lmem)); }
 
 const char *const hxDlsFlagNames[] = {"HXDLS_SUCCESS",  "HXDLS_MEM_NULL",
                                       "HXDLS_LMEM_NULL", "HXDLS_ILL_INPUT",
