@@ -194,7 +194,7 @@ typedef struct HXHistoryRec {
 typedef struct HXFamilyRec {
   int active;              /* 1 while the step advances the family */
   int nhist;               /* number of histories */
-  HXHistory *hist;         /* the histories, owned by the family's allocation */
+  HXHistory *hist;         /* the histories; for the state &hx_stateHist */
 } HXFamily;
 
 /* Index of each family in hx_fam; the step visits them in this order. */
@@ -309,7 +309,7 @@ struct HalyxMemRec {
   realtype hx_saved_tq5;   /* tq[5] when the correction was kept */
   int hx_jcur;             /* 1 when the solver's Jacobian data are current */
   realtype hx_tolsf;       /* tolerance scale factor */
-  int hx_qmax_alloc;       /* columns allocated per history: the bound of hx_qmax */
+  int hx_qmax_alloc;       /* highest history column allocated: the bound of hx_qmax */
   int hx_indx_acor;        /* history index holding the kept correction */
   int hx_setupNonNull;     /* 1 when the setup slot must be called */
 
