@@ -177,6 +177,7 @@ HXDlsMem hxDlsAttachBegin(void *halyx_mem, const HXDlsKind *kind, long int N, in
 }
 
 int hxDlsAttachEnd(HalyxMem m, HXDlsMem d, const char *fname) {
+  d->d_kind->allocate(d);
   if (d->d_M == nullptr || d->d_savedJ == nullptr || d->d_lpivots == nullptr)
     return hxDlsAttachFail(m, d, HXDLS_MEM_FAIL, fname, MSGD_MEM_FAIL);
   const HXLinSolSlots slots = {d->d_kind->lskind, hxDlsInit, hxDlsSetup, hxDlsSolve, hxDlsFree};
