@@ -141,9 +141,12 @@ Problem DampedOscillator(realtype *w) {
 realtype g_w200 = 200.0;
 Problem Oscillator200() { return DampedOscillator(&g_w200); }
 
-/* BDF with Newton iteration and detection on or off. */
+/* BDF with Newton iteration and detection on or off. The step sequence of
+ * a run held at the stability limit depends on the last digits of the
+ * difference-quotient Jacobian; these cases were chosen with the test-only
+ * dense solver, whose increments differ from the library's. */
 Integration DetectingRun(const Problem &p, realtype tol, int sldet) {
-  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, tol, tol);
+  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, tol, tol, Solver::TestDense);
   HalyxSetMaxNumSteps(s.mem.get(), 200000);
   EXPECT_EQ(HalyxSetStabLimDet(s.mem.get(), sldet), HX_SUCCESS);
   return s;
