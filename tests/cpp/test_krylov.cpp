@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +19,7 @@
 
 namespace {
 
+using hxtest::KrylovOutcome;
 using hxtest::KrylovProblem;
 using hxtest::MakeVec;
 using Values = std::vector<double>;
@@ -28,12 +30,6 @@ struct SolveSetup {
   bool scaled = false;
   int l_max = 40;
   double delta = 1e-10;
-};
-
-struct Outcome {
-  int flag;
-  double res_norm;
-  int nli, nps;
 };
 
 // Residual-side and solution-side scalings, or none.
@@ -52,12 +48,12 @@ struct Scalings {
   Vec s_res, s_sol;
 };
 
-using SolveFn = Outcome (*)(KrylovProblem &, const SolveSetup &, N_Vector x, N_Vector b,
+using SolveFn = KrylovOutcome (*)(KrylovProblem &, const SolveSetup &, N_Vector x, N_Vector b,
                             const Scalings &);
 
-Outcome solveSpgmr(KrylovProblem &pb, const SolveSetup &s, N_Vector x, N_Vector b, const Scalings &sc)
+KrylovOutcome solveSpgmr(KrylovProblem &pb, const SolveSetup &s, N_Vector x, N_Vector b, const Scalings &sc)
 {
-  Outcome o{};
+  KrylovOutcome o{};
   SpgmrMem mem = SpgmrMalloc(s.l_max, b);
   o.flag = SpgmrSolve(mem, &pb, x, b, s.pretype, MODIFIED_GS, s.delta, 0, &pb, sc.s_res.get(),
                       sc.s_sol.get(), hxtest::KrylovAtimes, hxtest::KrylovPsolve, &o.res_norm,
@@ -74,10 +70,10 @@ using TransformedSolveFn = int (*)(Mem, void *, N_Vector, N_Vector, int, realtyp
 
 template <typename Mem, Mem (*Malloc)(int, N_Vector), TransformedSolveFn<Mem> Solve,
           void (*Free)(Mem)>
-Outcome solveTransformed(KrylovProblem &pb, const SolveSetup &s, N_Vector x, N_Vector b,
+KrylovOutcome solveTransformed(KrylovProblem &pb, const SolveSetup &s, N_Vector x, N_Vector b,
                          const Scalings &sc)
 {
-  Outcome o{};
+  KrylovOutcome o{};
   Mem mem = Malloc(s.l_max, b);
   o.flag = Solve(mem, &pb, x, b, s.pretype, s.delta, &pb, sc.s_sol.get(), sc.s_res.get(),
                  hxtest::KrylovAtimes, hxtest::KrylovPsolve, &o.res_norm, &o.nli, &o.nps);
@@ -118,6 +114,8 @@ const Solver kSolvers[] = {
      SPTFQMR_RESIDUAL_REDUCED, SPTFQMR_NOT_CONVERGED, SPTFQMR_ATIMES_RECOVERABLE,
      SPTFQMR_ATIMES_UNRECOVERABLE, SPTFQMR_PSOLVE_RECOVERABLE, SPTFQMR_PSOLVE_UNRECOVERABLE},
 };
+
+void PrintTo(const Solver &solver, std::ostream *os) { *os << solver.name; }
 
 std::string solverName(const ::testing::TestParamInfo<Solver> &info) { return info.param.name; }
 
@@ -161,7 +159,7 @@ class KrylovVariants
     x = MakeVec(Values(kN, 0.0));
   }
   const Solver &solver() const { return std::get<0>(GetParam()); }
-  Outcome Solve() { return solver().solve(pb, setup, x.get(), b.get(), scalings); }
+  KrylovOutcome Solve() { return solver().solve(pb, setup, x.get(), b.get(), scalings); }
   double Residual()
   {
     return hxtest::TransformedResidual(pb, setup.pretype, scalings.s_res.get(), x.get(), b.get());
@@ -175,7 +173,7 @@ class KrylovVariants
 
 TEST_P(KrylovVariants, ReachesTheToleranceAndTheSolution)
 {
-  const Outcome o = Solve();
+  const KrylovOutcome o = Solve();
   ASSERT_EQ(o.flag, solver().converged);
   EXPECT_LE(o.res_norm, setup.delta);
   EXPECT_LE(Residual(), 1.01 * setup.delta);
@@ -198,7 +196,7 @@ TEST_P(KrylovVariants, ReachesTheToleranceAndTheSolution)
 TEST_P(KrylovVariants, StoppedEarlyReportsTheResidualOfItsIterate)
 {
   setup.l_max = 1;
-  const Outcome o = Solve();
+  const KrylovOutcome o = Solve();
   ASSERT_EQ(o.flag, solver().reduced);
   EXPECT_EQ(o.nli, 1);
   EXPECT_GT(o.res_norm, setup.delta);
@@ -236,7 +234,7 @@ TEST_P(KrylovSolver, NonzeroInitialGuessIsCorrected)
 TEST_P(KrylovSolver, ZeroRightHandSideAndGuessConvergeAtOnce)
 {
   Vec b = MakeVec(Values(kN, 0.0)), x = MakeVec(Values(kN, 0.0));
-  const Outcome o = GetParam().solve(pb, setup, x.get(), b.get(), none);
+  const KrylovOutcome o = GetParam().solve(pb, setup, x.get(), b.get(), none);
   EXPECT_EQ(o.flag, GetParam().converged);
   EXPECT_EQ(o.nli, 0);
   EXPECT_EQ(o.res_norm, 0.0);
@@ -248,7 +246,7 @@ TEST_P(KrylovSolver, LargeToleranceLeavesTheGuessUnchanged)
 {
   Vec b = MakeVec(Values(kN, 1.0)), x = MakeVec(Values(kN, 0.5));
   setup.delta = 1e3;
-  const Outcome o = GetParam().solve(pb, setup, x.get(), b.get(), none);
+  const KrylovOutcome o = GetParam().solve(pb, setup, x.get(), b.get(), none);
   EXPECT_EQ(o.flag, GetParam().converged);
   EXPECT_EQ(o.nli, 0);
   EXPECT_EQ(pb.atimes_calls, 1);
@@ -265,7 +263,7 @@ TEST_P(KrylovSolver, IdentityIsSolvedExactlyInOneIteration)
   KrylovProblem id = hxtest::FromMatrix(4, eye);
   Vec b = MakeVec({2.0, 0.0, 0.0, 0.0}), x = MakeVec(Values(4, 0.0));
   setup.delta = 0.0;
-  const Outcome o = GetParam().solve(id, setup, x.get(), b.get(), none);
+  const KrylovOutcome o = GetParam().solve(id, setup, x.get(), b.get(), none);
   EXPECT_EQ(o.flag, GetParam().converged);
   EXPECT_EQ(o.nli, 1);
   EXPECT_EQ(o.res_norm, 0.0);
@@ -280,6 +278,44 @@ TEST_P(KrylovSolver, MallocRefusesBadArgumentsAndSolveAMissingRecord)
   EXPECT_FALSE(GetParam().allocates(-2, t.get()));
   EXPECT_FALSE(GetParam().allocates(5, nullptr));
   EXPECT_EQ(nullSolve(GetParam()), GetParam().no_memory);
+}
+
+// The cyclic shift with b - A x0 = e1: the Krylov spaces of every order
+// below n give no progress (GMRES stagnates; the Bi-CG type recurrences
+// break down at once with a zero denominator). The solver must say so and
+// leave x as it was, not run on with divisions by zero.
+TEST_P(KrylovSolver, StagnationOrBreakdownIsNotConvergence)
+{
+  const long n = 5;
+  Values shift(n * n, 0.0);
+  for (long i = 0; i < n; i++) shift[((i + 1) % n) * n + i] = 1.0;
+  KrylovProblem pb5 = hxtest::FromMatrix(n, shift);
+  Vec x = MakeVec({0.0, 0.0, 1.0, 0.0, 0.0});
+  Vec b = MakeVec({1.0, 0.0, 0.0, 1.0, 0.0});  // e1 + A x
+  setup.l_max = 3;
+  const KrylovOutcome o = GetParam().solve(pb5, setup, x.get(), b.get(), none);
+  EXPECT_EQ(o.flag, GetParam().not_converged);
+  EXPECT_EQ(o.res_norm, 1.0);
+  EXPECT_LE(o.nli, setup.l_max);
+  EXPECT_EQ(hxtest::Values(x.get()), (Values{0.0, 0.0, 1.0, 0.0, 0.0}));
+}
+
+// The last preconditioner solve maps the converged iterate back; its
+// failure is still a failure, not a convergence.
+TEST_P(KrylovSolver, FailureInTheFinalRightSolveIsReported)
+{
+  Vec b = MakeVec(Values(kN, 1.0)), x = MakeVec(Values(kN, 0.0));
+  setup.pretype = PREC_RIGHT;
+  ASSERT_EQ(GetParam().solve(pb, setup, x.get(), b.get(), none).flag, GetParam().converged);
+  const int calls = pb.psolve_calls;
+
+  KrylovProblem again = hxtest::ConvectionDiffusion(kN);
+  again.psolve_fail_at = calls;
+  again.psolve_fail_value = 7;
+  N_VConst(0.0, x.get());
+  const KrylovOutcome o = GetParam().solve(again, setup, x.get(), b.get(), none);
+  EXPECT_EQ(o.flag, GetParam().psolve_recoverable);
+  EXPECT_EQ(o.nps, calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, KrylovSolver, ::testing::ValuesIn(kSolvers), solverName);
@@ -318,7 +354,7 @@ TEST_P(KrylovFailure, IsPassedOnBySign)
   Vec b = MakeVec(Values(kN, 1.0)), x = MakeVec(Values(kN, fc.guess ? 0.25 : 0.0));
   SolveSetup setup;
   setup.pretype = PREC_BOTH;
-  const Outcome o = solver.solve(pb, setup, x.get(), b.get(), Scalings(kN, false));
+  const KrylovOutcome o = solver.solve(pb, setup, x.get(), b.get(), Scalings(kN, false));
 
   int expected;
   if (fc.which == Callback::Atimes)

@@ -33,6 +33,14 @@ struct KrylovProblem {
   int psolve_fail_value = 0;
 };
 
+/* What one solve returned. */
+struct KrylovOutcome {
+  int flag;
+  realtype res_norm;
+  int nli;
+  int nps;
+};
+
 /* A nonsymmetric, diagonally dominant system of size n (upwinded
  * convection-diffusion with a few far couplings) and two different
  * diagonal preconditioners. */
