@@ -1,9 +1,10 @@
 // SPTFQMR beyond the properties all Krylov solvers share: convergence by
 // the quasi-residual estimate without a true residual, the transformed
-// right-hand side formed once per solve, and failures inside the true
-// residual.
+// right-hand side formed once per solve, failures inside the true
+// residual, and a Lanczos breakdown.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "quandris/quandris_sptfqmr.h"
@@ -69,6 +70,23 @@ TEST(Sptfqmr, FailuresInsideTheTrueResidualAreReported)
     EXPECT_EQ(r.nps, call);
     EXPECT_EQ(pb.atimes_calls, 3) << "call " << call;
   }
+}
+
+// A = [[2, 1, 1], [0, 1, 0], [-2, 2, 2]], b = (2, 2, 0): in exact binary
+// arithmetic alpha = 1/2 and the new residual (-1/2, 1/2, -2) is
+// orthogonal to b, so rho and with it the next alpha vanish; the next
+// half-step would divide by that alpha. The solve must stop with the
+// iterate it has and its true residual.
+TEST(Sptfqmr, VanishingRhoStopsTheIteration)
+{
+  KrylovProblem pb = FromMatrix(3, {2, 1, 1, 0, 1, 0, -2, 2, 2});
+  Vec b = MakeVec({2.0, 2.0, 0.0}), x = MakeVec(Reals(3, 0.0));
+  const KrylovOutcome r = solve(pb, PREC_NONE, 1e-12, x.get(), b.get());
+  EXPECT_EQ(r.flag, SPTFQMR_RESIDUAL_REDUCED);
+  EXPECT_EQ(r.nli, 2);
+  EXPECT_TRUE(std::isfinite(r.res_norm));
+  EXPECT_NEAR(TransformedResidual(pb, PREC_NONE, nullptr, x.get(), b.get()), r.res_norm,
+              1e-12 * r.res_norm);
 }
 
 }  // namespace
