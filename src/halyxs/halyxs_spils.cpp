@@ -349,7 +349,10 @@ int HXSpilsAtimes(void *halyx_mem, N_Vector v, N_Vector z) {
 int HXSpilsPSolve(void *halyx_mem, N_Vector r, N_Vector z, int lr) {
   HalyxMem m = static_cast<HalyxMem>(halyx_mem);
   HXSpilsMem s = static_cast<HXSpilsMem>(m->hx_lmem);
-  /* The kernel counts the solves. */
+  /* The routine may have been removed after the initialization that
+   * checked for it: an unrecoverable failure, not a call through NULL. The
+   * kernel counts the solves. */
+  if (s->s_psolve == nullptr) return -1;
   return s->s_psolve(m->hx_tn, s->s_ycur, s->s_fcur, r, z, m->hx_gamma, s->s_delta, lr,
                      s->s_P_data, s->s_ytemp);
 }

@@ -434,6 +434,14 @@ TEST_F(SpilsBridge, PsolveHandsOverTheStepData)
   ExpectStepData();
 }
 
+// A solve routine removed between solves (after the initialization that
+// checked it) must not be called through NULL.
+TEST_F(SpilsBridge, PsolveWithoutARoutineFailsUnrecoverably)
+{
+  ASSERT_EQ(HXSpilsSetPreconditioner(mem.get(), nullptr, nullptr), HXSPILS_SUCCESS);
+  EXPECT_LT(HXSpilsPSolve(mem.get(), v.get(), z.get(), PREC_LEFT), 0);
+}
+
 // ------------------------------------------------------------ DQ product
 
 // A nonlinear right-hand side that records its inputs and fails on the
