@@ -84,9 +84,11 @@ int spgmrArnoldiStep(SpgmrRun &run, int l, realtype *rotation_product)
   *rotation_product *= mem->givens[2 * l + 1];
   run.rho = RAbs(*rotation_product * run.r_norm);
 
-  /* 5. An exactly invariant Krylov space leaves nothing to normalize: the
-   *    least-squares solution is then exact, so the cycle ends. */
-  if (run.rho <= run.delta || mem->Hes[l + 1][l] == 0.0) {
+  /* 5. A zero residual ends the cycle whatever delta says: the Krylov
+   *    space is invariant (Hes[l+1][l] = 0 leaves nothing to normalize) and
+   *    the least-squares solution exact, and a restart from a zero
+   *    residual could not be normalized either. */
+  if (run.rho <= run.delta || run.rho == 0.0) {
     run.converged = true;
     return 0;
   }
