@@ -16,6 +16,7 @@
 #include "../../src/halyxs/halyxs_spils_impl.h"
 #include "halyxs/halyxs_dense.h"
 #include "quandris/quandris_spbcgs.h"
+#include "quandris/quandris_spgmr.h"
 #include "support/hx_test_util.h"
 
 namespace {
@@ -542,6 +543,50 @@ TEST_F(SpilsDq, ZeroVectorGivesZeroWithoutARhsCall)
   EXPECT_EQ(HXSpilsDQJtimes(v.get(), Jv.get(), 0.0, y.get(), fy.get(), hx(), work.get()), 0);
   EXPECT_EQ(Values(Jv.get()), Reals(kN, 0.0));
   EXPECT_TRUE(dq.inputs.empty());
+}
+
+// ------------------------------------------------------------ together
+
+// M = I - gamma diag(-2, -3, -4, -5) on the diagonal: its inverse as the
+// preconditioner.
+int diagonalPsolve(realtype, N_Vector, N_Vector, N_Vector r, N_Vector z, realtype gamma,
+                   realtype, int, void *, N_Vector)
+{
+  for (long i = 0; i < kN; i++) NV_Ith_S(z, i) = NV_Ith_S(r, i) / (1.0 + gamma * (2.0 + i));
+  return 0;
+}
+
+// The kernel with the bridges as its callbacks and the difference quotient
+// of a linear right-hand side solves the Newton system M x = b.
+TEST_F(SpilsTest, KernelThroughTheBridgesSolvesTheNewtonSystem)
+{
+  ASSERT_EQ(Attach(SPILS_SPGMR, PREC_LEFT, 4), HXSPILS_SUCCESS);
+  HXSpilsMem s = spils();
+  Vec fcur = MakeVec(Reals(kN, 0.0)), b = MakeVec({1.0, -1.0, 2.0, 0.5});
+  Vec x = MakeVec(Reals(kN, 0.0)), w = MakeVec(Reals(kN, 1.0));
+  linearRhs(0.0, y0.get(), fcur.get(), nullptr);
+  s->s_ycur = y0.get();
+  s->s_fcur = fcur.get();
+  s->s_jtimes = HXSpilsDQJtimes;
+  s->s_j_data = hx();
+  s->s_psolve = diagonalPsolve;
+  hx()->hx_gamma = 0.3;
+  N_VConst(1.0, hx()->hx_ewt);
+
+  double res = 0.0;
+  int nli = 0, nps = 0;
+  EXPECT_EQ(SpgmrSolve(static_cast<SpgmrMem>(s->s_spils_mem), hx(), x.get(), b.get(), PREC_LEFT,
+                       MODIFIED_GS, 1e-12, 0, hx(), w.get(), w.get(), HXSpilsAtimes,
+                       HXSpilsPSolve, &res, &nli, &nps),
+            SPGMR_CONVERGED);
+  EXPECT_EQ(s->s_njtimes, nli);
+  EXPECT_EQ(s->s_nfes, nli);
+
+  // M x with the exact Jacobian of linearRhs.
+  Vec ax = MakeVec(Reals(kN, 0.0));
+  linearRhs(0.0, x.get(), ax.get(), nullptr);
+  for (long i = 0; i < kN; i++)
+    EXPECT_NEAR(At(x.get(), i) - 0.3 * At(ax.get(), i), At(b.get(), i), 1e-8) << i;
 }
 
 }  // namespace
