@@ -14,6 +14,7 @@
 #include "quandris/quandris_spbcgs.h"
 #include "quandris/quandris_spgmr.h"
 #include "quandris/quandris_sptfqmr.h"
+#include "nvector/nvector_serial.h"
 #include "support/hx_krylov.h"
 #include "support/hx_test_util.h"
 
@@ -98,19 +99,20 @@ struct Solver {
   const char *name;
   SolveFn solve;
   bool (*allocates)(int l_max, N_Vector tmpl);
+  int vectors_for_3;  // vectors a record for l_max = 3 holds
   int no_memory;
   int converged, reduced, not_converged;
   int atimes_recoverable, atimes_unrecoverable, psolve_recoverable, psolve_unrecoverable;
 };
 
 const Solver kSolvers[] = {
-    {"spgmr", solveSpgmr, allocates<SpgmrMem, SpgmrMalloc, SpgmrFree>, SPGMR_NO_MEMORY, SPGMR_CONVERGED,
+    {"spgmr", solveSpgmr, allocates<SpgmrMem, SpgmrMalloc, SpgmrFree>, 6, SPGMR_NO_MEMORY, SPGMR_CONVERGED,
      SPGMR_RESIDUAL_REDUCED, SPGMR_NOT_CONVERGED, SPGMR_ATIMES_RECOVERABLE,
      SPGMR_ATIMES_UNRECOVERABLE, SPGMR_PSOLVE_RECOVERABLE, SPGMR_PSOLVE_UNRECOVERABLE},
-    {"spbcg", solveSpbcg, allocates<SpbcgMem, SpbcgMalloc, SpbcgFree>, SPBCG_NO_MEMORY, SPBCG_CONVERGED,
+    {"spbcg", solveSpbcg, allocates<SpbcgMem, SpbcgMalloc, SpbcgFree>, 7, SPBCG_NO_MEMORY, SPBCG_CONVERGED,
      SPBCG_RESIDUAL_REDUCED, SPBCG_NOT_CONVERGED, SPBCG_ATIMES_RECOVERABLE,
      SPBCG_ATIMES_UNRECOVERABLE, SPBCG_PSOLVE_RECOVERABLE, SPBCG_PSOLVE_UNRECOVERABLE},
-    {"sptfqmr", solveSptfqmr, allocates<SptfqmrMem, SptfqmrMalloc, SptfqmrFree>, SPTFQMR_NO_MEMORY, SPTFQMR_CONVERGED,
+    {"sptfqmr", solveSptfqmr, allocates<SptfqmrMem, SptfqmrMalloc, SptfqmrFree>, 11, SPTFQMR_NO_MEMORY, SPTFQMR_CONVERGED,
      SPTFQMR_RESIDUAL_REDUCED, SPTFQMR_NOT_CONVERGED, SPTFQMR_ATIMES_RECOVERABLE,
      SPTFQMR_ATIMES_UNRECOVERABLE, SPTFQMR_PSOLVE_RECOVERABLE, SPTFQMR_PSOLVE_UNRECOVERABLE},
 };
@@ -316,6 +318,45 @@ TEST_P(KrylovSolver, FailureInTheFinalRightSolveIsReported)
   const KrylovOutcome o = GetParam().solve(again, setup, x.get(), b.get(), none);
   EXPECT_EQ(o.flag, GetParam().psolve_recoverable);
   EXPECT_EQ(o.nps, calls);
+}
+
+// Another vector implementation: serial vectors whose clones are counted
+// while alive and fail once a budget is spent.
+struct CloneBudget {
+  int left = -1;  // clones still allowed; negative: no limit
+  int live = 0;   // clones made and not yet destroyed
+};
+CloneBudget budget;
+
+N_Vector budgetClone(N_Vector w)
+{
+  if (budget.left == 0) return nullptr;
+  if (budget.left > 0) budget.left--;
+  N_Vector v = N_VClone_Serial(w);
+  budget.live++;
+  return v;
+}
+
+void budgetDestroy(N_Vector v)
+{
+  budget.live--;
+  N_VDestroy_Serial(v);
+}
+
+TEST_P(KrylovSolver, FailedCloneLeavesNothingBehind)
+{
+  N_Vector tmpl = N_VNew_Serial(3);
+  tmpl->ops->nvclone = budgetClone;
+  tmpl->ops->nvdestroy = budgetDestroy;
+  for (int allowed = 0; allowed < GetParam().vectors_for_3; allowed++) {
+    budget = CloneBudget{allowed, 0};
+    EXPECT_FALSE(GetParam().allocates(3, tmpl)) << allowed << " clones allowed";
+    EXPECT_EQ(budget.live, 0) << allowed << " clones allowed";
+  }
+  budget = CloneBudget{GetParam().vectors_for_3, 0};
+  EXPECT_TRUE(GetParam().allocates(3, tmpl));
+  EXPECT_EQ(budget.live, 0);
+  N_VDestroy_Serial(tmpl);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, KrylovSolver, ::testing::ValuesIn(kSolvers), solverName);
