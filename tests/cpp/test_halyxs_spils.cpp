@@ -17,6 +17,7 @@
 #include "halyxs/halyxs_dense.h"
 #include "quandris/quandris_spbcgs.h"
 #include "quandris/quandris_spgmr.h"
+#include "support/hx_krylov.h"
 #include "support/hx_test_util.h"
 
 namespace {
@@ -131,6 +132,27 @@ TEST_F(SpilsTest, TemplateWithoutDotProductIsRefused)
             HXSPILS_ILL_INPUT);
   EXPECT_EQ(hxSpilsAttach(nullptr, SPILS_SPGMR, PREC_NONE, 5, &kStandIn, "HXSPGMR", "x"),
             HXSPILS_MEM_NULL);
+}
+
+// Every allocation of the attachment failing in turn: each failure is
+// reported, leaves no solver attached and no vector allocated.
+TEST_F(SpilsTest, FailedAllocationLeavesNothingBehind)
+{
+  UseCloneBudget(hx()->hx_tempv);
+  const int vectors = 2 + (3 + 1) + 2;  // ytemp, x, the SPGMR basis, xcor, vtemp
+  for (int allowed = 0; allowed < vectors; allowed++) {
+    Budget() = CloneBudget{allowed, 0};
+    EXPECT_EQ(Attach(SPILS_SPGMR, PREC_NONE, 3), HXSPILS_MEM_FAIL) << allowed;
+    EXPECT_TRUE(LastReport(HXSPILS_MEM_FAIL, "HXSPGMR", "hxAttachTest", MSGS_MEM_FAIL));
+    EXPECT_EQ(Budget().live, 0) << allowed;
+    EXPECT_EQ(hx()->hx_lmem, nullptr);
+    EXPECT_EQ(hx()->hx_lfree, nullptr);
+  }
+  Budget() = CloneBudget{vectors, 0};
+  EXPECT_EQ(Attach(SPILS_SPGMR, PREC_NONE, 3), HXSPILS_SUCCESS);
+  hxSpilsFree(hx());
+  EXPECT_EQ(Budget().live, 0);
+  Budget() = CloneBudget{};
 }
 
 // A preconditioner module's data go with the solver, once, whether the

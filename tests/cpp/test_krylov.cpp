@@ -13,8 +13,8 @@
 
 #include "quandris/quandris_spbcgs.h"
 #include "quandris/quandris_spgmr.h"
-#include "quandris/quandris_sptfqmr.h"
 #include "nvector/nvector_serial.h"
+#include "quandris/quandris_sptfqmr.h"
 #include "support/hx_krylov.h"
 #include "support/hx_test_util.h"
 
@@ -320,40 +320,19 @@ TEST_P(KrylovSolver, FailureInTheFinalRightSolveIsReported)
   EXPECT_EQ(o.nps, calls);
 }
 
-// Another vector implementation: serial vectors whose clones are counted
-// while alive and fail once a budget is spent.
-struct CloneBudget {
-  int left = -1;  // clones still allowed; negative: no limit
-  int live = 0;   // clones made and not yet destroyed
-};
-CloneBudget budget;
-
-N_Vector budgetClone(N_Vector w)
-{
-  if (budget.left == 0) return nullptr;
-  if (budget.left > 0) budget.left--;
-  N_Vector v = N_VClone_Serial(w);
-  budget.live++;
-  return v;
-}
-
-void budgetDestroy(N_Vector v)
-{
-  budget.live--;
-  N_VDestroy_Serial(v);
-}
-
+// Malloc on a vector implementation whose k-th clone fails, for every k:
+// nothing made before the failure stays allocated.
 TEST_P(KrylovSolver, FailedCloneLeavesNothingBehind)
 {
   N_Vector tmpl = N_VNew_Serial(3);
-  tmpl->ops->nvclone = budgetClone;
-  tmpl->ops->nvdestroy = budgetDestroy;
+  hxtest::UseCloneBudget(tmpl);
+  hxtest::CloneBudget &budget = hxtest::Budget();
   for (int allowed = 0; allowed < GetParam().vectors_for_3; allowed++) {
-    budget = CloneBudget{allowed, 0};
+    budget = hxtest::CloneBudget{allowed, 0};
     EXPECT_FALSE(GetParam().allocates(3, tmpl)) << allowed << " clones allowed";
     EXPECT_EQ(budget.live, 0) << allowed << " clones allowed";
   }
-  budget = CloneBudget{GetParam().vectors_for_3, 0};
+  budget = hxtest::CloneBudget{GetParam().vectors_for_3, 0};
   EXPECT_TRUE(GetParam().allocates(3, tmpl));
   EXPECT_EQ(budget.live, 0);
   N_VDestroy_Serial(tmpl);

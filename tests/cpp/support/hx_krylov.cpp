@@ -80,4 +80,36 @@ realtype TransformedResidual(const KrylovProblem &pb, int pretype, N_Vector sb, 
   return std::sqrt(sum);
 }
 
+CloneBudget &Budget()
+{
+  static CloneBudget budget;
+  return budget;
+}
+
+namespace {
+
+N_Vector budgetClone(N_Vector w)
+{
+  CloneBudget &budget = Budget();
+  if (budget.left == 0) return nullptr;
+  if (budget.left > 0) budget.left--;
+  N_Vector v = N_VClone_Serial(w);
+  budget.live++;
+  return v;
+}
+
+void budgetDestroy(N_Vector v)
+{
+  Budget().live--;
+  N_VDestroy_Serial(v);
+}
+
+}  // namespace
+
+void UseCloneBudget(N_Vector v)
+{
+  v->ops->nvclone = budgetClone;
+  v->ops->nvdestroy = budgetDestroy;
+}
+
 }  // namespace hxtest

@@ -59,6 +59,16 @@ Reals Multiply(const KrylovProblem &pb, const Reals &x);
 realtype TransformedResidual(const KrylovProblem &pb, int pretype, N_Vector sb, N_Vector x,
                              N_Vector b);
 
+/* Another vector implementation: serial vectors whose clones are counted
+ * while alive and fail once a budget is spent. UseCloneBudget turns a
+ * serial vector into one; its clones inherit the behaviour. */
+struct CloneBudget {
+  int left = -1;  /* clones still allowed; negative: no limit */
+  int live = 0;   /* clones made and not yet destroyed */
+};
+CloneBudget &Budget();
+void UseCloneBudget(N_Vector v);
+
 }  // namespace hxtest
 
 #endif
