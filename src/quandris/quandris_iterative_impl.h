@@ -1,0 +1,63 @@
+/*
+ * Private to the Krylov solvers: the callbacks and diagonal scalings of one
+ * solve, and the transformations every solver applies through them. Each
+ * function returns 0 or the calling solver's own failure code, chosen by
+ * the sign of the failing callback's result.
+ */
+#ifndef QUANDRIS_ITERATIVE_IMPL_H
+#define QUANDRIS_ITERATIVE_IMPL_H
+
+#include "quandris/quandris_iterative.h"
+
+/* A solver's result codes. */
+struct KrylovCodes {
+  int converged;
+  int residual_reduced;
+  int not_converged;
+  int atimes_recoverable;
+  int atimes_unrecoverable;
+  int psolve_recoverable;
+  int psolve_unrecoverable;
+};
+
+/* Everything one solve needs to reach the operator S_b P1^-1 A P2^-1 S_x^-1. */
+struct KrylovOps {
+  void *A_data;              /* passed to atimes */
+  void *P_data;              /* passed to psolve */
+  ATimesFn atimes;           /* z = A v */
+  PSolveFn psolve;           /* preconditioner solves */
+  N_Vector sx;               /* solution-side scaling (divides), or NULL */
+  N_Vector sb;               /* residual-side scaling (multiplies), or NULL */
+  bool left;                 /* P1 is applied */
+  bool right;                /* P2 is applied */
+  int *nps;                  /* counts every psolve call */
+  const KrylovCodes *codes;  /* the solver's failure codes */
+};
+
+KrylovOps krylovOps(void *A_data, void *P_data, ATimesFn atimes, PSolveFn psolve, N_Vector sx,
+                    N_Vector sb, int pretype, int *nps, const KrylovCodes *codes);
+
+/* t = P2^-1 S_x^-1 w, using z as scratch when right preconditioning is on
+ * (z may be w). */
+int krylovSolutionSide(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t);
+
+/* z = S_b P1^-1 z, with t as scratch. */
+int krylovResidualSide(const KrylovOps &ops, N_Vector z, N_Vector t);
+
+/* z = S_b P1^-1 A P2^-1 S_x^-1 w, with t as scratch (t may be w). */
+int krylovApply(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t);
+
+/* z = S_b P1^-1 (b - A x), with t as scratch; a zero x saves the product. */
+int krylovInitialResidual(const KrylovOps &ops, N_Vector x, N_Vector b, N_Vector z, N_Vector t);
+
+/* The end of a solve whose iterate x is kept in transformed variables:
+ * not_converged when it neither converged nor reduced the residual (x is
+ * then left as it is), else x = P2^-1 S_x^-1 x, with vtemp as scratch, and
+ * converged or residual_reduced. */
+int krylovFinishTransformed(const KrylovOps &ops, bool converged, bool reduced, N_Vector x,
+                            N_Vector vtemp);
+
+/* 2-norm as the solvers measure it. */
+realtype krylovNorm(N_Vector v);
+
+#endif
