@@ -1,0 +1,164 @@
+## -*- texinfo -*-
+## @deftypefn {} {@var{res} =} hxode_solve (@var{pb})
+## Integrate the problem record of @code{hxode_problem} from tspan(1) to
+## tspan(end) one internal step at a time, and collect the outputs, the
+## events, the dense output (when asked for) and the counters.
+##
+## The stop time keeps every step inside the interval; the integrator's
+## rootfinding returns each event before the step that holds it is
+## reported, so outputs up to an event are interpolated from that step.
+## @end deftypefn
+function res = hxode_solve (pb)
+  t0 = pb.tspan(1);
+  opts = pb.halyxs;
+  opts.StopTime = pb.tspan(end);
+  if (! isempty (pb.events))
+    opts.NumRoots = numel (event_values (pb.events, t0, pb.y0));
+    opts.RootsFn = {@(t, y) event_values (pb.events, t, y), 1};
+  endif
+  if (pb.progress)
+    opts.MonitorFn = {@hxode_progress, 1};
+    opts.MonitorData = hxode_progress ("start", t0, pb.tspan(end));
+  endif
+  if (! isempty (pb.output))
+    pb.output (pb.tspan, pb.y0(pb.outsel), "init");
+  endif
+  HalyxInit (pb.rhs, pb.lmm, pb.nls, t0, pb.y0, opts);
+  unwind_protect
+    res = march (pb);
+    res.stats = HalyxGetStats ();
+  unwind_protect_cleanup
+    HalyxFree ();
+  end_unwind_protect
+  if (! isempty (pb.output))
+    pb.output ([], [], "done");
+  endif
+  res.lmm = pb.lmm;
+endfunction
+
+## Asked for all three outputs, as ode45 does, so that a function built on
+## deal works too.
+function g = event_values (events, t, y)
+  [g, ~, ~] = events (t, y);
+  g = g(:);
+endfunction
+
+## The step loop.  The output buffers live here and grow by doubling, so
+## that a long solve does not copy them at every step.
+function res = march (pb)
+  n = numel (pb.y0);
+  tf = pb.tspan(end);
+  fixed = numel (pb.tspan) > 2;
+  T = zeros (1, 64);
+  Y = zeros (n, 64);
+  T(1) = pb.tspan(1);
+  Y(:, 1) = pb.y0;
+  m = 1;
+  next = 2;
+  ev = struct ("te", zeros (1, 0), "ye", zeros (n, 0), "ie", zeros (1, 0));
+  dense = struct ("t", pb.tspan(1), "D", {{}});
+  tprev = pb.tspan(1);
+  steps = 0;
+  stop = false;
+  while (! stop)
+    [status, tn, yn] = Halyx (tf, "OneStep");
+    if (pb.want_dense)
+      dense = record_step (dense);
+    endif
+    terminal = false;
+    if (status == 2)
+      [ev, terminal] = hxode_events (pb.events, ev, tn, yn);
+    endif
+    if (fixed)
+      [tk, yk, next] = fixed_outputs (pb.tspan, next, tn, yn);
+      if (terminal && (isempty (tk) || tk(end) != tn))
+        tk(end+1) = tn;
+        yk(:, end+1) = yn;
+      endif
+    elseif (status != 2 || terminal)
+      [tk, yk] = step_outputs (tprev, tn, yn, pb.refine);
+      tprev = tn;
+    else
+      tk = [];
+      yk = [];
+    endif
+    k = numel (tk);
+    if (m + k > numel (T))
+      T(2 * (m + k)) = 0;
+      Y(n, 2 * (m + k)) = 0;
+    endif
+    T(m+1:m+k) = tk;
+    Y(:, m+1:m+k) = yk;
+    m += k;
+    stop = terminal || status == 1 || tn == tf || call_output (pb, tk, yk);
+    steps += (status != 2);
+    if (! stop && steps >= pb.max_steps)
+      error ("hxode: %d steps taken before t = %g (\"MaxNumSteps\")", steps, tf);
+    endif
+  endwhile
+  res = struct ("t", T(1:m), "y", Y(:, 1:m), "te", ev.te, "ye", ev.ye, "ie", ev.ie,
+                "dense", dense);
+endfunction
+
+## The requested times of TSPAN, from index NEXT on, that the last return
+## (at TN) has passed.
+function [tk, yk, next] = fixed_outputs (tspan, next, tn, yn)
+  s = sign (tspan(end) - tspan(1));
+  last = next - 1;
+  while (last < numel (tspan) && s * tspan(last + 1) <= s * tn)
+    last++;
+  endwhile
+  tk = tspan(next:last);
+  yk = zeros (numel (yn), numel (tk));
+  for j = 1:numel (tk)
+    if (tk(j) == tn)
+      yk(:, j) = yn;
+    else
+      yk(:, j) = HalyxGet ("DerivSolution", tk(j), 0);
+    endif
+  endfor
+  next = last + 1;
+endfunction
+
+## The end of a step and REFINE - 1 points inside it.
+function [tk, yk] = step_outputs (tprev, tn, yn, refine)
+  tk = tprev + (1:refine) / refine * (tn - tprev);
+  tk(end) = tn;
+  yk = zeros (numel (yn), refine);
+  for j = 1:refine - 1
+    yk(:, j) = HalyxGet ("DerivSolution", tk(j), 0);
+  endfor
+  yk(:, end) = yn;
+endfunction
+
+## The derivatives of the interpolating polynomial at the end of a new
+## internal step, so that the solution can be evaluated later anywhere in
+## the step exactly as the integrator would.
+function dense = record_step (dense)
+  st = HalyxGetStats ();
+  if (st.tcur == dense.t(end))
+    return;
+  endif
+  d0 = HalyxGet ("DerivSolution", st.tcur, 0);
+  D = [d0, zeros(numel (d0), st.qlast)];
+  for k = 1:st.qlast
+    D(:, k + 1) = HalyxGet ("DerivSolution", st.tcur, k) / factorial (k);
+  endfor
+  dense.t(end+1) = st.tcur;
+  dense.D{end+1} = D;
+endfunction
+
+function stop = call_output (pb, tk, yk)
+  stop = false;
+  if (isempty (pb.output))
+    return;
+  endif
+  for j = 1:numel (tk)
+    stop = pb.output (tk(j), yk(pb.outsel, j), "");
+    if (! isempty (stop) && stop(1))
+      stop = true;
+      return;
+    endif
+    stop = false;
+  endfor
+endfunction
