@@ -102,3 +102,19 @@ endfunction
 %! opts = odeset ("RelTol", 1e-6, "AbsTol", 1e-8);
 %! [t, y] = hxode (@(t, y) [y(2); 1e3*(1 - y(1)^2)*y(2) - y(1)], [0 3000], [2 0], opts);
 %! plot (t, y(:,1));
+
+%!test
+%! ## Every internal step comes back as a row, ending at tf.
+%! [t, y] = hxode (@(t, y) -y, [0 2], [1 2], odeset ("RelTol", 1e-8, "AbsTol", 1e-10));
+%! assert (columns (t), 1);
+%! assert (size (y), [numel(t), 2]);
+%! assert (t([1 end]), [0; 2]);
+%! assert (y, exp (-t) * [1 2], 1e-6);
+
+%!test
+%! ## The requested times exactly, with the extra parameter passed on.
+%! [t, y] = hxode (@(t, y, k) -k*y, [0 0.5 1], 1, odeset ("RelTol", 1e-9, "AbsTol", 1e-12), 3);
+%! assert (t, [0; 0.5; 1]);
+%! assert (y, exp (-3*t), 1e-7);
+
+%!error <not supported yet> hxode (@(t, y) -y, [0 1], 1, odeset ("NonNegative", 1))
