@@ -13,23 +13,12 @@ function [ev, terminal] = hxode_events (events, ev, te, ye)
   crossing = HalyxGetStats ().RootInfo.roots(:);
   [~, isterminal, direction] = events (te, ye);
   nev = numel (crossing);
-  isterminal = expand (isterminal, nev, "isterminal");
-  direction = expand (direction, nev, "direction");
+  isterminal = hxode_event_flags (isterminal, nev, "isterminal");
+  direction = hxode_event_flags (direction, nev, "direction");
   hit = find (crossing != 0 & (direction == 0 | direction == crossing));
   k = numel (hit);
   ev.te(end+1:end+k) = te;
   ev.ye(:, end+1:end+k) = repmat (ye(:), 1, k);
   ev.ie(end+1:end+k) = hit;
   terminal = any (isterminal(hit) != 0);
-endfunction
-
-## A scalar flag applies to every event function.
-function v = expand (v, nev, what)
-  v = double (v(:));
-  if (isscalar (v))
-    v = repmat (v, nev, 1);
-  elseif (numel (v) != nev)
-    error ("hxode: the events function returned %d values but %d %s flags",
-           nev, numel (v), what);
-  endif
 endfunction

@@ -13,12 +13,8 @@ function res = hxode_solve (pb)
   opts = pb.halyxs;
   opts.StopTime = pb.tspan(end);
   if (! isempty (pb.events))
-    opts.NumRoots = numel (event_values (pb.events, t0, pb.y0));
+    opts.NumRoots = event_count (pb.events, t0, pb.y0);
     opts.RootsFn = {@(t, y) event_values (pb.events, t, y), 1};
-  endif
-  if (pb.progress)
-    opts.MonitorFn = {@hxode_progress, 1};
-    opts.MonitorData = hxode_progress ("start", t0, pb.tspan(end));
   endif
   if (! isempty (pb.output))
     pb.output (pb.tspan, pb.y0(pb.outsel), "init");
@@ -36,6 +32,15 @@ function res = hxode_solve (pb)
   res.lmm = pb.lmm;
 endfunction
 
+## The number of event functions, with the flags checked once at the start
+## rather than at the first event.
+function nev = event_count (events, t0, y0)
+  [g, isterminal, direction] = events (t0, y0);
+  nev = numel (g);
+  hxode_event_flags (isterminal, nev, "isterminal");
+  hxode_event_flags (direction, nev, "direction");
+endfunction
+
 ## Asked for all three outputs, as ode45 does, so that a function built on
 ## deal works too.
 function g = event_values (events, t, y)
@@ -44,60 +49,80 @@ function g = event_values (events, t, y)
 endfunction
 
 ## The step loop.  The output buffers live here and grow by doubling, so
-## that a long solve does not copy them at every step.
+## that a long solve does not copy them at every step.  The module calls no
+## monitor in one-step mode, so the loop calls the progress monitor itself,
+## with the monitor's protocol, and ends it also when the solve fails.
 function res = march (pb)
+  progress = [];
+  if (pb.progress)
+    progress = hxode_progress ("start", pb.tspan(1), pb.tspan(end));
+  endif
   n = numel (pb.y0);
   tf = pb.tspan(end);
-  fixed = numel (pb.tspan) > 2;
-  T = zeros (1, 64);
-  Y = zeros (n, 64);
-  T(1) = pb.tspan(1);
-  Y(:, 1) = pb.y0;
+  T = [pb.tspan(1), zeros(1, 63)];
+  Y = [pb.y0, zeros(n, 63)];
   m = 1;
-  next = 2;
+  at = struct ("next", 2, "tprev", pb.tspan(1));
   ev = struct ("te", zeros (1, 0), "ye", zeros (n, 0), "ie", zeros (1, 0));
   dense = struct ("t", pb.tspan(1), "D", {{}});
-  tprev = pb.tspan(1);
   steps = 0;
   stop = false;
-  while (! stop)
-    [status, tn, yn] = Halyx (tf, "OneStep");
-    if (pb.want_dense)
-      dense = record_step (dense);
-    endif
-    terminal = false;
-    if (status == 2)
-      [ev, terminal] = hxode_events (pb.events, ev, tn, yn);
-    endif
-    if (fixed)
-      [tk, yk, next] = fixed_outputs (pb.tspan, next, tn, yn);
-      if (terminal && (isempty (tk) || tk(end) != tn))
-        tk(end+1) = tn;
-        yk(:, end+1) = yn;
+  unwind_protect
+    while (! stop)
+      [status, tn, yn] = Halyx (tf, "OneStep");
+      if (pb.want_dense)
+        dense = record_step (dense);
       endif
-    elseif (status != 2 || terminal)
-      [tk, yk] = step_outputs (tprev, tn, yn, pb.refine);
-      tprev = tn;
-    else
-      tk = [];
-      yk = [];
+      terminal = false;
+      if (status == 2)
+        [ev, terminal] = hxode_events (pb.events, ev, tn, yn);
+      endif
+      [tk, yk, at] = return_outputs (pb, at, status, terminal, tn, yn);
+      k = numel (tk);
+      if (m + k > numel (T))
+        T(2 * (m + k)) = 0;
+        Y(n, 2 * (m + k)) = 0;
+      endif
+      T(m+1:m+k) = tk;
+      Y(:, m+1:m+k) = yk;
+      m += k;
+      stop = call_output (pb, tk, yk) || terminal || status == 1 || tn == tf;
+      if (status != 2)
+        steps++;
+        if (! isempty (progress))
+          progress = hxode_progress (1, tn, yn, [], [], progress);
+        endif
+      endif
+      if (! stop && steps >= pb.max_steps)
+        error ("hxode: %d steps taken before t = %g (\"MaxNumSteps\")", steps, tf);
+      endif
+    endwhile
+  unwind_protect_cleanup
+    if (! isempty (progress))
+      hxode_progress (2, 0, [], [], [], progress);
     endif
-    k = numel (tk);
-    if (m + k > numel (T))
-      T(2 * (m + k)) = 0;
-      Y(n, 2 * (m + k)) = 0;
-    endif
-    T(m+1:m+k) = tk;
-    Y(:, m+1:m+k) = yk;
-    m += k;
-    stop = terminal || status == 1 || tn == tf || call_output (pb, tk, yk);
-    steps += (status != 2);
-    if (! stop && steps >= pb.max_steps)
-      error ("hxode: %d steps taken before t = %g (\"MaxNumSteps\")", steps, tf);
-    endif
-  endwhile
+  end_unwind_protect
   res = struct ("t", T(1:m), "y", Y(:, 1:m), "te", ev.te, "ye", ev.ye, "ie", ev.ie,
                 "dense", dense);
+endfunction
+
+## The outputs of one return of the integrator at TN: the requested times
+## it passed, or with a two-element tspan the step's end and its refined
+## points.  A root return ends no step, so it gives outputs only when it
+## is terminal (the event is then the last output).
+function [tk, yk, at] = return_outputs (pb, at, status, terminal, tn, yn)
+  tk = [];
+  yk = [];
+  if (numel (pb.tspan) > 2)
+    [tk, yk, at.next] = fixed_outputs (pb.tspan, at.next, tn, yn);
+    if (terminal && (isempty (tk) || tk(end) != tn))
+      tk(end+1) = tn;
+      yk(:, end+1) = yn;
+    endif
+  elseif (status != 2 || terminal)
+    [tk, yk] = step_outputs (at.tprev, tn, yn, pb.refine);
+    at.tprev = tn;
+  endif
 endfunction
 
 ## The requested times of TSPAN, from index NEXT on, that the last return
