@@ -84,7 +84,7 @@ function varargout = hxode (odefun, tspan, y0, options, varargin)
     options = [];
   endif
   pb = hxode_problem (odefun, tspan, y0, options, varargin);
-  pb.want_dense = (nargout == 1);
+  pb.want_dense = (nargout <= 1);
   res = hxode_solve (pb);
   if (pb.stats)
     hxode_print_stats (res.stats);

@@ -63,6 +63,14 @@ function pb = settings (pb, given)
       halyxs(end+1:end+2) = {name{1}, given.(name{1})};
     endif
   endfor
+  if (isfield (given, "InitialStep"))
+    ## ode45 takes the size of the first step; the integrator a signed step.
+    h0 = given.InitialStep;
+    if (! isnumeric (h0) || ! isreal (h0) || ! isscalar (h0) || ! (h0 > 0))
+      error ("hxode: \"InitialStep\" must be a positive scalar");
+    endif
+    halyxs{find (strcmp (halyxs, "InitialStep")) + 1} = sign (pb.tspan(end) - pb.tspan(1)) * h0;
+  endif
   pb.lmm = method (given);
   if (strcmp (pb.lmm, "BDF"))
     pb.nls = "Newton";

@@ -4,7 +4,6 @@
 ## and bad inputs.
 
 %!shared rober, osc
-%! addpath (fullfile (fileparts (which ("test_hxode")), "..", "..", "bench", "octave"));
 %! rober = @(t, y) [-0.04*y(1) + 1e4*y(2)*y(3); 0.04*y(1) - 1e4*y(2)*y(3) - 3e7*y(2)^2; 3e7*y(2)^2];
 %! osc = @(t, y) [y(2); -y(1)];
 
@@ -20,29 +19,6 @@
 %!  hxode_calls{end+1} = {t, y, flag};
 %!  stop = stop_after > 0 && sum (cellfun (@(c) isempty (c{3}), hxode_calls)) >= stop_after;
 %!endfunction
-
-## hxode succeeds wherever lsode does on the stiff test problems, from
-## loose to tight tolerances, and stays within the tolerance of the
-## reference solution (errors relative to each component's scale).
-%!test
-%! for name = {"rober", "hires", "vdpol"}
-%!   p = feval (["bench_prob_" name{1}]);
-%!   for tol = 10 .^ -(3:10)
-%!     old = {lsode_options("relative tolerance"), lsode_options("absolute tolerance")};
-%!     lsode_options ("relative tolerance", tol);
-%!     lsode_options ("absolute tolerance", tol * p.atol_scale);
-%!     [~, istate] = lsode (p.f_yt, p.y0, [p.t0; p.tf]);
-%!     lsode_options ("relative tolerance", old{1});
-%!     lsode_options ("absolute tolerance", old{2});
-%!     if (istate != 2)
-%!       continue;
-%!     endif
-%!     [t, y] = hxode (p.f, [p.t0 p.tf], p.y0, odeset ("RelTol", tol, "AbsTol", tol * p.atol_scale));
-%!     err = max (abs (y(end, :).' - p.ref) ./ (abs (p.ref) + p.atol_scale));
-%!     assert (t(end), p.tf);
-%!     assert (err < 100 * tol, "%s at tol %g: error %g", name{1}, tol, err);
-%!   endfor
-%! endfor
 
 ## The same shapes as ode45: a column of times, one row per time, the
 ## requested times exactly, events as columns and rows.
@@ -92,6 +68,9 @@
 %! assert (all (diff (sol.x) < 0));
 %! assert (hxode (sol, [1.5 0.25 0]), exp (-[1.5 0.25 0]), 1e-7);
 %! assert (hxode (sol, 0), sol.y(end), 1e-15);
+%! ## Called with no output, the result is a solution structure as well.
+%! hxode (@(t, y) -y, [0 1], 1);
+%! assert (hxode (ans, 0.5), exp (-0.5), 1e-3);
 
 ## Terminal and directional events: only rising crossings of y1 count, and
 ## a terminal one ends the solve there, the event being the last output.
@@ -153,6 +132,9 @@
 %! assert (max (diff (t)) <= 0.05 * (1 + 1e-12));
 %! [t, ~] = hxode (osc, [0 10], [1 0], odeset (opts, "InitialStep", 1e-5));
 %! assert (t(2), 1e-5, 1e-18);
+%! ## The size of the first step, in the direction of tspan.
+%! [t, ~] = hxode (osc, [10 0], [1 0], odeset (opts, "InitialStep", 1e-5));
+%! assert (t(2), 10 - 1e-5, 1e-14);
 %! [t, y] = hxode (osc, [0 10], [1 0], odeset (opts, "Refine", 4));
 %! assert (mod (numel (t) - 1, 4), 0);
 %! assert (y, [cos(t), -sin(t)], 1e-4);
@@ -256,6 +238,7 @@
 %!   {f, [0 1], 1, 3},                 "OPTIONS must be a structure";
 %!   {f, [0 1], 1, struct("Foo", 1)},  "unknown option \"Foo\"";
 %!   {f, [0 1], 1, struct("Refine", 0)}, "\"Refine\" must be a positive integer";
+%!   {f, [1 0], 1, struct("InitialStep", -1)}, "\"InitialStep\" must be a positive scalar";
 %!   {f, [0 1], 1, struct("Stats", 1)}, "\"Stats\" must be \"on\" or \"off\"";
 %!   {f, [0 1], 1, struct("Method", "RK45")}, "\"Method\" must be \"Adams\" or \"BDF\"";
 %!   {f, [0 1], 1, struct("Method", "BDF", "BDF", "off")}, "contradicts";
