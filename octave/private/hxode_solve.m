@@ -50,8 +50,8 @@ endfunction
 
 ## The step loop.  The output buffers live here and grow by doubling, so
 ## that a long solve does not copy them at every step.  The module calls no
-## monitor in one-step mode, so the loop calls the progress monitor itself,
-## with the monitor's protocol, and ends it also when the solve fails.
+## monitor in one-step mode, so the loop drives the progress display itself
+## and clears it also when the solve fails.
 function res = march (pb)
   progress = [];
   if (pb.progress)
@@ -66,6 +66,7 @@ function res = march (pb)
   ev = struct ("te", zeros (1, 0), "ye", zeros (n, 0), "ie", zeros (1, 0));
   dense = struct ("t", pb.tspan(1), "D", {{}});
   steps = 0;
+  tlast = pb.tspan(1);
   stop = false;
   unwind_protect
     while (! stop)
@@ -89,9 +90,10 @@ function res = march (pb)
       stop = call_output (pb, tk, yk) || terminal || status == 1 || tn == tf;
       if (status != 2)
         steps++;
-        if (! isempty (progress))
-          progress = hxode_progress (1, tn, yn, [], [], progress);
+        if (! isempty (progress) && time () >= progress.due)
+          progress = hxode_progress ("show", tn, tn - tlast, steps, progress);
         endif
+        tlast = tn;
       endif
       if (! stop && steps >= pb.max_steps)
         error ("hxode: %d steps taken before t = %g (\"MaxNumSteps\")", steps, tf);
@@ -99,7 +101,7 @@ function res = march (pb)
     endwhile
   unwind_protect_cleanup
     if (! isempty (progress))
-      hxode_progress (2, 0, [], [], [], progress);
+      hxode_progress ("end", progress);
     endif
   end_unwind_protect
   res = struct ("t", T(1:m), "y", Y(:, 1:m), "te", ev.te, "ye", ev.ye, "ie", ev.ie,
