@@ -64,6 +64,10 @@
 ## "InitialSlope" and "NormControl", which do not apply to this solver.
 ## "Vectorized" is not used and gives a warning.
 ##
+## @code{hxode} uses the HALYXS module's one problem: a problem set up with
+## @code{HalyxInit} is released by it, and its user functions cannot call
+## @code{hxode} or the front-end functions.
+##
 ## Example:
 ## @example
 ## opts = odeset ("RelTol", 1e-6, "AbsTol", 1e-10);
@@ -83,9 +87,20 @@ function varargout = hxode (odefun, tspan, y0, options, varargin)
   if (nargin < 4)
     options = [];
   endif
+  ## The module holds one problem; a solve started from one of this solve's
+  ## own output functions would release it under the running loop.
+  persistent busy = false;
+  if (busy)
+    error ("hxode: hxode cannot be called from the user functions of a running hxode");
+  endif
   pb = hxode_problem (odefun, tspan, y0, options, varargin);
   pb.want_dense = (nargout <= 1);
-  res = hxode_solve (pb);
+  busy = true;
+  unwind_protect
+    res = hxode_solve (pb);
+  unwind_protect_cleanup
+    busy = false;
+  end_unwind_protect
   if (pb.stats)
     hxode_print_stats (res.stats);
   endif

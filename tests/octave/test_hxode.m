@@ -253,6 +253,8 @@
 %!   {f, [0 1], 1, struct("Events", @(t, y) error ("event failed"))}, "event failed";
 %!   {f, [0 1], 1, struct("OutputFcn", @(t, y, flag) error ("output failed"))}, "output failed";
 %!   {f, [0 1], 1, struct("MaxNumSteps", 3, "MaxStep", 0.01)}, "3 steps taken before t = 1";
+%!   {@(t, y) hxode (f, [0 1], 1), [0 1], 1}, "cannot be called from the user functions of a running hxode";
+%!   {f, [0 1], 1, struct("OutputFcn", @(t, y, flag) hxode (f, [0 1], 1))}, "cannot be called from the user functions of a running hxode";
 %!   {f, [0 1], 1, struct("RelTol", -1)}, "RelTol";
 %!   {f, [0 1], 1, struct("AbsTol", [1 2])}, "AbsTol";
 %! };

@@ -10,7 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch/home
 mkdir -p "$HOME"
 # pkg install runs make with this many jobs.
-export OMP_NUM_THREADS=${OMP_NUM_THREADS:-8}
+export OMP_NUM_THREADS=${OMP_NUM_THREADS:-4}
 
 tarball=$(HALYXS_BUILD_DIR=$scratch bash "$root/scripts/package.sh" | tail -n 1)
 list=$scratch/octave_packages
