@@ -57,7 +57,8 @@
 ## "on" shows the fraction of the interval done, the elapsed time, the steps
 ## and the step size on the terminal during the solve, a few times a second.
 ## @item "MaxNumSteps"
-## Most internal steps of the whole solve (default 1e6).
+## Most internal steps (default 1e6): of the whole solve, or between two
+## requested times when nothing but the requested times is asked for.
 ## @end table
 ## "NonNegative" and sensitivity options are not supported yet and give an
 ## error; so do "Mass", "MStateDependence", "MvPattern", "MassSingular",

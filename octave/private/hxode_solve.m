@@ -19,9 +19,20 @@ function res = hxode_solve (pb)
   if (! isempty (pb.output))
     pb.output (pb.tspan, pb.y0(pb.outsel), "init");
   endif
+  ## Requested times with nothing to do between them: the integrator
+  ## interpolates them itself, without a call back here at every step.
+  direct = (numel (pb.tspan) > 2 && isempty (pb.events) && isempty (pb.output)
+            && ! pb.want_dense && ! pb.progress);
+  if (direct)
+    opts.MaxNumSteps = pb.max_steps;
+  endif
   HalyxInit (pb.rhs, pb.lmm, pb.nls, t0, pb.y0, opts);
   unwind_protect
-    res = march (pb);
+    if (direct)
+      res = requested_times (pb);
+    else
+      res = march (pb);
+    endif
     res.stats = HalyxGetStats ();
   unwind_protect_cleanup
     HalyxFree ();
@@ -46,6 +57,18 @@ endfunction
 function g = event_values (events, t, y)
   [g, ~, ~] = events (t, y);
   g = g(:);
+endfunction
+
+## One call per requested time: with a stop time the integrator takes one
+## output time per call.
+function res = requested_times (pb)
+  n = numel (pb.y0);
+  y = [pb.y0, zeros(n, numel (pb.tspan) - 1)];
+  for k = 2:numel (pb.tspan)
+    [~, ~, y(:, k)] = Halyx (pb.tspan(k));
+  endfor
+  res = struct ("t", pb.tspan, "y", y, "te", zeros (1, 0), "ye", zeros (n, 0),
+                "ie", zeros (1, 0), "dense", []);
 endfunction
 
 ## The step loop.  The output buffers live here and grow by doubling, so

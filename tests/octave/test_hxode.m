@@ -135,6 +135,22 @@
 %! ## The size of the first step, in the direction of tspan.
 %! [t, ~] = hxode (osc, [10 0], [1 0], odeset (opts, "InitialStep", 1e-5));
 %! assert (t(2), 10 - 1e-5, 1e-14);
+%! ## Requested times alone are interpolated by the integrator, with an
+%! ## output function by the step loop: the same solution either way.
+%! ts = linspace (0, 10, 41);
+%! [t1, y1] = hxode (osc, ts, [1 0], opts);
+%! [t2, y2] = hxode (osc, ts, [1 0], odeset (opts, "OutputFcn", @(t, y, flag) false));
+%! assert (t1, ts(:));
+%! assert (t2, ts(:));
+%! assert (y1, y2, 1e-5);
+%! assert (y1, [cos(ts); -sin(ts)].', 1e-5);
+%! try
+%!   [t1, y1] = hxode (osc, ts, [1 0], odeset (opts, "MaxStep", 0.01, "MaxNumSteps", 3));
+%!   msg = "";
+%! catch err
+%!   msg = err.message;
+%! end_try_catch
+%! assert (! isempty (regexp (msg, "mxstep steps taken before reaching tout", "once")), msg);
 %! [t, y] = hxode (osc, [0 10], [1 0], odeset (opts, "Refine", 4));
 %! assert (mod (numel (t) - 1, 4), 0);
 %! assert (y, [cos(t), -sin(t)], 1e-4);
