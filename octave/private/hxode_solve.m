@@ -21,10 +21,16 @@ function res = hxode_solve (pb)
   endif
   ## Requested times with nothing to do between them: the integrator
   ## interpolates them itself, without a call back here at every step.
+  ## The module's monitor then shows the progress, and its final call at
+  ## the release clears the display, also after a failure.
   direct = (numel (pb.tspan) > 2 && isempty (pb.events) && isempty (pb.output)
-            && ! pb.want_dense && ! pb.progress);
+            && ! pb.want_dense);
   if (direct)
     opts.MaxNumSteps = pb.max_steps;
+    if (pb.progress)
+      opts.MonitorFn = {@hxode_progress, 1};
+      opts.MonitorData = hxode_progress ("start", t0, pb.tspan(end));
+    endif
   endif
   HalyxInit (pb.rhs, pb.lmm, pb.nls, t0, pb.y0, opts);
   unwind_protect

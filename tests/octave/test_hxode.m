@@ -214,15 +214,18 @@
 %!test
 %! slow = @(t, y) slow_rhs (t, y);
 %! opts = struct ("Progress", "on", "MaxStep", 0.01);
-%! txt = evalc ("hxode (slow, [0 2], [1 0], opts);");
-%! updates = regexp (txt, "\rhxode +([\\d.]+)% +[\\d.]+ s +(\\d+) steps +h = +\\S+", "tokens");
-%! assert (numel (updates) >= 2);
-%! done = cellfun (@(u) str2double (u{1}), updates);
-%! steps = cellfun (@(u) str2double (u{2}), updates);
-%! assert (all (diff (done) > 0) && all (diff (steps) > 0));
-%! assert (done(end) <= 100);
-%! assert (regexp (txt, "\r +\r$", "once") > 0);
-%! assert (numel (strfind (txt, "\n")), 0);
+%! ## Every step through the step loop; requested times through the monitor.
+%! for call = {"hxode (slow, [0 2], [1 0], opts);", "[t, y] = hxode (slow, 0:0.5:2, [1 0], opts);"}
+%!   txt = evalc (call{1});
+%!   updates = regexp (txt, "\rhxode +([\\d.]+)% +[\\d.]+ s +(\\d+) steps +h = +\\S+", "tokens");
+%!   assert (numel (updates) >= 2);
+%!   done = cellfun (@(u) str2double (u{1}), updates);
+%!   steps = cellfun (@(u) str2double (u{2}), updates);
+%!   assert (all (diff (done) > 0) && all (diff (steps) > 0));
+%!   assert (done(end) <= 100);
+%!   assert (regexp (txt, "\r +\r$", "once") > 0);
+%!   assert (numel (strfind (txt, "\n")), 0);
+%! endfor
 %! assert (isempty (evalc ("hxode (osc, [0 1], [1 0]);")));
 
 ## Refused options say why; the integrator is left released, so the next
