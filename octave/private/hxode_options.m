@@ -58,7 +58,8 @@ endfunction
 function pb = settings (pb, given)
   n = numel (pb.y0);
   halyxs = {};
-  for name = {"RelTol", "AbsTol", "InitialStep", "MaxStep", "MaxOrder"}
+  table = option_table ();
+  for name = table(strcmp (table(:, 2), "halyxs"), 1).'
     if (isfield (given, name{1}))
       halyxs(end+1:end+2) = {name{1}, given.(name{1})};
     endif
