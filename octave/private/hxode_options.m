@@ -135,7 +135,8 @@ function v = positive_integer (given, name, default)
   v = default;
   if (isfield (given, name))
     v = given.(name);
-    if (! isnumeric (v) || ! isscalar (v) || ! isreal (v) || v != fix (v) || v < 1)
+    if (! isnumeric (v) || ! isscalar (v) || ! isreal (v) || ! isfinite (v) || v != fix (v)
+        || v < 1)
       error ("hxode: \"%s\" must be a positive integer", name);
     endif
     v = double (v);

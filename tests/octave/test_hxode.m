@@ -288,3 +288,28 @@
 %!   [t, y] = hxode (f, [0 1], 1);
 %!   assert (y(end), exp (-1), 1e-2);
 %! endfor
+
+## Every option with values of every kind: the call works or ends with an
+## error of hxode or of the module (or the user function's own, here from
+## sin called with too many inputs), and the next solve is right.
+%!test
+%! names = {"RelTol", "AbsTol", "InitialStep", "MaxStep", "MaxOrder", "Jacobian", "JPattern", ...
+%!          "Events", "OutputFcn", "OutputSel", "Refine", "Stats", "BDF", "Method", "Progress", ...
+%!          "MaxNumSteps"};
+%! values = {NaN, -1, 0, "x", {}, struct("a", 1), [1 2 3], @sin, true, 1+2i, int8(3), Inf, ...
+%!           zeros(0, 3), ones(2, 2)};
+%! w = warning ("off", "all");
+%! for i = 1:numel (names)
+%!   for j = 1:numel (values)
+%!     try
+%!       [t, y] = hxode (@(t, y) -y, [0 1], [1; 2], struct (names{i}, values(j)));
+%!     catch err
+%!       clear_error = regexp (err.message, "^(hxode: |Error using ==> |Invalid call to sin)", "once");
+%!       assert (! isempty (clear_error), "%s, value %d: %s", names{i}, j, err.message);
+%!     end_try_catch
+%!   endfor
+%! endfor
+%! warning (w);
+%! [t, y] = hxode (@(t, y) -y, [0 1], [1; 2]);
+%! assert (y(end, :), exp (-1) * [1 2], 1e-2);
+
