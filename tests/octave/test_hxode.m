@@ -235,6 +235,9 @@
 %!error <"Mass" does not apply> hxode (@(t, y) -y, [0 1], 1, odeset ("Mass", 2))
 %!error <"NormControl" does not apply> hxode (@(t, y) -y, [0 1], 1, odeset ("NormControl", "on"))
 %!error <"InitialSlope" does not apply> hxode (@(t, y) -y, [0 1], 1, odeset ("InitialSlope", 0))
+%!error <SOL must be a solution structure returned by hxode> hxode (struct ("x", [0 1], "solver", "ode45"), 0.5)
+%!error <TI must lie in the solved interval> hxode (hxode (@(t, y) -y, [0 1], 1), [0.5 1.5])
+%!error <TI must be real times> hxode (hxode (@(t, y) -y, [0 1], 1), "a")
 %!warning <"Vectorized" is not used> hxode (@(t, y) -y, [0 1], 1, odeset ("Vectorized", "on"));
 
 ## Bad inputs give clear errors, and a failing user function reaches the
