@@ -1,0 +1,155 @@
+## -*- texinfo -*-
+## @deftypefn {} {@var{pb} =} hxode_options (@var{pb}, @var{options})
+## Read an @code{odeset} structure into the problem record @var{pb}: the
+## method, the HALYXS option structure and the settings that @code{hxode}
+## handles itself.  Every field is looked up in one table; a field that is
+## set and that the table refuses, or does not know, is an error.
+## @end deftypefn
+function pb = hxode_options (pb, options)
+  if (isempty (options))
+    options = struct ();
+  elseif (! isstruct (options) || ! isscalar (options))
+    error ("hxode: OPTIONS must be a structure from odeset");
+  endif
+  table = option_table ();
+  given = struct ();
+  for [value, field] = options
+    if (isempty (value))
+      continue;
+    endif
+    k = find (strcmpi (field, table(:, 1)));
+    if (isempty (k))
+      if (strncmpi (field, "Sens", 4))
+        error ("hxode: sensitivity option \"%s\" is not supported yet", field);
+      endif
+      error ("hxode: unknown option \"%s\"", field);
+    endif
+    name = table{k, 1};
+    switch (table{k, 2})
+      case "not yet"
+        error ("hxode: option \"%s\" is not supported yet", name);
+      case "not applicable"
+        error ("hxode: option \"%s\" does not apply to this solver (no mass matrix, norm control or initial slope)", name);
+      case "unused"
+        warning ("hxode:unused-option", "hxode: option \"%s\" is not used by this solver", name);
+      otherwise
+        given.(name) = value;
+    endswitch
+  endfor
+  pb = settings (pb, given);
+endfunction
+
+## Name, and what hxode does with it: "halyxs" passes it on unchanged,
+## "read" handles it here, the others refuse or warn.
+function table = option_table ()
+  table = {"RelTol", "halyxs"; "AbsTol", "halyxs"; "InitialStep", "halyxs";
+           "MaxStep", "halyxs"; "MaxOrder", "halyxs";
+           "Jacobian", "read"; "JPattern", "read"; "Events", "read";
+           "OutputFcn", "read"; "OutputSel", "read"; "Refine", "read";
+           "Stats", "read"; "BDF", "read"; "Method", "read"; "Progress", "read";
+           "MaxNumSteps", "read";
+           "NonNegative", "not yet";
+           "Mass", "not applicable"; "MStateDependence", "not applicable";
+           "MvPattern", "not applicable"; "MassSingular", "not applicable";
+           "InitialSlope", "not applicable"; "NormControl", "not applicable";
+           "Vectorized", "unused"; "JConstant", "unused"};
+endfunction
+
+function pb = settings (pb, given)
+  n = numel (pb.y0);
+  halyxs = {};
+  table = option_table ();
+  for name = table(strcmp (table(:, 2), "halyxs"), 1).'
+    if (isfield (given, name{1}))
+      halyxs(end+1:end+2) = {name{1}, given.(name{1})};
+    endif
+  endfor
+  if (isfield (given, "InitialStep"))
+    ## ode45 takes the size of the first step; the integrator a signed step.
+    h0 = given.InitialStep;
+    if (! isnumeric (h0) || ! isreal (h0) || ! isscalar (h0) || ! (h0 > 0))
+      error ("hxode: \"InitialStep\" must be a positive scalar");
+    endif
+    halyxs{find (strcmp (halyxs, "InitialStep")) + 1} = sign (pb.tspan(end) - pb.tspan(1)) * h0;
+  endif
+  pb.lmm = method (given);
+  if (strcmp (pb.lmm, "BDF"))
+    pb.nls = "Newton";
+    [pb.jacobian, solver] = hxode_jacobian (given, n, pb.params);
+    halyxs = [halyxs, solver];
+  else
+    pb.nls = "Functional";
+    if (isfield (given, "Jacobian") || isfield (given, "JPattern"))
+      warning ("hxode:unused-option",
+               "hxode: \"Jacobian\" and \"JPattern\" are not used by the Adams method");
+    endif
+  endif
+  pb.halyxs = HalyxSetOptions (halyxs{:});
+  pb.events = optional_function (given, "Events", pb.params);
+  pb.output = optional_function (given, "OutputFcn", pb.params);
+  pb.outsel = output_selection (given, n);
+  pb.refine = positive_integer (given, "Refine", 1);
+  pb.max_steps = positive_integer (given, "MaxNumSteps", 1e6);
+  pb.stats = on_off (given, "Stats", false);
+  pb.progress = on_off (given, "Progress", false);
+endfunction
+
+function lmm = method (given)
+  lmm = "BDF";
+  if (isfield (given, "BDF") && ! on_off (given, "BDF", true))
+    lmm = "Adams";
+  endif
+  if (isfield (given, "Method"))
+    m = given.Method;
+    if (! ischar (m) || ! any (strcmpi (m, {"Adams", "BDF"})))
+      error ("hxode: \"Method\" must be \"Adams\" or \"BDF\"");
+    endif
+    if (isfield (given, "BDF") && ! strcmpi (m, lmm))
+      error ("hxode: \"Method\" \"%s\" contradicts \"BDF\" \"%s\"", m, given.BDF);
+    endif
+    lmm = {"BDF", "Adams"}{1 + strcmpi (m, "Adams")};
+  endif
+endfunction
+
+function f = optional_function (given, name, params)
+  f = [];
+  if (isfield (given, name))
+    fh = hxode_handle (given.(name), sprintf ("option \"%s\"", name));
+    f = @(varargin) fh(varargin{:}, params{:});
+  endif
+endfunction
+
+function sel = output_selection (given, n)
+  sel = 1:n;
+  if (isfield (given, "OutputSel"))
+    sel = given.OutputSel;
+    if (! isnumeric (sel) || ! isvector (sel) || any (sel != fix (sel))
+        || any (sel < 1 | sel > n))
+      error ("hxode: \"OutputSel\" must hold component indices between 1 and %d", n);
+    endif
+    sel = double (sel(:).');
+  endif
+endfunction
+
+function v = positive_integer (given, name, default)
+  v = default;
+  if (isfield (given, name))
+    v = given.(name);
+    if (! isnumeric (v) || ! isscalar (v) || ! isreal (v) || ! isfinite (v) || v != fix (v)
+        || v < 1)
+      error ("hxode: \"%s\" must be a positive integer", name);
+    endif
+    v = double (v);
+  endif
+endfunction
+
+function tf = on_off (given, name, default)
+  tf = default;
+  if (isfield (given, name))
+    v = given.(name);
+    if (! ischar (v) || ! any (strcmpi (v, {"on", "off"})))
+      error ("hxode: \"%s\" must be \"on\" or \"off\"", name);
+    endif
+    tf = strcmpi (v, "on");
+  endif
+endfunction
