@@ -22,12 +22,12 @@
 %!   @() HalyxInit (f, "BDF", "newton", 0, 1), "halyxs:HalyxInit", 'Error using ==> HalyxInit\nNLS has an illegal value\.\nValid values of NLS \(case matters\): "Functional", "Newton"\.'
 %!   @() solve ("LinearSolver", "band"), "halyxs:HalyxInit", 'Error using ==> HalyxInit/HalyxReInit\nLinearSolver has an illegal value\.\nValid values of LinearSolver \(case matters\): "Dense", "Band", .*'
 %!   @() Halyx (1, "onestep"), "halyxs:Halyx", 'Error using ==> Halyx\nIllegal value for itask\.\nValid values of itask \(case matters\): "Normal", "OneStep"\.'
-%!   @() newton (odeset ("RelTol", 1e-6)), "halyxs:HalyxInit", 'HalyxInit: OPTIONS is an odeset structure; HALYXS options are made by HalyxSetOptions\nIn HALYXS: RelTol -> "RelTol"\.'
+%!   @() newton (odeset ("RelTol", 1e-6)), "halyxs:HalyxInit", 'HalyxInit: OPTIONS is an odeset structure; HALYXS options are made by HalyxSetOptions \(or call hxode, which takes odeset options\)\nIn HALYXS: RelTol -> "RelTol"\.'
 %!   @() HalyxReInit (0, [1; 2], odeset ("Events", @(t, y) y, "Mass", 1)), "halyxs:HalyxReInit", 'HalyxReInit: OPTIONS is an odeset structure.*\nIn HALYXS: Events -> "RootsFn" with "NumRoots".*\nNo HALYXS counterpart: Mass\.'
 %!   @() newton (struct ("BDF", "on")), "halyxs:HalyxSetOptions", "HalyxSetOptions: unknown option 'BDF'; valid options are:.*"
 %!   @() HalyxSetOptions ("RelTl", 1e-6), "halyxs:HalyxSetOptions", "HalyxSetOptions: unknown option 'RelTl'; valid options are:.*"
 %!   @() HalyxSetOptions ("RelTol"), "halyxs:HalyxSetOptions", "HalyxSetOptions: options must be given as NAME, VALUE pairs"
-%!   @() HalyxSetOptions (odeset ("RelTol", 1e-6), "AbsTol", 1e-8), "halyxs:HalyxSetOptions", 'HalyxSetOptions: OPTIONS is an odeset structure; HALYXS options are made by HalyxSetOptions\nIn HALYXS: RelTol -> "RelTol"\.'
+%!   @() HalyxSetOptions (odeset ("RelTol", 1e-6), "AbsTol", 1e-8), "halyxs:HalyxSetOptions", 'HalyxSetOptions: OPTIONS is an odeset structure; HALYXS options are made by HalyxSetOptions \(or call hxode, which takes odeset options\)\nIn HALYXS: RelTol -> "RelTol"\.'
 %!   @() HalyxInit (f, "BDF", "Newton", 0, [1 NaN]), "halyxs:HalyxInit", 'HalyxInit: Y0 has NaN in element 2; it must be finite'
 %!   @() HalyxInit (f, "BDF", "Newton", -Inf, 1), "halyxs:HalyxInit", 'HalyxInit: T0 is -Inf; it must be finite'
 %!   @() Halyx ([0.5 NaN]), "halyxs:Halyx", 'Halyx: TOUT has NaN in element 2; it must be finite'
