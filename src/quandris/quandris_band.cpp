@@ -36,8 +36,11 @@ struct ColumnBlock {
 };
 
 /* Zeroes the fill-in room (the smu - mu entries above the upper band) of
- * columns from .. to - 1. */
-template <class Cols> void bandClearFillRoom(Cols col, long int from, long int to, long int fillRoom)
+ * columns from .. to - 1. Mostly a few values of one column: stored
+ * directly, not through a call to memset per column. */
+template <class Cols>
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void
+bandClearFillRoom(Cols col, long int from, long int to, long int fillRoom)
 {
   for (long int j = from; j < to; j++)
     for (long int i = 0; i < fillRoom; i++) col(j)[i] = 0.0;
@@ -169,15 +172,14 @@ void bandSolveLower(Cols col, long int n, long int smu, long int ml, const long 
  * solution just found, x[k + 1], is carried instead of reloaded. */
 template <class Cols> void bandSolveUpper(Cols col, long int n, long int smu, realtype *b)
 {
-  realtype mult_next = 0.0; /* -x[k + 1] */
+  realtype x_next = 0.0; /* x[k + 1] */
   for (long int k = n - 1; k >= 0; k--) {
     realtype sum = b[k];
     if (k >= kAhead) __builtin_prefetch(col(k - kAhead));
     for (long int j = MIN(n - 1, k + smu); j >= k + 2; j--) sum += (-b[j]) * col(j)[smu + k - j];
-    if (k + 1 <= MIN(n - 1, k + smu)) sum += mult_next * col(k + 1)[smu - 1];
-    const realtype x = sum / col(k)[smu];
-    b[k] = x;
-    mult_next = -x;
+    if (k + 1 <= MIN(n - 1, k + smu)) sum += (-x_next) * col(k + 1)[smu - 1];
+    x_next = sum / col(k)[smu];
+    b[k] = x_next;
   }
 }
 
