@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -59,23 +57,6 @@ N_Vector nvsNewEmpty(long int length, const _generic_N_Vector_Ops *table)
   return v;
 }
 
-/* Large vectors are streamed through whole at every operation: on huge
- * pages they cost far fewer TLB misses. Those start on a huge-page
- * boundary and ask the kernel for huge pages; the rest come from malloc.
- * Either is released with free. */
-constexpr size_t kHugePage = size_t{2} << 20;
-
-realtype *nvsAllocData(size_t bytes)
-{
-  if (bytes < 2 * kHugePage) return static_cast<realtype *>(std::malloc(bytes));
-  void *data = nullptr;
-  if (posix_memalign(&data, kHugePage, bytes) != 0) return nullptr;
-#ifdef MADV_HUGEPAGE
-  madvise(data, bytes, MADV_HUGEPAGE); /* only advice: without it the pages are small */
-#endif
-  return static_cast<realtype *>(data);
-}
-
 /* Gives v its own uninitialized data when its length is positive; on
  * failure destroys v and returns none. */
 N_Vector nvsAttachOwnData(N_Vector v)
@@ -87,7 +68,7 @@ N_Vector nvsAttachOwnData(N_Vector v)
    * wrapped-around small request. */
   realtype *data = nullptr;
   if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(realtype))
-    data = nvsAllocData(sizeof(realtype) * static_cast<size_t>(n));
+    data = static_cast<realtype *>(std::malloc(sizeof(realtype) * static_cast<size_t>(n)));
   if (data == nullptr) {
     N_VDestroy_Serial(v);
     return nullptr;
@@ -295,7 +276,7 @@ realtype nvsMinInOrder(long int n, const realtype *xd)
 }
 
 /* The first quotient num_i / denom_i with denom_i != 0 and the index
- * after it; none (n) when every denominator is zero. */
+ * after it; n + 1, past any index, when every denominator is zero. */
 long int nvsFirstQuotient(long int n, const realtype *nd, const realtype *dd, realtype *q)
 {
   for (long int i = 0; i < n; ++i)
