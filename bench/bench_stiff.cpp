@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 
@@ -95,6 +96,7 @@ struct RunStats {
   int flag = 0;
   long nst = 0, nfe = 0, nfeDQ = 0, nje = 0, nsetups = 0, netf = 0, ncfn = 0;
   double seconds = 0.0;
+  double cpuSeconds = 0.0;   // processor time: on a shared machine it varies less
   std::uint64_t digest = 0;  // of the final solution, zero when not taken
 };
 
@@ -128,17 +130,18 @@ RunStats readStats(void *mem, int flag, double seconds)
 
 void printHeader()
 {
-  std::printf("%-22s %9s %5s %8s %8s %6s %7s %5s %5s %10s %13s %16s\n", "problem", "N", "flag",
-              "steps", "rhs", "rhsDQ", "setups", "nje", "fails", "time [s]", "per step [us]",
-              "digest");
+  std::printf("%-22s %9s %5s %8s %8s %6s %7s %5s %5s %10s %13s %13s %16s\n", "problem", "N",
+              "flag", "steps", "rhs", "rhsDQ", "setups", "nje", "fails", "time [s]", "per step [us]",
+              "cpu/step [us]", "digest");
 }
 
 void printRow(const char *name, long N, const RunStats &s)
 {
   const double perStep = (s.nst > 0) ? 1e6 * s.seconds / s.nst : 0.0;
-  std::printf("%-22s %9ld %5d %8ld %8ld %6ld %7ld %5ld %5ld %10.4f %13.2f %016llx\n", name, N,
-              s.flag, s.nst, s.nfe, s.nfeDQ, s.nsetups, s.nje, s.netf + s.ncfn, s.seconds, perStep,
-              static_cast<unsigned long long>(s.digest));
+  const double cpuPerStep = (s.nst > 0) ? 1e6 * s.cpuSeconds / s.nst : 0.0;
+  std::printf("%-22s %9ld %5d %8ld %8ld %6ld %7ld %5ld %5ld %10.4f %13.2f %13.2f %016llx\n", name,
+              N, s.flag, s.nst, s.nfe, s.nfeDQ, s.nsetups, s.nje, s.netf + s.ncfn, s.seconds,
+              perStep, cpuPerStep, static_cast<unsigned long long>(s.digest));
 }
 
 // One Robertson integration with output every decade; user or DQ Jacobian.
@@ -195,6 +198,7 @@ RunStats runBrusselator(long N)
   }
 
   const Clock::time_point start = Clock::now();
+  const std::clock_t cpuStart = std::clock();
   MemPtr mem(HalyxCreate(HX_BDF, HX_NEWTON));
   HalyxInit(mem.get(), brusselatorRhs, 0.0, y.get());
   HalyxSStolerances(mem.get(), 1.0e-6, 1.0e-8);
@@ -204,6 +208,7 @@ RunStats runBrusselator(long N)
   const int flag = Halyx(mem.get(), 10.0, y.get(), &tret, HX_NORMAL);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   RunStats s = readStats(mem.get(), flag, seconds);
+  s.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   s.digest = digestOf(y.get());
   return s;
 }

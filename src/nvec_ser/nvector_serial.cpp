@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -57,6 +59,24 @@ N_Vector nvsNewEmpty(long int length, const _generic_N_Vector_Ops *table)
   return v;
 }
 
+/* Large vectors are streamed through whole by every operation: on huge
+ * pages they cost far fewer TLB misses (about a tenth of the time of a
+ * large band solve). Those of two huge pages or more start on a huge-page
+ * boundary and ask the kernel for huge pages, as glibc's hugetlb tunable
+ * would; the rest come from malloc. Either is released with free. */
+constexpr size_t kHugePage = size_t{2} << 20;
+
+realtype *nvsAllocData(size_t bytes)
+{
+  if (bytes < 2 * kHugePage) return static_cast<realtype *>(std::malloc(bytes));
+  void *data = nullptr;
+  if (posix_memalign(&data, kHugePage, bytes) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(data, bytes, MADV_HUGEPAGE); /* only advice: without it the pages are small */
+#endif
+  return static_cast<realtype *>(data);
+}
+
 /* Gives v its own uninitialized data when its length is positive; on
  * failure destroys v and returns none. */
 N_Vector nvsAttachOwnData(N_Vector v)
@@ -68,7 +88,7 @@ N_Vector nvsAttachOwnData(N_Vector v)
    * wrapped-around small request. */
   realtype *data = nullptr;
   if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(realtype))
-    data = static_cast<realtype *>(std::malloc(sizeof(realtype) * static_cast<size_t>(n)));
+    data = nvsAllocData(sizeof(realtype) * static_cast<size_t>(n));
   if (data == nullptr) {
     N_VDestroy_Serial(v);
     return nullptr;

@@ -280,3 +280,25 @@ TEST(SerialLengthsMin, FirstOfTheSignedZeros)
 }
 
 } // namespace
+
+namespace {
+
+/* Vectors of several megabytes take their data from another allocator:
+ * every component must be there, in a clone too, and be released with
+ * the vector (the sanitizer build checks the release). */
+TEST(SerialLarge, HugePageVectorsHoldEveryComponent)
+{
+  const long int n = (3L << 20) + 1; /* 24 MB and one component */
+  VecPtr x(N_VNew_Serial(n));
+  ASSERT_NE(x, nullptr);
+  for (long int i = 0; i < n; ++i) NV_Ith_S(x.get(), i) = static_cast<double>(i);
+  VecPtr y(N_VClone(x.get()));
+  ASSERT_NE(y, nullptr);
+  N_VConst(1.0, y.get());
+  N_VLinearSum(1.0, x.get(), 1.0, y.get(), y.get());
+  EXPECT_EQ(NV_Ith_S(y.get(), 0), 1.0);
+  EXPECT_EQ(NV_Ith_S(y.get(), n - 1), static_cast<double>(n));
+  EXPECT_EQ(N_VMaxNorm(y.get()), static_cast<double>(n));
+}
+
+} // namespace
