@@ -13,12 +13,16 @@
 // the difference-quotient Jacobian, the Jacobian evaluations and setups,
 // the wall time and the time per step, and for the Brusselator how the
 // time per step grows from one N to the next (a band solver should grow
-// linearly).
+// linearly), and a digest of the final solution's bits, which a change
+// that must keep results bit for bit leaves as it was.
 //
 // Usage: bench_stiff [largest N]   (default 1000000)
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 
@@ -92,7 +96,22 @@ struct RunStats {
   int flag = 0;
   long nst = 0, nfe = 0, nfeDQ = 0, nje = 0, nsetups = 0, netf = 0, ncfn = 0;
   double seconds = 0.0;
+  double cpuSeconds = 0.0;   // processor time: on a shared machine it varies less
+  std::uint64_t digest = 0;  // of the final solution, zero when not taken
 };
+
+// FNV-1a over the bytes of the components of y.
+std::uint64_t digestOf(N_Vector y)
+{
+  std::uint64_t h = 14695981039346656037ULL;
+  const double *d = NV_DATA_S(y);
+  for (long i = 0; i < NV_LENGTH_S(y); i++) {
+    unsigned char bytes[sizeof(double)];
+    std::memcpy(bytes, d + i, sizeof bytes);
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ULL;
+  }
+  return h;
+}
 
 RunStats readStats(void *mem, int flag, double seconds)
 {
@@ -111,15 +130,18 @@ RunStats readStats(void *mem, int flag, double seconds)
 
 void printHeader()
 {
-  std::printf("%-22s %9s %5s %8s %8s %6s %7s %5s %5s %10s %12s\n", "problem", "N", "flag",
-              "steps", "rhs", "rhsDQ", "setups", "nje", "fails", "time [s]", "per step [us]");
+  std::printf("%-22s %9s %5s %8s %8s %6s %7s %5s %5s %10s %13s %13s %16s\n", "problem", "N",
+              "flag", "steps", "rhs", "rhsDQ", "setups", "nje", "fails", "time [s]", "per step [us]",
+              "cpu/step [us]", "digest");
 }
 
 void printRow(const char *name, long N, const RunStats &s)
 {
   const double perStep = (s.nst > 0) ? 1e6 * s.seconds / s.nst : 0.0;
-  std::printf("%-22s %9ld %5d %8ld %8ld %6ld %7ld %5ld %5ld %10.4f %12.2f\n", name, N, s.flag,
-              s.nst, s.nfe, s.nfeDQ, s.nsetups, s.nje, s.netf + s.ncfn, s.seconds, perStep);
+  const double cpuPerStep = (s.nst > 0) ? 1e6 * s.cpuSeconds / s.nst : 0.0;
+  std::printf("%-22s %9ld %5d %8ld %8ld %6ld %7ld %5ld %5ld %10.4f %13.2f %13.2f %016llx\n", name,
+              N, s.flag, s.nst, s.nfe, s.nfeDQ, s.nsetups, s.nje, s.netf + s.ncfn, s.seconds,
+              perStep, cpuPerStep, static_cast<unsigned long long>(s.digest));
 }
 
 // One Robertson integration with output every decade; user or DQ Jacobian.
@@ -146,7 +168,9 @@ RunStats runRobertson(bool userJac)
   for (double tout = 0.4; tout < 5.0e10 && flag >= 0; tout *= 10.0)
     flag = Halyx(mem.get(), tout, y.get(), &tret, HX_NORMAL);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return readStats(mem.get(), flag, seconds);
+  RunStats s = readStats(mem.get(), flag, seconds);
+  s.digest = digestOf(y.get());
+  return s;
 }
 
 // Robertson is small: repeat it and report the mean time of one run.
@@ -174,6 +198,7 @@ RunStats runBrusselator(long N)
   }
 
   const Clock::time_point start = Clock::now();
+  const std::clock_t cpuStart = std::clock();
   MemPtr mem(HalyxCreate(HX_BDF, HX_NEWTON));
   HalyxInit(mem.get(), brusselatorRhs, 0.0, y.get());
   HalyxSStolerances(mem.get(), 1.0e-6, 1.0e-8);
@@ -182,7 +207,10 @@ RunStats runBrusselator(long N)
   double tret = 0.0;
   const int flag = Halyx(mem.get(), 10.0, y.get(), &tret, HX_NORMAL);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return readStats(mem.get(), flag, seconds);
+  RunStats s = readStats(mem.get(), flag, seconds);
+  s.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  s.digest = digestOf(y.get());
+  return s;
 }
 
 }  // namespace

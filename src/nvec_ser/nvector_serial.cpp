@@ -9,9 +9,17 @@
 
 #include "quandris/quandris_math.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/mman.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -51,6 +59,24 @@ N_Vector nvsNewEmpty(long int length, const _generic_N_Vector_Ops *table)
   return v;
 }
 
+/* Large vectors are streamed through whole by every operation: on huge
+ * pages they cost far fewer TLB misses (about a tenth of the time of a
+ * large band solve). Those of two huge pages or more start on a huge-page
+ * boundary and ask the kernel for huge pages, as glibc's hugetlb tunable
+ * would; the rest come from malloc. Either is released with free. */
+constexpr size_t kHugePage = size_t{2} << 20;
+
+realtype *nvsAllocData(size_t bytes)
+{
+  if (bytes < 2 * kHugePage) return static_cast<realtype *>(std::malloc(bytes));
+  void *data = nullptr;
+  if (posix_memalign(&data, kHugePage, bytes) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(data, bytes, MADV_HUGEPAGE); /* only advice: without it the pages are small */
+#endif
+  return static_cast<realtype *>(data);
+}
+
 /* Gives v its own uninitialized data when its length is positive; on
  * failure destroys v and returns none. */
 N_Vector nvsAttachOwnData(N_Vector v)
@@ -62,7 +88,7 @@ N_Vector nvsAttachOwnData(N_Vector v)
    * wrapped-around small request. */
   realtype *data = nullptr;
   if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(realtype))
-    data = static_cast<realtype *>(std::malloc(sizeof(realtype) * static_cast<size_t>(n)));
+    data = nvsAllocData(sizeof(realtype) * static_cast<size_t>(n));
   if (data == nullptr) {
     N_VDestroy_Serial(v);
     return nullptr;
@@ -91,12 +117,86 @@ N_Vector *nvsCloneArray(int count, N_Vector w, CloneFn clone)
   return vs;
 }
 
-/* z_i = f(i) for i = 0..n-1; f reads its inputs before z_i is stored, so
- * z may alias any input. */
+/* ---- two components at a time ---------------------------------------
+ * The loops below work on pairs held in one SSE2 register; a packed IEEE
+ * operation rounds each lane exactly as the scalar one does, so results
+ * are those of the one-at-a-time loop. Sums still add the terms one by one
+ * in index order: only the terms are computed in pairs. */
+
+typedef realtype Pair __attribute__((vector_size(2 * sizeof(realtype))));
+typedef std::int64_t PairBits __attribute__((vector_size(2 * sizeof(realtype))));
+
+constexpr long int kPair = 2;
+
+/* Reads the pair at p + i, or the single last component in both lanes. */
+struct PairAt {
+  long int i;
+  bool last;
+  Pair operator()(const realtype *p) const
+  {
+    if (last) return Pair{p[i], p[i]};
+    Pair v;
+    std::memcpy(&v, p + i, sizeof v);
+    return v;
+  }
+};
+
+/* Same bits seen as integers or as doubles (a vector cast reinterprets). */
+inline PairBits nvsBits(Pair v) { return (PairBits)v; }
+inline Pair nvsPair(PairBits b) { return (Pair)b; }
+
+/* v where mask is set, +0 elsewhere. */
+template <class M> Pair nvsWhere(M mask, Pair v) { return nvsPair(PairBits(mask) & nvsBits(v)); }
+
+/* Lane masks (all bits set where true) of a < b and a == b. With SSE2 its
+ * compares are used: GCC turns combined generic vector compares into
+ * lane-by-lane code. */
+inline PairBits nvsLess(Pair a, Pair b)
+{
+#ifdef __SSE2__
+  return (PairBits)_mm_cmplt_pd(a, b);
+#else
+  return (PairBits)(a < b);
+#endif
+}
+
+inline PairBits nvsEqual(Pair a, Pair b)
+{
+#ifdef __SSE2__
+  return (PairBits)_mm_cmpeq_pd(a, b);
+#else
+  return (PairBits)(a == b);
+#endif
+}
+
+/* |v| by clearing the sign bits, as fabs does (NaNs included). */
+inline Pair nvsAbs(Pair v) { return nvsPair(nvsBits(v) & PairBits{INT64_MAX, INT64_MAX}); }
+
+/* z_i = f(i) for i = 0..n-1, where f(at) computes the pair at(p) loads;
+ * f reads its inputs before z is stored, so z may alias any input. */
 template <class F> void nvsAssign(long int n, N_Vector z, F f)
 {
   realtype *zd = NV_DATA_S(z);
-  for (long int i = 0; i < n; ++i) zd[i] = f(i);
+  long int i = 0;
+  for (; i + kPair <= n; i += kPair) {
+    Pair v = f(PairAt{i, false});
+    std::memcpy(zd + i, &v, sizeof v);
+  }
+  if (i < n) zd[i] = f(PairAt{i, true})[0];
+}
+
+/* Sum of the terms term(at) for i = 0..n-1, added in index order. */
+template <class T> realtype nvsSum(long int n, T term)
+{
+  realtype sum = 0.0;
+  long int i = 0;
+  for (; i + kPair <= n; i += kPair) {
+    Pair t = term(PairAt{i, false});
+    sum += t[0];
+    sum += t[1];
+  }
+  if (i < n) sum += term(PairAt{i, true})[0];
+  return sum;
 }
 
 /* y = a x + y in place, without multiplying by 1 or -1. */
@@ -106,27 +206,28 @@ void nvsAxpy(realtype a, N_Vector x, N_Vector y)
   const realtype *xd = NV_DATA_S(x);
   const realtype *yd = NV_DATA_S(y);
   if (a == 1.0) {
-    nvsAssign(n, y, [=](long int i) { return yd[i] + xd[i]; });
+    nvsAssign(n, y, [=](PairAt at) { return at(yd) + at(xd); });
   } else if (a == -1.0) {
-    nvsAssign(n, y, [=](long int i) { return yd[i] - xd[i]; });
+    nvsAssign(n, y, [=](PairAt at) { return at(yd) - at(xd); });
   } else {
-    nvsAssign(n, y, [=](long int i) { return a * xd[i] + yd[i]; });
+    nvsAssign(n, y, [=](PairAt at) { return a * at(xd) + at(yd); });
   }
 }
 
-/* Sum of (x_i w_i)^2 over the components that `take` accepts. */
-template <class P> realtype nvsWeightedSquares(N_Vector x, N_Vector w, P take)
+/* Sum of (x_i w_i)^2 over the components whose id_i > 0, or over all
+ * without id. A skipped term adds +0, which leaves the sum unchanged: the
+ * sum starts at +0 and its terms are squares. */
+realtype nvsWeightedSquares(N_Vector x, N_Vector w, N_Vector id)
 {
-  long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
   const realtype *wd = NV_DATA_S(w);
-  realtype sum = 0.0;
-  for (long int i = 0; i < n; ++i) {
-    if (!take(i)) continue;
-    realtype prod = xd[i] * wd[i];
-    sum += prod * prod;
-  }
-  return sum;
+  auto square = [=](PairAt at) {
+    Pair prod = at(xd) * at(wd);
+    return prod * prod;
+  };
+  if (id == nullptr) return nvsSum(NV_LENGTH_S(x), square);
+  const realtype *idd = NV_DATA_S(id);
+  return nvsSum(NV_LENGTH_S(x), [=](PairAt at) { return nvsWhere(at(idd) > 0.0, square(at)); });
 }
 
 /* Root mean square over the full length n. An empty vector has norm 0
@@ -135,6 +236,105 @@ realtype nvsRootMean(realtype sum, long int n)
 {
   if (n <= 0) return 0.0;
   return RSqrt(sum / static_cast<realtype>(n));
+}
+
+/* ---- smallest and largest components --------------------------------
+ * A running minimum that replaces only on `<` ignores NaNs after the
+ * first value and keeps the first of equal values; in pairs, each lane
+ * keeps its own running minimum. Equal values are identical bits except
+ * for +0 and -0, so only a zero minimum reached with both signs needs the
+ * one-at-a-time loop to tell which came first. */
+
+constexpr int kMinLanes = 4; /* two pairs, to overlap the compare chains */
+
+/* The minimum of the lanes and whether zeros of both signs tie for it. */
+realtype nvsLanesMin(const realtype *lanes, int count, bool *signed_zero_tie)
+{
+  realtype min = lanes[0];
+  for (int k = 1; k < count; k++)
+    if (lanes[k] < min) min = lanes[k];
+  bool plus = false, minus = false;
+  for (int k = 0; k < count; k++)
+    if (lanes[k] == 0.0 && min == 0.0) (std::signbit(lanes[k]) ? minus : plus) = true;
+  *signed_zero_tie = plus && minus;
+  return min;
+}
+
+/* Running minimum over i = from..n-1 of value(at), starting from `start`,
+ * which is not NaN; value gives +Inf where a component does not count.
+ * Sets *signed_zero_tie when the pair lanes cannot order a zero result. */
+template <class V>
+realtype nvsPairMin(long int from, long int n, realtype start, V value, bool *signed_zero_tie)
+{
+  Pair m0 = {start, start}, m1 = m0;
+  long int i = from;
+  for (; i + 2 * kPair <= n; i += 2 * kPair) {
+    Pair v0 = value(PairAt{i, false});
+    Pair v1 = value(PairAt{i + kPair, false});
+    m0 = v0 < m0 ? v0 : m0;
+    m1 = v1 < m1 ? v1 : m1;
+  }
+  for (; i + kPair <= n; i += kPair) {
+    Pair v = value(PairAt{i, false});
+    m0 = v < m0 ? v : m0;
+  }
+  realtype lanes[kMinLanes + 1] = {m0[0], m0[1], m1[0], m1[1], start};
+  if (i < n) {
+    realtype v = value(PairAt{i, true})[0];
+    if (v < start) lanes[kMinLanes] = v;
+  }
+  return nvsLanesMin(lanes, kMinLanes + 1, signed_zero_tie);
+}
+
+/* The one-at-a-time minimum: the first of the smallest components. */
+realtype nvsMinInOrder(long int n, const realtype *xd)
+{
+  realtype min = xd[0];
+  for (long int i = 1; i < n; i++)
+    if (xd[i] < min) min = xd[i];
+  return min;
+}
+
+/* The first quotient num_i / denom_i with denom_i != 0 and the index
+ * after it; n + 1, past any index, when every denominator is zero. */
+long int nvsFirstQuotient(long int n, const realtype *nd, const realtype *dd, realtype *q)
+{
+  for (long int i = 0; i < n; ++i)
+    if (dd[i] != 0.0) {
+      *q = nd[i] / dd[i];
+      return i + 1;
+    }
+  return n + 1;
+}
+
+/* The one-at-a-time minimum quotient from index `from`, starting at min. */
+realtype nvsMinQuotientFrom(long int from, long int n, const realtype *nd, const realtype *dd,
+                            realtype min)
+{
+  for (long int i = from; i < n; ++i) {
+    if (dd[i] == 0.0) continue;
+    realtype q = nd[i] / dd[i];
+    if (q < min) min = q;
+  }
+  return min;
+}
+
+/* True when neither lane of x is zero. */
+bool nvsNoZeroPair(Pair x)
+{
+  const PairBits zero = nvsEqual(x, Pair{0.0, 0.0});
+  return (zero[0] | zero[1]) == 0;
+}
+
+/* Lanes where constraint code c is violated by x: codes 2, -2 need
+ * c x > 0 (strictly positive, negative), codes 1, -1 need c x >= 0;
+ * anything else (0, codes of magnitude <= 0.5, NaN) constrains nothing. */
+PairBits nvsViolated(Pair c, Pair x)
+{
+  const Pair zero = {0.0, 0.0}, half = {0.5, 0.5}, threshold = {1.5, 1.5};
+  const Pair cx = c * x;
+  const Pair size = nvsAbs(c);
+  return (nvsLess(half, size) & nvsLess(cx, zero)) | (nvsLess(threshold, size) & nvsEqual(cx, zero));
 }
 
 } // namespace
@@ -229,46 +429,46 @@ void N_VLinearSum_Serial(realtype a, N_Vector x, realtype b, N_Vector y, N_Vecto
   const realtype *xd = NV_DATA_S(x);
   const realtype *yd = NV_DATA_S(y);
   if (a == 1.0 && b == 1.0) {
-    nvsAssign(n, z, [=](long int i) { return xd[i] + yd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return at(xd) + at(yd); });
   } else if (a == 1.0 && b == -1.0) {
-    nvsAssign(n, z, [=](long int i) { return xd[i] - yd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return at(xd) - at(yd); });
   } else if (a == -1.0 && b == 1.0) {
-    nvsAssign(n, z, [=](long int i) { return yd[i] - xd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return at(yd) - at(xd); });
   } else if (a == 1.0) {
-    nvsAssign(n, z, [=](long int i) { return b * yd[i] + xd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return b * at(yd) + at(xd); });
   } else if (b == 1.0) {
-    nvsAssign(n, z, [=](long int i) { return a * xd[i] + yd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return a * at(xd) + at(yd); });
   } else if (a == -1.0) {
     /* Also a = b = -1, which therefore gives -y - x. */
-    nvsAssign(n, z, [=](long int i) { return b * yd[i] - xd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return b * at(yd) - at(xd); });
   } else if (b == -1.0) {
-    nvsAssign(n, z, [=](long int i) { return a * xd[i] - yd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return a * at(xd) - at(yd); });
   } else if (a == b) {
-    nvsAssign(n, z, [=](long int i) { return a * (xd[i] + yd[i]); });
+    nvsAssign(n, z, [=](PairAt at) { return a * (at(xd) + at(yd)); });
   } else if (a == -b) {
-    nvsAssign(n, z, [=](long int i) { return a * (xd[i] - yd[i]); });
+    nvsAssign(n, z, [=](PairAt at) { return a * (at(xd) - at(yd)); });
   } else {
-    nvsAssign(n, z, [=](long int i) { return a * xd[i] + b * yd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return a * at(xd) + b * at(yd); });
   }
 }
 
 void N_VConst_Serial(realtype c, N_Vector z)
 {
-  nvsAssign(NV_LENGTH_S(z), z, [=](long int) { return c; });
+  nvsAssign(NV_LENGTH_S(z), z, [=](PairAt) { return Pair{c, c}; });
 }
 
 void N_VProd_Serial(N_Vector x, N_Vector y, N_Vector z)
 {
   const realtype *xd = NV_DATA_S(x);
   const realtype *yd = NV_DATA_S(y);
-  nvsAssign(NV_LENGTH_S(x), z, [=](long int i) { return xd[i] * yd[i]; });
+  nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return at(xd) * at(yd); });
 }
 
 void N_VDiv_Serial(N_Vector x, N_Vector y, N_Vector z)
 {
   const realtype *xd = NV_DATA_S(x);
   const realtype *yd = NV_DATA_S(y);
-  nvsAssign(NV_LENGTH_S(x), z, [=](long int i) { return xd[i] / yd[i]; });
+  nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return at(xd) / at(yd); });
 }
 
 void N_VScale_Serial(realtype c, N_Vector x, N_Vector z)
@@ -276,74 +476,81 @@ void N_VScale_Serial(realtype c, N_Vector x, N_Vector z)
   long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
   if (z == x) {
-    nvsAssign(n, x, [=](long int i) { return c * xd[i]; });
+    nvsAssign(n, x, [=](PairAt at) { return c * at(xd); });
   } else if (c == 1.0) {
-    nvsAssign(n, z, [=](long int i) { return xd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return at(xd); });
   } else if (c == -1.0) {
-    nvsAssign(n, z, [=](long int i) { return -xd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return -at(xd); });
   } else {
-    nvsAssign(n, z, [=](long int i) { return c * xd[i]; });
+    nvsAssign(n, z, [=](PairAt at) { return c * at(xd); });
   }
 }
 
 void N_VAbs_Serial(N_Vector x, N_Vector z)
 {
   const realtype *xd = NV_DATA_S(x);
-  nvsAssign(NV_LENGTH_S(x), z, [=](long int i) { return RAbs(xd[i]); });
+  nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return nvsAbs(at(xd)); });
 }
 
 void N_VInv_Serial(N_Vector x, N_Vector z)
 {
   const realtype *xd = NV_DATA_S(x);
-  nvsAssign(NV_LENGTH_S(x), z, [=](long int i) { return 1.0 / xd[i]; });
+  nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return 1.0 / at(xd); });
 }
 
 void N_VAddConst_Serial(N_Vector x, realtype b, N_Vector z)
 {
   const realtype *xd = NV_DATA_S(x);
-  nvsAssign(NV_LENGTH_S(x), z, [=](long int i) { return xd[i] + b; });
+  nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return at(xd) + b; });
 }
 
 void N_VCompare_Serial(realtype c, N_Vector x, N_Vector z)
 {
   const realtype *xd = NV_DATA_S(x);
-  nvsAssign(NV_LENGTH_S(x), z, [=](long int i) { return RAbs(xd[i]) >= c ? 1.0 : 0.0; });
+  const Pair one = {1.0, 1.0};
+  nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return nvsWhere(nvsAbs(at(xd)) >= c, one); });
 }
 
 /* ---- reductions ------------------------------------------------------ */
 
 realtype N_VDotProd_Serial(N_Vector x, N_Vector y)
 {
-  long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
   const realtype *yd = NV_DATA_S(y);
-  realtype sum = 0.0;
-  for (long int i = 0; i < n; ++i) sum += xd[i] * yd[i];
-  return sum;
+  return nvsSum(NV_LENGTH_S(x), [=](PairAt at) { return at(xd) * at(yd); });
 }
 
 realtype N_VMaxNorm_Serial(N_Vector x)
 {
+  /* A running maximum of |x_i| from 0 that replaces only on `>`: NaNs are
+   * skipped and all values are >= +0, so the lanes' maxima combine to the
+   * same bits in any order. */
   long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
-  realtype max = 0.0;
-  for (long int i = 0; i < n; ++i)
-    if (RAbs(xd[i]) > max) max = RAbs(xd[i]);
+  Pair m0 = {0.0, 0.0}, m1 = m0;
+  long int i = 0;
+  for (; i + 2 * kPair <= n; i += 2 * kPair) {
+    Pair a0 = nvsAbs(PairAt{i, false}(xd));
+    Pair a1 = nvsAbs(PairAt{i + kPair, false}(xd));
+    m0 = a0 > m0 ? a0 : m0;
+    m1 = a1 > m1 ? a1 : m1;
+  }
+  m0 = m1 > m0 ? m1 : m0;
+  realtype max = m0[1] > m0[0] ? m0[1] : m0[0];
+  for (; i < n; ++i)
+    if (std::fabs(xd[i]) > max) max = std::fabs(xd[i]);
   return max;
 }
 
 realtype N_VWrmsNorm_Serial(N_Vector x, N_Vector w)
 {
-  realtype sum = nvsWeightedSquares(x, w, [](long int) { return true; });
-  return nvsRootMean(sum, NV_LENGTH_S(x));
+  return nvsRootMean(nvsWeightedSquares(x, w, nullptr), NV_LENGTH_S(x));
 }
 
 realtype N_VWrmsNormMask_Serial(N_Vector x, N_Vector w, N_Vector id)
 {
-  const realtype *idd = NV_DATA_S(id);
-  realtype sum = nvsWeightedSquares(x, w, [=](long int i) { return idd[i] > 0.0; });
   /* Divided by the full length: masked-out components count as zero error. */
-  return nvsRootMean(sum, NV_LENGTH_S(x));
+  return nvsRootMean(nvsWeightedSquares(x, w, id), NV_LENGTH_S(x));
 }
 
 realtype N_VMin_Serial(N_Vector x)
@@ -353,24 +560,22 @@ realtype N_VMin_Serial(N_Vector x)
   /* An empty vector has no smallest component; the largest finite double
    * lets a caller that compares against the result see "nothing below". */
   if (n <= 0) return BIG_REAL;
-  realtype min = xd[0];
-  for (long int i = 1; i < n; ++i)
-    if (xd[i] < min) min = xd[i];
-  return min;
+  /* A NaN first component is never replaced. */
+  if (std::isnan(xd[0])) return xd[0];
+  bool signed_zero_tie = false;
+  realtype min = nvsPairMin(1, n, xd[0], [=](PairAt at) { return at(xd); }, &signed_zero_tie);
+  return signed_zero_tie ? nvsMinInOrder(n, xd) : min;
 }
 
 realtype N_VWL2Norm_Serial(N_Vector x, N_Vector w)
 {
-  return RSqrt(nvsWeightedSquares(x, w, [](long int) { return true; }));
+  return RSqrt(nvsWeightedSquares(x, w, nullptr));
 }
 
 realtype N_VL1Norm_Serial(N_Vector x)
 {
-  long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
-  realtype sum = 0.0;
-  for (long int i = 0; i < n; ++i) sum += RAbs(xd[i]);
-  return sum;
+  return nvsSum(NV_LENGTH_S(x), [=](PairAt at) { return nvsAbs(at(xd)); });
 }
 
 booleantype N_VInvTest_Serial(N_Vector x, N_Vector z)
@@ -378,7 +583,15 @@ booleantype N_VInvTest_Serial(N_Vector x, N_Vector z)
   long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
   realtype *zd = NV_DATA_S(z);
-  for (long int i = 0; i < n; ++i) {
+  long int i = 0;
+  /* Pairs while no zero shows; the pair holding one is redone singly. */
+  for (; i + kPair <= n; i += kPair) {
+    Pair v = PairAt{i, false}(xd);
+    if (!nvsNoZeroPair(v)) break;
+    v = 1.0 / v;
+    std::memcpy(zd + i, &v, sizeof v);
+  }
+  for (; i < n; ++i) {
     if (xd[i] == 0.0) return 0; /* z from i on is left as it was */
     zd[i] = 1.0 / xd[i];
   }
@@ -391,22 +604,23 @@ booleantype N_VConstrMask_Serial(N_Vector c, N_Vector x, N_Vector m)
   const realtype *cd = NV_DATA_S(c);
   const realtype *xd = NV_DATA_S(x);
   realtype *md = NV_DATA_S(m);
-  booleantype all_hold = 1;
-  for (long int i = 0; i < n; ++i) {
-    md[i] = 0.0;
-    if (cd[i] == 0.0) continue;
-    bool fails = false;
-    if (cd[i] > 1.5 || cd[i] < -1.5) {
-      fails = cd[i] * xd[i] <= 0.0; /* codes 2, -2: strictly positive, negative */
-    } else if (cd[i] > 0.5 || cd[i] < -0.5) {
-      fails = cd[i] * xd[i] < 0.0; /* codes 1, -1: non-negative, non-positive */
-    }
-    if (fails) {
-      md[i] = 1.0;
-      all_hold = 0;
-    }
+  const Pair one = {1.0, 1.0};
+  PairBits any = {0, 0};
+  long int i = 0;
+  for (; i + kPair <= n; i += kPair) {
+    const PairAt at{i, false};
+    const PairBits violated = nvsViolated(at(cd), at(xd));
+    any |= violated;
+    const Pair mask = nvsWhere(violated, one);
+    std::memcpy(md + i, &mask, sizeof mask);
   }
-  return all_hold;
+  if (i < n) {
+    const PairAt at{i, true};
+    const PairBits violated = nvsViolated(at(cd), at(xd));
+    any |= violated;
+    md[i] = nvsWhere(violated, one)[0];
+  }
+  return (any[0] | any[1]) == 0;
 }
 
 realtype N_VMinQuotient_Serial(N_Vector num, N_Vector denom)
@@ -414,15 +628,17 @@ realtype N_VMinQuotient_Serial(N_Vector num, N_Vector denom)
   long int n = NV_LENGTH_S(num);
   const realtype *nd = NV_DATA_S(num);
   const realtype *dd = NV_DATA_S(denom);
-  bool none_yet = true;
-  realtype min = BIG_REAL;
-  for (long int i = 0; i < n; ++i) {
-    if (dd[i] == 0.0) continue;
-    realtype q = nd[i] / dd[i];
-    if (none_yet || q < min) min = q;
-    none_yet = false;
-  }
-  return min;
+  realtype first = BIG_REAL;
+  const long int from = nvsFirstQuotient(n, nd, dd, &first);
+  /* No quotient at all, or a NaN first one, which nothing replaces. */
+  if (from > n || std::isnan(first)) return first;
+  const Pair inf = {INFINITY, INFINITY};
+  bool signed_zero_tie = false;
+  realtype min = nvsPairMin(from, n, first, [=](PairAt at) {
+    const Pair d = at(dd);
+    return d != 0.0 ? at(nd) / d : inf;
+  }, &signed_zero_tie);
+  return signed_zero_tie ? nvsMinQuotientFrom(from, n, nd, dd, first) : min;
 }
 
 } /* extern "C" */
