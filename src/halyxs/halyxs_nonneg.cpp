@@ -21,11 +21,13 @@
 
 namespace {
 
-/* v_i <- 0 where flags_i = 1, using hx_tempv. */
+/* v_i <- +0 where flags_i = 1, using hx_tempv; adding 0 turns the -0 of
+ * a negative v_i times 0 into +0 and leaves every other value as it is. */
 void hxZeroFlagged(HalyxMem mem, N_Vector v, N_Vector flags) {
   N_VScale(-1.0, flags, mem->hx_tempv);
   N_VAddConst(mem->hx_tempv, 1.0, mem->hx_tempv);
   N_VProd(v, mem->hx_tempv, v);
+  N_VAddConst(v, 0.0, v);
 }
 
 /* The operations the constraints use beyond those HalyxInit requires. */
