@@ -46,7 +46,9 @@
 ## @code{odeset}: a step whose solution has one of them negative beyond its
 ## tolerance is retried with a smaller step (counted in the statistics as
 ## "nnegf"), and one negative within it is set to zero.  The initial values
-## of these components must not be negative.
+## of these components must not be negative.  Constraining a component
+## that the other, free ones drive below zero makes the steps shrink until
+## the solve fails.
 ## @item "SensDependent"
 ## Reserved for backward problems.
 ## @end table

@@ -21,11 +21,15 @@ extern "C" {
  * component, 1 for a component kept non-negative and 0 for a free one.
  * The mask is copied; a null mask, or one of zeros only, switches the
  * constraints off. Call after HalyxInit; the setting holds through
- * HalyxReInit. The initial value of a constrained component must not be
- * negative (the first Halyx call reports it). Returns HX_SUCCESS,
- * HX_MEM_NULL, HX_NO_MALLOC, HX_ILL_INPUT (a value other than 0 or 1, or
- * a vector without the operations the constraints need; the previous
- * setting is then kept) or HX_MEM_FAIL (the constraints are then off). */
+ * HalyxReInit. A constrained component must not be negative in the
+ * current state, nor in the initial value of a later HalyxReInit (the
+ * first Halyx call reports that one). Returns HX_SUCCESS, HX_MEM_NULL,
+ * HX_NO_MALLOC, HX_ILL_INPUT (a value other than 0 or 1, a negative
+ * constrained component, or a vector without the operations the
+ * constraints need; the previous setting is then kept) or HX_MEM_FAIL
+ * (the constraints are then off). Constraining a component that the free
+ * ones drive below zero makes the steps shrink until the integration
+ * fails. */
 int HalyxSetNonNegative(void *halyx_mem, N_Vector mask);
 
 /* Step attempts retried because a constrained component went negative

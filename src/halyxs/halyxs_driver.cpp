@@ -282,7 +282,8 @@ int hxInitialSetup(HalyxMem mem) {
 
   if (mem->hx_efun(mem->hx_zn[0], mem->hx_ewt, hxEwtData(mem)) != 0)
     return hxError(mem, HX_ILL_INPUT, (mem->hx_itol == HX_WF) ? MSGHX_FAIL_EWT : MSGHX_BAD_EWT);
-  const int nnflag = hxNonNegInitialCheck(mem);
+  /* HalyxReInit may have brought a new initial value. */
+  const int nnflag = hxNonNegCheckState(mem, mem->hx_nonneg, "Halyx");
   if (nnflag != HX_SUCCESS) return nnflag;
 
   if (mem->hx_iter == HX_NEWTON) {

@@ -111,8 +111,7 @@ extern "C" {
 
 /* Non-negativity constraints. */
 #define MSGHX_NNEG_MASK "mask has a component other than 0 or 1."
-#define MSGHX_NNEG_Y0 \
-  "At t = %lg, a component constrained to be non-negative is negative at the start."
+#define MSGHX_NNEG_STATE "At t = %lg, a component constrained to be non-negative is negative."
 
 /* Failures of a step or of the initial-step estimate, reported by the
  * driver; every one of them is formatted with (tn, h). */
@@ -464,15 +463,16 @@ void hxBDFStab(HalyxMem hx_mem);
 int hxSLdet(HalyxMem hx_mem);
 
 /* Non-negativity constraints (halyxs_nonneg.cpp); each does nothing
- * while the constraints are off. hxNonNegInitialCheck reports a negative
- * constrained initial value (HX_ILL_INPUT). hxNonNegTest follows a passed
+ * while the constraints are off (mask null). hxNonNegCheckState reports,
+ * for fname, a component of zn[0] that mask constrains and that is
+ * negative (HX_ILL_INPUT). hxNonNegTest follows a passed
  * error test: a constrained component of hx_y that is negative beyond its
  * error weight fails the attempt as hxDoErrorTest does, counted in
  * hx_nnegf and in *nefPtr; one within it is moved onto zero through the
  * correction, and hxNonNegSettle, after hxCompleteStep, makes it exactly
  * zero in zn[0]. hxNonNegClipOutput zeroes the negative constrained
  * components of an interpolated output. */
-int hxNonNegInitialCheck(HalyxMem hx_mem);
+int hxNonNegCheckState(HalyxMem hx_mem, N_Vector mask, const char *fname);
 int hxNonNegTest(HalyxMem hx_mem, int *nflagPtr, realtype saved_t, int *nefPtr);
 void hxNonNegSettle(HalyxMem hx_mem);
 void hxNonNegClipOutput(HalyxMem hx_mem, N_Vector yout);

@@ -73,6 +73,8 @@ int HalyxSetNonNegative(void *halyx_mem, N_Vector mask) {
   }
   if (!hxHasConstraintOps(mask)) return hxFail(mem, HX_ILL_INPUT, fname, MSGHX_BAD_NVECTOR);
   if (!hxIsMask(mem, mask)) return hxFail(mem, HX_ILL_INPUT, fname, MSGHX_NNEG_MASK);
+  /* Steps keep a constraint, they cannot restore one. */
+  if (hxNonNegCheckState(mem, mask, fname) != HX_SUCCESS) return HX_ILL_INPUT;
   if (N_VDotProd(mask, mask) == 0.0) {
     hxNonNegFree(mem);
     return HX_SUCCESS;
@@ -98,10 +100,10 @@ void hxNonNegFree(HalyxMem mem) {
   mem->hx_liw -= 2 * mem->hx_liw1;
 }
 
-int hxNonNegInitialCheck(HalyxMem mem) {
-  if (mem->hx_nonneg == nullptr) return HX_SUCCESS;
-  if (N_VConstrMask(mem->hx_nonneg, mem->hx_zn[0], mem->hx_nnviol)) return HX_SUCCESS;
-  hxProcessError(mem, HX_ILL_INPUT, HX_MODULE, "Halyx", MSGHX_NNEG_Y0, mem->hx_tn);
+int hxNonNegCheckState(HalyxMem mem, N_Vector mask, const char *fname) {
+  if (mask == nullptr) return HX_SUCCESS;
+  if (N_VConstrMask(mask, mem->hx_zn[0], mem->hx_tempv)) return HX_SUCCESS;
+  hxProcessError(mem, HX_ILL_INPUT, HX_MODULE, fname, MSGHX_NNEG_STATE, mem->hx_tn);
   return HX_ILL_INPUT;
 }
 

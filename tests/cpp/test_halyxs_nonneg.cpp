@@ -292,21 +292,34 @@ TEST(NonNegApi, NeedsAMemoryAfterInitialization) {
   EXPECT_TRUE(LastErrorIs(log, HX_NO_MALLOC, "HalyxSetNonNegative", "Attempt to call before HalyxInit."));
 }
 
-/* A negative constrained initial value is refused at the first call, also
- * after a re-initialization; the setting and a fresh counter survive
- * HalyxReInit. */
+/* A negative constrained value is refused when the constraints are set,
+ * and, after a re-initialization, at the first call; the setting and a
+ * fresh counter survive HalyxReInit. */
 TEST(NonNegApi, RefusesNegativeInitialValuesAndSurvivesReInit) {
+  const std::string negative = "At t = 0, a component constrained to be non-negative is negative.";
   Vec y;
   Mem mem = NewRobertson(0.0, {1.0, -1e-12, 0.0}, &y);
   ErrorLog log;
   log.Attach(mem.get());
-  ConstrainAll(mem.get(), 3);
+  Vec mask = MakeVec({1.0, 1.0, 0.0});
+  EXPECT_EQ(HalyxSetNonNegative(mem.get(), mask.get()), HX_ILL_INPUT);
+  EXPECT_TRUE(LastErrorIs(log, HX_ILL_INPUT, "HalyxSetNonNegative", negative));
+  At(mask.get(), 1) = 0.0;
+  ASSERT_EQ(HalyxSetNonNegative(mem.get(), mask.get()), HX_SUCCESS);
+  Vec all = NewVec(3, 1.0);
+  EXPECT_EQ(HalyxSetNonNegative(mem.get(), all.get()), HX_ILL_INPUT);
+  /* The mask in force is the one before, which y0 satisfies. */
   realtype t = 0.0;
-  EXPECT_EQ(Halyx(mem.get(), 1.0, y.get(), &t, HX_NORMAL), HX_ILL_INPUT);
-  EXPECT_TRUE(LastErrorIs(log, HX_ILL_INPUT, "Halyx",
-                          "At t = 0, a component constrained to be non-negative is negative at the start."));
+  ASSERT_EQ(Halyx(mem.get(), 1.0, y.get(), &t, HX_NORMAL), HX_SUCCESS);
 
   Vec y0 = MakeVec({1.0, 0.0, 0.0});
+  ASSERT_EQ(HalyxReInit(mem.get(), 0.0, y0.get()), HX_SUCCESS);
+  ConstrainAll(mem.get(), 3);
+  Vec bad = MakeVec({1.0, -1e-12, 0.0});
+  ASSERT_EQ(HalyxReInit(mem.get(), 0.0, bad.get()), HX_SUCCESS);
+  EXPECT_EQ(Halyx(mem.get(), 1.0, y.get(), &t, HX_NORMAL), HX_ILL_INPUT);
+  EXPECT_TRUE(LastErrorIs(log, HX_ILL_INPUT, "Halyx", negative));
+
   ASSERT_EQ(HalyxReInit(mem.get(), 0.0, y0.get()), HX_SUCCESS);
   ASSERT_EQ(Halyx(mem.get(), 4e10, y.get(), &t, HX_NORMAL), HX_SUCCESS);
   long first = 0, second = 0;

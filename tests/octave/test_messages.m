@@ -22,11 +22,6 @@
 %!  out = {s, t, y};
 %!endfunction
 
-%!function out = solve_from (opts, y0)
-%!  HalyxReInit (0, y0, opts);
-%!  out = solve_outputs (1);
-%!endfunction
-
 %!function out = solve_after_10 (fraction)
 %!  ## tout lies 'fraction' last steps back from the current time.
 %!  Halyx (10);
@@ -67,6 +62,7 @@
 %!    {}, R("NonNegative", [1 2; 3 1]), F, "NonNegative is not a real vector of component indices.", ""
 %!    {}, R("NonNegative", {1}), F, "NonNegative is not a real vector of component indices.", ""
 %!    {}, R("NonNegative", 1 + 1i), F, "NonNegative is not a real vector of component indices.", ""
+%!    {}, @(opts) {HalyxReInit(0, [1; -1; 1], HalyxSetOptions (opts, "NonNegative", [1 2]))}, "HalyxSetNonNegative", "At t = 0, a component constrained to be non-negative is negative.", ""
 %!    {}, R("NumRoots", 2), F, "RootsFn required for NumRoots > 0", ""
 %!    {}, R("LinearSolver", 5), F, ["Cannot parse LinearSolver." SOLVERS], ""
 %!    {}, R("LinearSolver", "dense"), F, ["LinearSolver has an illegal value." SOLVERS], ""
@@ -99,7 +95,6 @@
 %!    {}, S([1 3 2]), F, "tout values are not monotonic.", ""
 %!    {}, S([1 2], "OneStep"), F, "More than one tout value prohibited in ONE_STEP mode.", ""
 %!    {}, S(zeros (1, 0)), F, "tout is empty.", ""
-%!    {"NonNegative", 1:3}, @(opts) solve_from (opts, [1; -1; 1]), F, "At t = 0, a component constrained to be non-negative is negative at the start.", ""
 %!    {}, @(opts) {hxg(20, 1, "Normal")}, F, "Too few output arguments.", "hxg: "
 %!  };
 %!endfunction
