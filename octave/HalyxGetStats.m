@@ -4,7 +4,8 @@
 ##
 ## @var{stats} has the fields "nst" (steps), "nfe" (right-hand side
 ## evaluations), "nge" (empty; see "RootInfo"), "nsetups" (linear solver
-## setups), "netf" (error test failures), "nni" (nonlinear iterations),
+## setups), "netf" (error test failures), "nnegf" (steps retried because a
+## component of "NonNegative" went negative), "nni" (nonlinear iterations),
 ## "ncfn" (nonlinear convergence failures), "qlast" and "qcur" (last and
 ## next order), "h0used", "hlast", "hcur" (first, last and next step
 ## size), "tcur" (current internal time), and the sub-structures

@@ -41,6 +41,14 @@
 ## @item "NumRoots", "RootsFn"
 ## Number of event functions and the function that returns their values
 ## (see @code{help hxg_root}).
+## @item "NonNegative"
+## Indices of the components that must stay non-negative, as for
+## @code{odeset}: a step whose solution has one of them negative beyond its
+## tolerance is retried with a smaller step (counted in the statistics as
+## "nnegf"), and one negative within it is set to zero.  The initial values
+## of these components must not be negative.  Constraining a component
+## that the other, free ones drive below zero makes the steps shrink until
+## the solve fails.
 ## @item "SensDependent"
 ## Reserved for backward problems.
 ## @end table

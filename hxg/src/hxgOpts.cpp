@@ -62,6 +62,26 @@ int readAbsTol(const hxgOptionFields &f, long int n, hxgIntgrOptions *o)
   return HXG_FIELD_READ;
 }
 
+/* "NonNegative": a real vector of component indices, each an integer from
+ * 1 to n; repeated indices are allowed. */
+int readNonNegative(const hxgOptionFields &f, long int n, hxgIntgrOptions *o)
+{
+  const char *name = nameOf(HXG_OPT_NON_NEGATIVE);
+  const mxArray *a = f.get(name);
+  if (a == nullptr) return HXG_FIELD_ABSENT;
+  if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfDimensions(a) > 2 ||
+      (mxGetM(a) != 1 && mxGetN(a) != 1))
+    return f.fail("%s is not a real vector of component indices.", name);
+  const double *v = mxGetPr(a);
+  const double *end = v + mxGetNumberOfElements(a);
+  if (std::any_of(v, end, [](double x) { return !std::isfinite(x) || x != std::trunc(x); }))
+    return f.fail("%s has an index that is not an integer.", name);
+  if (std::any_of(v, end, [n](double x) { return x < 1 || x > static_cast<double>(n); }))
+    return f.fail("%s has an index outside 1 to N = %ld.", name, n);
+  for (const double *x = v; x != end; x++) o->nonneg.push_back(static_cast<long int>(*x) - 1);
+  return HXG_FIELD_READ;
+}
+
 void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o)
 {
   /* The largest order of the method. */
@@ -72,6 +92,7 @@ void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o)
   o->reltol = hxgOptionDefault(HXG_OPT_REL_TOL);
   o->Sabstol = hxgOptionDefault(HXG_OPT_ABS_TOL);
   o->Vabstol.clear();
+  o->nonneg.clear();
   o->hin = hxgOptionDefault(HXG_OPT_INITIAL_STEP);
   o->hmax = hxgOptionDefault(HXG_OPT_MAX_STEP);
   o->hmin = hxgOptionDefault(HXG_OPT_MIN_STEP);
@@ -134,6 +155,7 @@ int readForwardIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
   int r = f.number(nameOf(HXG_OPT_STOP_TIME), &o->tstop);
   if (r == HXG_FIELD_BAD) return -1;
   if (r == HXG_FIELD_READ) pb->TstopSet = 1;
+  if (readNonNegative(f, pb->n, o) == HXG_FIELD_BAD) return -1;
 
   int ng = 0;
   r = hxgReadIntegerAtLeast(f, HXG_OPT_NUM_ROOTS, 0, "is negative.", &ng);

@@ -30,6 +30,7 @@ struct hxgIntgrOptions {
   int ng;                       /* root functions ("NumRoots"); the record's ng
                                    follows once the integrator has them */
   std::vector<double> Vabstol;  /* vector absolute tolerance, n values */
+  std::vector<long int> nonneg; /* components kept non-negative, 0-based */
 };
 
 /* Linear solver and preconditioner options. */

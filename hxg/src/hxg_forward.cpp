@@ -8,6 +8,7 @@
  */
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "hxgOpts.h"
 #include "hxgWrap.h"
@@ -82,6 +83,19 @@ int setTolerances(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
   return HalyxSVtolerances(mem, o.reltol, abstol.get()) == HX_SUCCESS ? 0 : -1;
 }
 
+/* The components of "NonNegative" as the integrator's mask; none switches
+ * the constraints off, also those of an earlier set-up. */
+int setNonNegative(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
+{
+  if (o.nonneg.empty()) return HalyxSetNonNegative(mem, nullptr) == HX_SUCCESS ? 0 : -1;
+  std::vector<double> flags(pb->n, 0.0);
+  for (long int i : o.nonneg) flags[i] = 1.0;
+  hxgOwnedVector mask(N_VClone(pb->Y));
+  if (!mask) return fail("HalyxInit/HalyxReInit", "A memory request failed.");
+  PutData(mask.get(), flags.data(), pb->n);
+  return HalyxSetNonNegative(mem, mask.get()) == HX_SUCCESS ? 0 : -1;
+}
+
 /* The integrator's own number of steps per output time when "MaxNumSteps"
  * is 0. */
 constexpr long int HXG_MXSTEP_DEFAULT = 500;
@@ -96,7 +110,7 @@ int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
   hxgData->mxsteps = o.mxsteps > 0 ? o.mxsteps : HXG_MXSTEP_DEFAULT;
   if (pb->TstopSet && HalyxSetStopTime(mem, o.tstop) != HX_SUCCESS) return -1;
   if (HalyxSetStabLimDet(mem, o.sld) != HX_SUCCESS) return -1;
-  return 0;
+  return setNonNegative(mem, pb, o);
 }
 
 /* Rootfinding on, or off: a problem that had root functions and has none

@@ -26,6 +26,7 @@ constexpr hxgOptionKind INTEGER = HXG_KIND_INTEGER;
 constexpr hxgOptionKind FLAG = HXG_KIND_FLAG;
 constexpr hxgOptionKind TOLERANCE = HXG_KIND_TOLERANCE;
 constexpr hxgOptionKind VALUE = HXG_KIND_VALUE;
+constexpr hxgOptionKind INDICES = HXG_KIND_INDICES;
 
 /* The four shapes of a row:
  *   withDefault(id, name, kind, structure, problems, default)
@@ -72,6 +73,7 @@ constexpr hxgOption OPTIONS[] = {
     noDefault(HXG_OPT_STOP_TIME, "StopTime", NUMBER, INTGR, FWD),
     withDefault(HXG_OPT_NUM_ROOTS, "NumRoots", INTEGER, INTGR, FWD, 0),
     functionRow(HXG_OPT_ROOTS_FN, "RootsFn", INTGR, FWD, 1),
+    noDefault(HXG_OPT_NON_NEGATIVE, "NonNegative", INDICES, INTGR, FWD),
     withDefault(HXG_OPT_SENS_DEPENDENT, "SensDependent", FLAG, INTGR, BWD, 0),
     keywordRow(HXG_OPT_LINEAR_SOLVER, "LinearSolver", LINSOL, "Dense", nullptr),
     functionRow(HXG_OPT_JACOBIAN_FN, "JacobianFn", LINSOL, BOTH, 1),
@@ -98,8 +100,8 @@ constexpr bool rowsFollowIds()
 }
 static_assert(rowsFollowIds(), "one row per option, in the order of hxgOptionId");
 
-const char *const KIND_NAMES[] = {"number",    "integer",  "flag", "keyword",
-                                  "tolerance", "function", "value"};
+const char *const KIND_NAMES[] = {"number",   "integer", "flag",   "keyword",
+                                  "tolerance", "function", "value", "indices"};
 const char *const STRUCTURE_NAMES[] = {"integrator", "linear solver"};
 const char *const PROBLEM_NAMES[] = {"both", "forward", "backward"};
 

@@ -20,7 +20,8 @@ enum hxgOptionKind {
   HXG_KIND_KEYWORD,    /* one of a list of strings */
   HXG_KIND_TOLERANCE,  /* a scalar, or a vector with one value per component */
   HXG_KIND_FUNCTION,   /* a user function */
-  HXG_KIND_VALUE       /* any host value, handed to user functions */
+  HXG_KIND_VALUE,      /* any host value, handed to user functions */
+  HXG_KIND_INDICES     /* a vector of component indices, 1 to N */
 };
 
 /* The option structure an option belongs to. */
@@ -46,6 +47,7 @@ enum hxgOptionId {
   HXG_OPT_STOP_TIME,
   HXG_OPT_NUM_ROOTS,
   HXG_OPT_ROOTS_FN,
+  HXG_OPT_NON_NEGATIVE,
   HXG_OPT_SENS_DEPENDENT,
   HXG_OPT_LINEAR_SOLVER,
   HXG_OPT_JACOBIAN_FN,
@@ -89,7 +91,7 @@ int hxgOptionKeywordDefault(hxgOptionId id);
 
 /* The query mode: output 0 is a 1-by-K structure array, one element per
  * row, with the fields "name", "kind" ("number", "integer", "flag",
- * "keyword", "tolerance", "function", "value"), "default" (empty when the
+ * "keyword", "tolerance", "function", "value", "indices"), "default" (empty when the
  * row has none; a logical for flags, a string for keywords), "structure"
  * ("integrator", "linear solver"), "problems" ("both", "forward",
  * "backward") and "results" (empty but for functions). It needs no

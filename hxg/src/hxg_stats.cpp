@@ -14,10 +14,10 @@
 
 namespace {
 
-const char *const STATS_FIELDS[] = {"nst",    "nfe",    "nge",      "nsetups",  "netf",
-                                    "nni",    "ncfn",   "qlast",    "qcur",     "h0used",
-                                    "hlast",  "hcur",   "tcur",     "RootInfo", "QuadInfo",
-                                    "LSInfo", "FSAInfo"};
+const char *const STATS_FIELDS[] = {"nst",    "nfe",      "nge",      "nsetups", "netf",
+                                    "nnegf",  "nni",      "ncfn",     "qlast",   "qcur",
+                                    "h0used", "hlast",    "hcur",     "tcur",    "RootInfo",
+                                    "QuadInfo", "LSInfo", "FSAInfo"};
 constexpr int N_STATS_FIELDS = sizeof STATS_FIELDS / sizeof STATS_FIELDS[0];
 
 mxArray *newStruct(const char *const *names, int count)
@@ -39,10 +39,13 @@ int fillCounters(void *mem, mxArray *st)
                               &hcur, &tcur) != HX_SUCCESS)
     return -1;
   if (HalyxGetNonlinSolvStats(mem, &nni, &ncfn) != HX_SUCCESS) return -1;
+  long int nnegf = 0;
+  if (HalyxGetNumNonNegFails(mem, &nnegf) != HX_SUCCESS) return -1;
   setNumber(st, "nst", nst);
   setNumber(st, "nfe", nfe);
   setNumber(st, "nsetups", nsetups);
   setNumber(st, "netf", netf);
+  setNumber(st, "nnegf", nnegf);
   setNumber(st, "nni", nni);
   setNumber(st, "ncfn", ncfn);
   setNumber(st, "qlast", qlast);

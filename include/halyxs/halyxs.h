@@ -194,4 +194,7 @@ char *HalyxGetReturnFlagName(long int flag);
 /* Rootfinding set-up, part of the same public interface. */
 #include "halyxs/halyxs_root.h"
 
+/* Non-negativity constraints, part of the same public interface. */
+#include "halyxs/halyxs_nonneg.h"
+
 #endif

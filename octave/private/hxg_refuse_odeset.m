@@ -18,8 +18,9 @@ function hxg_refuse_odeset (options, who)
     "Jacobian", "\"JacobianFn\", called as J = fun (t, y, fy)"
     "Events", "\"RootsFn\" with \"NumRoots\", returning the event values g = fun (t, y)"
     "OutputFcn", "\"MonitorFn\", called as fun (call, t, y, yQ, yS)"
+    "NonNegative", "\"NonNegative\""
     "InitialSlope", ""; "JConstant", ""; "JPattern", ""; "MStateDependence", ""
-    "Mass", ""; "MassSingular", ""; "MvPattern", ""; "NonNegative", ""
+    "Mass", ""; "MassSingular", ""; "MvPattern", ""
     "NormControl", ""; "OutputSel", ""; "Refine", ""; "Stats", ""; "Vectorized", ""
   };
   if (! isstruct (options) || ! isscalar (options) || ! all (isfield (options, table(:, 1))))

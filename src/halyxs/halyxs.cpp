@@ -120,6 +120,7 @@ void hxResetState(HalyxMem m, realtype t0, N_Vector y0) {
   m->hx_nfe = 0;
   m->hx_ncfn = 0;
   m->hx_netf = 0;
+  m->hx_nnegf = 0;
   m->hx_nni = 0;
   m->hx_nsetups = 0;
   m->hx_nhnil = 0;
@@ -315,6 +316,7 @@ void HalyxFree(void **halyx_mem) {
   hxDetachLinearSolver(m);
 
   if (m->hx_nrtfn > 0) hxRootFreeArrays(m);
+  hxNonNegFree(m);
 
   std::free(m);
   *halyx_mem = nullptr;

@@ -282,6 +282,9 @@ int hxInitialSetup(HalyxMem mem) {
 
   if (mem->hx_efun(mem->hx_zn[0], mem->hx_ewt, hxEwtData(mem)) != 0)
     return hxError(mem, HX_ILL_INPUT, (mem->hx_itol == HX_WF) ? MSGHX_FAIL_EWT : MSGHX_BAD_EWT);
+  /* HalyxReInit may have brought a new initial value. */
+  const int nnflag = hxNonNegCheckState(mem, mem->hx_nonneg, "Halyx");
+  if (nnflag != HX_SUCCESS) return nnflag;
 
   if (mem->hx_iter == HX_NEWTON) {
     if (mem->hx_lsolve == nullptr) return hxError(mem, HX_ILL_INPUT, MSGHX_LSOLVE_NULL);
@@ -319,11 +322,13 @@ int Halyx(void *halyx_mem, realtype tout, N_Vector yout, realtype *tret, int ita
   if (mem->hx_nst == 0) {
     const int ier = hxFirstCall(mem, tout);
     if (ier != HX_SUCCESS) return ier;
-  } else {
-    int istate;
-    if (hxAnswerWithoutStepping(mem, tout, yout, tret, itask, &istate)) return istate;
   }
-  return hxStepLoop(mem, tout, yout, tret, itask);
+  int istate;
+  if (mem->hx_nst == 0 || !hxAnswerWithoutStepping(mem, tout, yout, tret, itask, &istate))
+    istate = hxStepLoop(mem, tout, yout, tret, itask);
+  /* An interpolated output may dip below a constraint the steps keep. */
+  hxNonNegClipOutput(mem, yout);
+  return istate;
 }
 
 }  // extern "C"

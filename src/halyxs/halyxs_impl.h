@@ -109,6 +109,10 @@ extern "C" {
 #define MSGHX_HNIL_DONE \
   "The above warning has been issued mxhnil times and will not be issued again for this problem."
 
+/* Non-negativity constraints. */
+#define MSGHX_NNEG_MASK "mask has a component other than 0 or 1."
+#define MSGHX_NNEG_STATE "At t = %lg, a component constrained to be non-negative is negative."
+
 /* Failures of a step or of the initial-step estimate, reported by the
  * driver; every one of them is formatted with (tn, h). */
 #define MSGHX_ERR_FAILS \
@@ -346,6 +350,13 @@ struct HalyxMemRec {
   long int hx_nge;         /* root-function evaluations */
   int *hx_gactive;         /* per function: 1 when active */
   int hx_mxgnull;          /* 1: warn about functions still zero */
+
+  /* Non-negativity constraints (halyxs_nonneg.cpp); off while hx_nonneg
+   * is null. */
+  N_Vector hx_nonneg;      /* 1 for a component kept >= 0, else 0 */
+  N_Vector hx_nnviol;      /* 1 where the tested solution is negative */
+  int hx_nnmoved;          /* 1 when the accepted step moved components onto 0 */
+  long int hx_nnegf;       /* attempts retried for a negative component */
 };
 
 /* The state's history columns under their usual name. */
@@ -454,6 +465,22 @@ void hxPrepareNextStep(HalyxMem hx_mem, realtype dsm);
 /* Stability limit detection (halyxs_sldet.cpp). */
 void hxBDFStab(HalyxMem hx_mem);
 int hxSLdet(HalyxMem hx_mem);
+
+/* Non-negativity constraints (halyxs_nonneg.cpp); each does nothing
+ * while the constraints are off (mask null). hxNonNegCheckState reports,
+ * for fname, a component of zn[0] that mask constrains and that is
+ * negative (HX_ILL_INPUT). hxNonNegTest follows a passed
+ * error test: a constrained component of hx_y that is negative beyond its
+ * error weight fails the attempt as hxDoErrorTest does, counted in
+ * hx_nnegf and in *nefPtr; one within it is moved onto zero through the
+ * correction, and hxNonNegSettle, after hxCompleteStep, makes it exactly
+ * zero in zn[0]. hxNonNegClipOutput zeroes the negative constrained
+ * components of an interpolated output. */
+int hxNonNegCheckState(HalyxMem hx_mem, N_Vector mask, const char *fname);
+int hxNonNegTest(HalyxMem hx_mem, int *nflagPtr, realtype saved_t, int *nefPtr);
+void hxNonNegSettle(HalyxMem hx_mem);
+void hxNonNegClipOutput(HalyxMem hx_mem, N_Vector yout);
+void hxNonNegFree(HalyxMem hx_mem);
 
 /* Driver helpers (halyxs_driver.cpp, halyxs_hin.cpp). */
 int hxInitialSetup(HalyxMem hx_mem);

@@ -140,10 +140,15 @@ int hxStep(HalyxMem mem) {
         hxDoErrorTest(mem, &nflag, saved_t, mem->hx_acnrm, &nef, &mem->hx_netf, &dsm);
     if (eflag == HX_STEP_RETRY) continue;
     if (eflag != HX_SUCCESS) return hxStepFailed(mem, eflag);
+
+    const int nnflag = hxNonNegTest(mem, &nflag, saved_t, &nef);
+    if (nnflag == HX_STEP_RETRY) continue;
+    if (nnflag != HX_SUCCESS) return hxStepFailed(mem, nnflag);
     break;
   }
 
   hxCompleteStep(mem);
+  hxNonNegSettle(mem);
   hxPrepareNextStep(mem, dsm);
 
   if (mem->hx_sldeton) hxBDFStab(mem);
