@@ -193,5 +193,6 @@ char *HalyxGetReturnFlagName(long int flag);
 
 /* Rootfinding set-up, part of the same public interface. */
 #include "halyxs/halyxs_root.h"
+#include "halyxs/halyxs_quad.h"
 
 #endif

@@ -88,6 +88,8 @@ int hxFirstCall(HalyxMem mem, realtype tout) {
     return HX_RHSFUNC_FAIL;
   }
   if (retval > 0) return hxError(mem, HX_FIRST_RHSFUNC_ERR, MSGHX_RHSFUNC_FIRST);
+  const int qflag = hxQuadFirstDerivative(mem);
+  if (qflag != HX_SUCCESS) return qflag;
   const int hflag = hxInitialStep(mem, tout);
   if (hflag != HX_SUCCESS) {
     /* zn[1] is not scaled: as after initialization, no step size is known. */
@@ -98,7 +100,8 @@ int hxFirstCall(HalyxMem mem, realtype tout) {
   mem->hx_hscale = mem->hx_h;
   mem->hx_h0u = mem->hx_h;
   mem->hx_hprime = mem->hx_h;
-  N_VScale(mem->hx_h, mem->hx_zn[1], mem->hx_zn[1]);
+  const realtype h = mem->hx_h;
+  hxForEachHistory(mem, [h](HXHistory *hist) { N_VScale(h, hist->zn[1], hist->zn[1]); });
 
   /* The initial root check; inert without root functions. */
   return hxRootFirstCall(mem);
@@ -157,13 +160,14 @@ int hxRefreshWeights(HalyxMem mem) {
     hxProcessError(mem, HX_ILL_INPUT, HX_MODULE, "Halyx", msg, mem->hx_tn);
     return HX_ILL_INPUT;
   }
-  return HX_SUCCESS;
+  return hxQuadRefreshWeights(mem);
 }
 
 /* Tolerance scale factor; fails when the tolerances are below what the
  * precision can deliver. */
 int hxCheckAccuracy(HalyxMem mem) {
-  const realtype nrm = N_VWrmsNorm(mem->hx_zn[0], mem->hx_ewt);
+  realtype nrm = N_VWrmsNorm(mem->hx_zn[0], mem->hx_ewt);
+  if (hxQuadControlled(mem)) nrm = hxQuadUpdateNorm(mem, nrm, mem->hx_znQ[0], mem->hx_ewtQ);
   mem->hx_tolsf = mem->hx_uround * nrm;
   if (mem->hx_tolsf > 1.0) {
     hxProcessError(mem, HX_TOO_MUCH_ACC, HX_MODULE, "Halyx", MSGHX_TOO_MUCH_ACC, mem->hx_tn);
@@ -283,6 +287,8 @@ int hxInitialSetup(HalyxMem mem) {
   mem->hx_e_data = mem->hx_user_efun ? mem->hx_user_data : mem;
   if (mem->hx_efun(mem->hx_zn[0], mem->hx_ewt, mem->hx_e_data) != 0)
     return hxError(mem, HX_ILL_INPUT, (mem->hx_itol == HX_WF) ? MSGHX_FAIL_EWT : MSGHX_BAD_EWT);
+  const int qflag = hxQuadInitialSetup(mem);
+  if (qflag != HX_SUCCESS) return qflag;
 
   if (mem->hx_iter == HX_NEWTON) {
     if (mem->hx_lsolve == nullptr) return hxError(mem, HX_ILL_INPUT, MSGHX_LSOLVE_NULL);
