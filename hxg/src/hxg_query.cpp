@@ -1,7 +1,7 @@
 /*
- * Queries and changes between solves: the derivative of the interpolating
- * polynomial and the error weights (mode 32), the user data and the stop
- * time (mode 33).
+ * Queries and changes between solves: the derivatives of the interpolating
+ * polynomials of the state and of the quadratures and the error weights
+ * (mode 32), the user data and the stop time (mode 33).
  */
 #include "hxg_fields.h"
 #include "hxg_inputs.h"
@@ -14,10 +14,12 @@
 namespace {
 
 /* Keys of mode 32. */
-enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_CHECKPOINTS = 4 };
+enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_QUAD_DKY = 3, HXG_GET_CHECKPOINTS = 4 };
 
-/* The k-th derivative at t, computed into the record's state vector. */
-int getDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray *value)
+/* The k-th derivative at t of the state (dky HalyxGetDky, v the record's
+ * Y) or of the quadratures (HalyxGetQuadDky, YQ), computed into v. */
+int getDky(int (*dky)(void *, double, int, N_Vector), N_Vector v, long int n, int nrhs,
+           const mxArray *prhs[], mxArray *value)
 {
   double t = 0.0;
   int k = 0;
@@ -29,9 +31,20 @@ int getDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray *value)
     hxgReport(HXG_ERROR, "HalyxGet", "t and k must be real scalars.");
     return -1;
   }
-  if (HalyxGetDky(hxgData->halyx_mem, t, k, pb->Y) != HX_SUCCESS) return -1;
-  GetData(pb->Y, mxGetPr(value), pb->n);
+  if (dky(hxgData->halyx_mem, t, k, v) != HX_SUCCESS) return -1;
+  GetData(v, mxGetPr(value), n);
   return 0;
+}
+
+int getQuadDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray **value)
+{
+  if (!pb->Quadr) {
+    hxgReport(HXG_ERROR, "HalyxGet", "Quadrature integration not activated.");
+    *value = mxCreateDoubleMatrix(0, 0, mxREAL);
+    return -1;
+  }
+  *value = mxCreateDoubleMatrix(pb->nq, 1, mxREAL);
+  return getDky(HalyxGetQuadDky, pb->YQ, pb->nq, nrhs, prhs, *value);
 }
 
 int getErrWeights(hxgPbData pb, mxArray *value)
@@ -59,7 +72,14 @@ int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs
     case HXG_GET_ERRWEIGHTS: {
       /* The value is a zero matrix when the integrator call fails. */
       mxArray *value = mxCreateDoubleMatrix(pb->n, 1, mxREAL);
-      status = key == HXG_GET_DKY ? getDky(pb, nrhs, prhs, value) : getErrWeights(pb, value);
+      status = key == HXG_GET_DKY ? getDky(HalyxGetDky, pb->Y, pb->n, nrhs, prhs, value)
+                                  : getErrWeights(pb, value);
+      hxgSetOutput(nlhs, plhs, 0, value);
+      break;
+    }
+    case HXG_GET_QUAD_DKY: {
+      mxArray *value = nullptr;
+      status = getQuadDky(pb, nrhs, prhs, &value);
       hxgSetOutput(nlhs, plhs, 0, value);
       break;
     }
