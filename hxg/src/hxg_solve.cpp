@@ -5,6 +5,7 @@
  * columns filled by interpolation. Outputs: status, the times reached, the
  * states and, when active, the quadratures, column by column.
  */
+#include <algorithm>
 #include <cmath>
 
 #include "hxgWrap.h"
@@ -218,11 +219,10 @@ int HXG_Solve(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *pr
     if (s.t_out != nullptr) mxDestroyArray(s.t_out);
     if (s.y_out != nullptr) mxDestroyArray(s.y_out);
     if (s.yq_out != nullptr) mxDestroyArray(s.yq_out);
-    hxgSetOutput(nlhs, plhs, 1, mxCreateDoubleMatrix(0, 0, mxREAL));
-    hxgSetOutput(nlhs, plhs, 2, mxCreateDoubleMatrix(0, 0, mxREAL));
-    if (s.pb->Quadr) hxgSetOutput(nlhs, plhs, 3, mxCreateDoubleMatrix(0, 0, mxREAL));
-    if (s.pb->Fsa)
-      hxgSetOutput(nlhs, plhs, s.pb->Quadr ? 4 : 3, mxCreateDoubleMatrix(0, 0, mxREAL));
+    /* Every requested output is empty, also those that a failed count
+     * check found in excess, which would otherwise be left undefined. */
+    for (int k = 1; k < std::max(nlhs, 3); k++)
+      hxgSetOutput(nlhs, plhs, k, mxCreateDoubleMatrix(0, 0, mxREAL));
     return -1;
   }
   hxgSetOutput(nlhs, plhs, 1, s.t_out);
