@@ -112,6 +112,24 @@
 %! HalyxFree ();
 
 %!test
+%! ## At a root and at a stop time the quadratures are those of the time
+%! ## returned, in the solve and, with a monitor, in the monitored solve.
+%! for mon = {{}, {"MonitorFn", @(varargin) [], "MonitorData", 1}}
+%!   opts = HalyxSetOptions ("RelTol", 1e-10, "AbsTol", 1e-12, "NumRoots", 1,
+%!                           "RootsFn", @(t, y) y - 0.5, mon{1}{:});
+%!   HalyxInit (@(t, y) -y, "Adams", "Functional", 0, 1, opts);
+%!   HalyxQuadInit (@(t, y) y, 0);
+%!   [s, t, y, yQ] = Halyx (2);
+%!   assert ([s, t, yQ], [2, log(2), 0.5], 1e-8);
+%!   HalyxInit (@(t, y) -y, "Adams", "Functional", 0, 1,
+%!              HalyxSetOptions ("RelTol", 1e-10, "AbsTol", 1e-12, "StopTime", 1.5, mon{1}{:}));
+%!   HalyxQuadInit (@(t, y) y, 0);
+%!   [s, t, y, yQ] = Halyx (2);
+%!   assert ([s, t, yQ], [1, 1.5, 1 - exp(-1.5)], 1e-8);
+%! endfor
+%! HalyxFree ();
+
+%!test
 %! ## The integrand gets the user data and may replace it; the right-hand
 %! ## side then sees the new data.
 %! function [yQd, flag, data] = counting (t, y, data)
