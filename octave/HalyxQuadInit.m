@@ -5,7 +5,9 @@
 ##
 ## The quadratures q(t) = yQ0 + integral from t0 to t of fQ(s, y(s)) ds
 ## are integrated together with the state; @code{Halyx} then returns them
-## as its fourth output.  Quadratures set up before are replaced.
+## as its fourth output.  Call it after @code{HalyxInit} or
+## @code{HalyxReInit} and before the first @code{Halyx}; quadratures set up
+## before are replaced.
 ##
 ## Inputs:
 ## @table @var

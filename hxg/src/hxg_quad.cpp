@@ -68,8 +68,11 @@ int firstInitialization(const mxArray *prhs[])
   hxgOwnedVector yq(NewVector(nq));
   if (!yq) return fail(QUAD_INIT, "A memory request failed.");
   PutData(yq.get(), mxGetPr(prhs[1]), nq);
-  /* The integrator's quadratures are replaced; until then there are none. */
-  pb->Quadr = 0;
+  /* Before the first step the integrator replaces its quadratures, and
+   * has none until that succeeded; later it refuses and keeps them. */
+  long int nst = 0;
+  if (HalyxGetNumSteps(mem, &nst) != HX_SUCCESS) return -1;
+  if (nst == 0) pb->Quadr = 0;
   if (HalyxQuadInit(mem, mxW_HalyxQUADfct, yq.get()) != HX_SUCCESS) return -1;
   hxgStoreHostValue(&pb->QUADfct, prhs[0]);
   if (pb->YQ != nullptr) N_VDestroy(pb->YQ);

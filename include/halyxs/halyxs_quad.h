@@ -19,7 +19,9 @@ extern "C" {
 typedef int (*HXQuadRhsFn)(realtype t, N_Vector y, N_Vector yQdot, void *user_data);
 
 /* Switches quadratures on with the initial values yQ0, whose vectors are
- * cloned from it; a second call replaces the quadratures of the first.
+ * cloned from it, before the first step after HalyxInit or HalyxReInit
+ * (HX_ILL_INPUT later); a second call replaces the quadratures of the
+ * first.
  * HalyxQuadReInit restarts them from new values and resets their counters,
  * keeping tolerances and the error-control setting. */
 int HalyxQuadInit(void *halyx_mem, HXQuadRhsFn fQ, N_Vector yQ0);

@@ -148,6 +148,8 @@ extern "C" {
 #define MSGHX_NO_QUAD "Quadrature integration not activated."
 #define MSGHX_NULL_FQ "fQ = NULL illegal."
 #define MSGHX_NULL_YQ0 "yQ0 = NULL illegal."
+#define MSGHX_QUAD_STARTED \
+  "Quadratures must be initialized before the first step; call HalyxReInit first."
 #define MSGHX_BAD_RELTOLQ "reltolQ < 0 illegal."
 #define MSGHX_BAD_ABSTOLQ "abstolQ has negative component(s) (illegal)."
 #define MSGHX_NULL_ABSTOLQ "abstolQ = NULL illegal."

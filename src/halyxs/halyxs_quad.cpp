@@ -39,8 +39,10 @@ void hxQuadSetActive(HalyxMem m, int on) {
   m->hx_quadr = on;
 }
 
-/* Clones the four work vectors, then znQ[0..qmax], from tmpl; on a failed
- * clone destroys every vector made and returns false. */
+/* Clones the four work vectors, then znQ[0..qmax_alloc], from tmpl; on a
+ * failed clone destroys every vector made and returns false. The history
+ * gets the columns of the state's: after a lowered maximum order the next
+ * step may still move the kept correction down from a higher column. */
 bool hxQuadAllocVectors(HalyxMem m, N_Vector tmpl) {
   for (int i = 0; i < HX_QUAD_WORK; i++) {
     N_Vector v = N_VClone(tmpl);
@@ -50,14 +52,15 @@ bool hxQuadAllocVectors(HalyxMem m, N_Vector tmpl) {
     }
     *hxQuadWorkVector(m, i) = v;
   }
-  if (!hxHistoryAlloc(&m->hx_quadHist, tmpl, m->hx_qmax)) {
+  const int qmax = m->hx_qmax_alloc;
+  if (!hxHistoryAlloc(&m->hx_quadHist, tmpl, qmax)) {
     hxQuadFreeWork(m, HX_QUAD_WORK);
     return false;
   }
   m->hx_quadHist.acor = m->hx_acorQ;
   m->hx_quadHist.ewt = m->hx_ewtQ;
-  m->hx_lrw += (m->hx_qmax + 1 + HX_QUAD_WORK) * m->hx_lrw1Q;
-  m->hx_liw += (m->hx_qmax + 1 + HX_QUAD_WORK) * m->hx_liw1Q;
+  m->hx_lrw += (qmax + 1 + HX_QUAD_WORK) * m->hx_lrw1Q;
+  m->hx_liw += (qmax + 1 + HX_QUAD_WORK) * m->hx_liw1Q;
   m->hx_QuadMallocDone = 1;
   return true;
 }
@@ -150,6 +153,9 @@ int HalyxQuadInit(void *halyx_mem, HXQuadRhsFn fQ, N_Vector yQ0) {
   if (m == nullptr) return HX_MEM_NULL;
   if (fQ == nullptr) return hxFail(m, HX_ILL_INPUT, fname, MSGHX_NULL_FQ);
   if (yQ0 == nullptr) return hxFail(m, HX_ILL_INPUT, fname, MSGHX_NULL_YQ0);
+  /* The history of the quadratures is loaded by the first step; set up
+   * later, it would start from columns that no step has filled. */
+  if (m->hx_nst > 0) return hxFail(m, HX_ILL_INPUT, fname, MSGHX_QUAD_STARTED);
 
   /* A second initialization replaces the first instead of orphaning its
    * vectors. */
@@ -161,9 +167,10 @@ int HalyxQuadInit(void *halyx_mem, HXQuadRhsFn fQ, N_Vector yQ0) {
   m->hx_liw1Q = liw1Q;
   if (!hxQuadAllocVectors(m, yQ0)) return hxFail(m, HX_MEM_FAIL, fname, MSGHX_MEM_FAIL);
 
-  /* Defined values for the outputs before the first step. */
+  /* Defined values for the outputs and the columns before the first step. */
   N_VConst(0.0, m->hx_ewtQ);
   N_VConst(0.0, m->hx_acorQ);
+  for (int j = 1; j <= m->hx_qmax_allocQ; j++) N_VConst(0.0, m->hx_znQ[j]);
   N_VScale(1.0, yQ0, m->hx_znQ[0]);
   m->hx_fQ = fQ;
   m->hx_nfQe = 0;

@@ -454,16 +454,34 @@ TEST(QuadSetup, ReInitFreeAndWorkspace) {
   EXPECT_EQ(f.Solve(3.0), HX_SUCCESS);
 }
 
-/* Quadratures set up under a lower maximum order have fewer columns: the
- * maximum cannot go back up past them. */
-TEST(QuadSetup, MaxOrderBoundedByTheQuadratureColumns) {
+/* Quadratures are set up before the first step: later they would start
+ * from an empty history. After a re-initialization with a lowered maximum
+ * order the first step moves the correction kept in the highest column of
+ * the last run down to the new maximum in every history, the quadratures'
+ * too; the integration is correct, and the maximum may rise again. */
+TEST(QuadSetup, SetUpBeforeTheFirstStep) {
   Fixture f(false);
+  ASSERT_EQ(HalyxSStolerances(f.mem.get(), 1e-10, 1e-12), HX_SUCCESS);
+  ASSERT_EQ(f.Solve(1.0), HX_SUCCESS);
+  EXPECT_EQ(HalyxQuadInit(f.mem.get(), DecayIntegrands, f.q0.get()), HX_ILL_INPUT);
+  EXPECT_TRUE(LastErrorIs(f.log, HX_ILL_INPUT, "HalyxQuadInit",
+                          "Quadratures must be initialized before the first step; call "
+                          "HalyxReInit first."));
+  int q = 0;
+  HalyxGetLastOrder(f.mem.get(), &q);
+  ASSERT_GT(q, 3);
   ASSERT_EQ(HalyxSetMaxOrd(f.mem.get(), 3), HX_SUCCESS);
+  Vec y0 = MakeVec({1.0});
+  ASSERT_EQ(HalyxReInit(f.mem.get(), 0.0, y0.get()), HX_SUCCESS);
   ASSERT_EQ(HalyxQuadInit(f.mem.get(), DecayIntegrands, f.q0.get()), HX_SUCCESS);
-  EXPECT_EQ(HalyxSetMaxOrd(f.mem.get(), 5), HX_ILL_INPUT);
-  EXPECT_EQ(HalyxSetMaxOrd(f.mem.get(), 2), HX_SUCCESS);
-  EXPECT_EQ(HalyxSetMaxOrd(f.mem.get(), 3), HX_SUCCESS);
-  EXPECT_EQ(f.Solve(1.0), HX_SUCCESS);
+  ASSERT_EQ(f.Solve(2.0), HX_SUCCESS);
+  realtype t = 0.0, want[2];
+  ASSERT_EQ(HalyxGetQuad(f.mem.get(), &t, f.q.get()), HX_SUCCESS);
+  DecayIntegrals(2.0, want);
+  EXPECT_NEAR(At(f.q.get(), 0), want[0], 1e-7);
+  EXPECT_NEAR(At(f.q.get(), 1), want[1], 1e-7);
+  EXPECT_EQ(HalyxSetMaxOrd(f.mem.get(), 12), HX_SUCCESS);
+  EXPECT_EQ(f.Solve(3.0), HX_SUCCESS);
 }
 
 /* ---- faulty integrands ---- */

@@ -76,6 +76,12 @@
 %!  out = call ();
 %!endfunction
 
+%!function out = quad_after_solve ()
+%!  ## Quadratures set up once the integration has taken steps.
+%!  Halyx (1);
+%!  out = {HalyxQuadInit(@(t, y) y(1:2), [0; 0])};
+%!endfunction
+
 %!function out = quad_get (t, k)
 %!  ## The status of the quadratures' derivative query.
 %!  [~, status] = HalyxGet ("DerivQuadrature", t, k);
@@ -100,6 +106,7 @@
 %!    {}, @(opts) quad_then (@() {hxg(20, 1, "Normal")}), "Halyx", "Too few output arguments.", "hxg: "
 %!    {}, @(opts) quad_then (@() nthargout (1:5, @hxg, 20, 1, "Normal")), "Halyx", "Too many output arguments.", "hxg: "
 %!    {}, @(opts) quad_then (@() quad_get (0, 2)), "HalyxGetQuadDky", "Illegal value for k.", ""
+%!    {}, @(opts) quad_after_solve (), "HalyxQuadInit", "Quadratures must be initialized before the first step; call HalyxReInit first.", ""
 %!    {}, @(opts) quad_get (0, 0), "HalyxGet", "Quadrature integration not activated.", ""
 %!  };
 %!endfunction

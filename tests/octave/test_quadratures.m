@@ -105,7 +105,13 @@
 %! assert (HalyxGetStats ().QuadInfo.nfQe, 0);
 %! [s, t, y, yQ] = Halyx (1);
 %! assert (yQ, 1 + [2; 4] * (1 - exp (-1)), 1e-7);
-%! ## A second HalyxQuadInit replaces the quadratures, here by three.
+%! ## Quadratures are set up before the first step; a second HalyxQuadInit
+%! ## replaces them, here by three.
+%! fail ("HalyxQuadInit (@(t, y) [y; y; y], zeros (3, 1))",
+%!       "Error using ==> HalyxQuadInit\nQuadratures must be initialized before the first step; call HalyxReInit first.");
+%! [s, t, y, yQ] = Halyx (1.5);
+%! assert (rows (yQ), 2);
+%! HalyxReInit (0, 1, opts);
 %! HalyxQuadInit (@(t, y) [y; y; y], zeros (3, 1));
 %! [s, t, y, yQ] = Halyx (2);
 %! assert (size (yQ), [3, 1]);
