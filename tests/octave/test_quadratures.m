@@ -35,6 +35,25 @@
 %! endfor
 
 %!test
+%! ## A nonlinear problem without a closed form: the integrals agree with
+%! ## lsode on the system augmented by them, at tight tolerances.
+%! f = @(t, y) [y(1) * (1 - y(2)); y(2) * (y(1) - 1)];
+%! fQ = @(t, y) [y(1); y(1) * y(2)];
+%! tout = [1 3 6];
+%! lsode_options ("relative tolerance", 1e-12);
+%! lsode_options ("absolute tolerance", 1e-12);
+%! ref = lsode (@(z, t) [f(t, z(1:2)); fQ(t, z(1:2))], [2; 1; 0; 0], [0 tout]);
+%! lsode_options ("relative tolerance", sqrt (eps));
+%! lsode_options ("absolute tolerance", sqrt (eps));
+%! opts = HalyxSetOptions ("RelTol", 1e-10, "AbsTol", 1e-12);
+%! for errcon = [false true]
+%!   qopts = HalyxSetQuadOptions ("ErrControl", errcon, "RelTol", 1e-10, "AbsTol", 1e-12);
+%!   [yQ, st, t, y] = integrate (f, [2; 1], fQ, [0; 0], tout, "Adams", "Functional", opts, qopts);
+%!   assert (y, ref(2:end, 1:2)', 1e-7);
+%!   assert (yQ, ref(2:end, 3:4)', 1e-7);
+%! endfor
+
+%!test
 %! ## A fast integrand beside a slow state with a loose tolerance: without
 %! ## error control the steps are those of the state and the integral is
 %! ## poor; a quadrature tolerance takes more steps the tighter it is and
