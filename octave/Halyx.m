@@ -1,6 +1,7 @@
 ## -*- texinfo -*-
 ## @deftypefn  {} {[@var{status}, @var{t}, @var{y}] =} Halyx (@var{tout})
 ## @deftypefnx {} {[@var{status}, @var{t}, @var{y}] =} Halyx (@var{tout}, @var{itask})
+## @deftypefnx {} {[@var{status}, @var{t}, @var{y}, @var{yQ}] =} Halyx (@dots{})
 ## Integrate the current HALYXS problem to one or several output times.
 ##
 ## Inputs:
@@ -25,6 +26,9 @@
 ## The times reached, one per output time (a row).
 ## @item y
 ## The states at those times, one column each.
+## @item yQ
+## With quadratures (@code{HalyxQuadInit}), which then need this output:
+## their values at those times, one column each.
 ## @end table
 ##
 ## Each call continues from where the last one stopped.  With a monitor

@@ -1,5 +1,6 @@
 ## -*- texinfo -*-
 ## @deftypefn  {} {[@var{dky}, @var{status}] =} HalyxGet ("DerivSolution", @var{t}, @var{k})
+## @deftypefnx {} {[@var{dkyQ}, @var{status}] =} HalyxGet ("DerivQuadrature", @var{t}, @var{k})
 ## @deftypefnx {} {[@var{ewt}, @var{status}] =} HalyxGet ("ErrorWeights")
 ## @deftypefnx {} {[@var{data}, @var{status}] =} HalyxGet ("UserData")
 ## @deftypefnx {} {[@var{data}, @var{status}] =} HalyxGet ("MonitorData")
@@ -8,6 +9,8 @@
 ## "DerivSolution": the @var{k}-th derivative (k = 0 gives the solution
 ## itself) at time @var{t} of the polynomial that interpolates the solution
 ## over the last internal step; @var{t} must lie in that step.
+## "DerivQuadrature": the same for the quadratures of @code{HalyxQuadInit}
+## (one value per quadrature; k = 1 gives their integrands).
 ## "ErrorWeights": the weights 1/(RelTol*|y_i| + AbsTol_i) of the error
 ## norm.  Both are columns with one value per component.  "UserData" and
 ## "MonitorData": the user data and the monitor data as they are now, after
@@ -33,6 +36,7 @@ function [value, status] = HalyxGet (key, varargin)
   endif
   ## key, further inputs it takes, what they are
   keys = {"DerivSolution", 2, "needs the time T and the order K"
+          "DerivQuadrature", 2, "needs the time T and the order K"
           "ErrorWeights", 0, "takes no further inputs"
           "UserData", 0, "takes no further inputs"
           "MonitorData", 0, "takes no further inputs"};
@@ -72,5 +76,5 @@ endfunction
 %! assert ({HalyxGet("MonitorData"), HalyxGet("UserData")}, {[], []});
 %! HalyxFree ();
 
-%!error <unknown key 'Foo'; valid keys are DerivSolution, ErrorWeights, UserData, MonitorData> HalyxGet ("Foo")
+%!error <unknown key 'Foo'; valid keys are DerivSolution, DerivQuadrature, ErrorWeights, UserData, MonitorData> HalyxGet ("Foo")
 %!error <"UserData" takes no further inputs> HalyxGet ("UserData", 1)

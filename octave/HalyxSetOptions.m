@@ -79,58 +79,10 @@
 ## @end deftypefn
 function options = HalyxSetOptions (varargin)
   rows = hxg_option_table ("integrator", "linear solver");
-  names = {rows.name};
   if (nargin == 0 && nargout == 0)
-    list_options (rows);
+    hxg_list_options ("HALYXS options:", rows);
+    printf ("A count or step size of 0 leaves the choice to the integrator or solver.\n");
     return;
   endif
-
-  options = cell2struct (cell (numel (names), 1), names, 1);
-  args = varargin;
-  if (! isempty (args) && isstruct (args{1}))
-    old = args{1};
-    hxg_refuse_odeset (old, "HalyxSetOptions");
-    if (! isscalar (old))
-      hxg_fail ("HalyxSetOptions", "OLD must be a scalar structure");
-    endif
-    for [value, field] = old
-      options.(canonical_name (field, names)) = value;
-    endfor
-    args(1) = [];
-  endif
-  if (mod (numel (args), 2) != 0)
-    hxg_fail ("HalyxSetOptions", "options must be given as NAME, VALUE pairs");
-  endif
-  for k = 1:2:numel (args)
-    if (! ischar (args{k}) || ! isrow (args{k}))
-      hxg_fail ("HalyxSetOptions", "option names must be strings");
-    endif
-    options.(canonical_name (args{k}, names)) = args{k+1};
-  endfor
-endfunction
-
-function list_options (rows)
-  printf ("HALYXS options:\n");
-  for r = rows
-    d = r.default;
-    if (isempty (d))
-      printf ("  %s\n", r.name);
-    elseif (ischar (d))
-      printf ("  %-16s default \"%s\"\n", r.name, d);
-    elseif (islogical (d))
-      printf ("  %-16s default %s\n", r.name, {"false", "true"}{d + 1});
-    else
-      printf ("  %-16s default %g\n", r.name, d);
-    endif
-  endfor
-  printf ("A count or step size of 0 leaves the choice to the integrator or solver.\n");
-endfunction
-
-function name = canonical_name (name, names)
-  k = find (strcmpi (name, names));
-  if (isempty (k))
-    hxg_fail ("HalyxSetOptions", "unknown option '%s'; valid options are:\n  %s", name,
-              strjoin (names, ", "));
-  endif
-  name = names{k};
+  options = hxg_set_options ("HalyxSetOptions", rows, varargin{:});
 endfunction

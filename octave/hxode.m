@@ -92,7 +92,7 @@ function varargout = hxode (odefun, tspan, y0, options, varargin)
   ## own output functions would release it under the running loop.
   persistent busy = false;
   if (busy)
-    error ("hxode: hxode cannot be called from the user functions of a running hxode");
+    error ("halyxs:hxode", "hxode: hxode cannot be called from the user functions of a running hxode");
   endif
   pb = hxode_problem (odefun, tspan, y0, options, varargin);
   pb.want_dense = (nargout <= 1);

@@ -135,6 +135,28 @@ endfunction\n\
   return dispatch("hxg_rhs", args, 2);
 }
 
+DEFUN_DLD(hxg_rhsQ, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{yQd}, @var{flag}, @var{new_data}] =} hxg_rhsQ (@var{t}, @var{y}, @var{fct}, @var{data})\n\
+Call the user's quadrature integrand for the HALYXS module.\n\
+\n\
+The user function is called as @code{@var{yQd} = fun (@var{t}, @var{y})}\n\
+(with @var{data} last when the problem has user data) and returns the\n\
+integrands of the quadratures set up by @code{HalyxQuadInit}, one per\n\
+quadrature; optionally a @var{flag} (0 success, positive: recoverable\n\
+failure, negative: stop) and new user data.  The module calls this\n\
+function; users do not.\n\
+\n\
+Example, the integrals of y(1) and of y(1)^2:\n\
+@example\n\
+fQ = @@(t, y) [y(1); y(1)^2];\n\
+@end example\n\
+@seealso{HalyxQuadInit, hxg_rhs}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_rhsQ", args, 2);
+}
+
 DEFUN_DLD(hxg_root, args, ,
           "-*- texinfo -*-\n\
 @deftypefn {} {[@var{g}, @var{flag}, @var{new_data}] =} hxg_root (@var{t}, @var{y}, @var{fct}, @var{data})\n\

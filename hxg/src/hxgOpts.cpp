@@ -18,6 +18,11 @@ namespace {
 
 const char *readerName(int fwd) { return fwd ? "HalyxInit/HalyxReInit" : "HalyxInitB/HalyxReInitB"; }
 
+const char *quadReaderName(int fwd)
+{
+  return fwd ? "HalyxQuadInit/HalyxQuadReInit" : "HalyxQuadInitB/HalyxQuadReInitB";
+}
+
 const char *nameOf(hxgOptionId id) { return hxgOptionName(id); }
 
 /* The integrator keeps several arrays of this length and every call of the
@@ -33,10 +38,12 @@ int nonNegative(const hxgOptionFields &f, hxgOptionId id, double *v)
   return r;
 }
 
-/* "AbsTol": a non-negative scalar, or a vector of n non-negative values. */
-int readAbsTol(const hxgOptionFields &f, long int n, hxgIntgrOptions *o)
+/* An absolute tolerance: a non-negative scalar (*itol 0), or a vector of
+ * n non-negative values (*itol 1); count names n in the message. */
+int readAbsTol(const hxgOptionFields &f, hxgOptionId id, long int n, const char *count,
+               int *itol, double *Sabstol, std::vector<double> *Vabstol)
 {
-  const char *name = nameOf(HXG_OPT_ABS_TOL);
+  const char *name = nameOf(id);
   const mxArray *a = f.get(name);
   if (a == nullptr) return HXG_FIELD_ABSENT;
   size_t rows = mxGetM(a), cols = mxGetN(a);
@@ -48,17 +55,17 @@ int readAbsTol(const hxgOptionFields &f, long int n, hxgIntgrOptions *o)
   if (len == 1) {
     if (std::isnan(v[0])) return f.fail("%s is NaN.", name);
     if (v[0] < 0) return f.fail("%s is negative.", name);
-    o->itol = 0;
-    o->Sabstol = v[0];
+    *itol = 0;
+    *Sabstol = v[0];
     return HXG_FIELD_READ;
   }
-  if (len != n) return f.fail("%s does not contain N elements.", name);
+  if (len != n) return f.fail("%s does not contain %s elements.", name, count);
   if (std::any_of(v, v + len, [](double x) { return std::isnan(x); }))
     return f.fail("%s has a NaN component.", name);
   if (std::any_of(v, v + len, [](double x) { return x < 0; }))
     return f.fail("%s has a negative component.", name);
-  o->itol = 1;
-  o->Vabstol.assign(v, v + len);
+  *itol = 1;
+  Vabstol->assign(v, v + len);
   return HXG_FIELD_READ;
 }
 
@@ -131,7 +138,9 @@ int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
 {
   f.hostValue(nameOf(HXG_OPT_USER_DATA), &pb->mtlb_data);
   if (nonNegative(f, HXG_OPT_REL_TOL, &o->reltol) == HXG_FIELD_BAD) return -1;
-  if (readAbsTol(f, pb->n, o) == HXG_FIELD_BAD) return -1;
+  if (readAbsTol(f, HXG_OPT_ABS_TOL, pb->n, "N", &o->itol, &o->Sabstol, &o->Vabstol) ==
+      HXG_FIELD_BAD)
+    return -1;
   if (readMaxNumSteps(f, o) == HXG_FIELD_BAD) return -1;
   if (readMaxOrder(f, o) == HXG_FIELD_BAD) return -1;
   if (f.number(nameOf(HXG_OPT_INITIAL_STEP), &o->hin) == HXG_FIELD_BAD) return -1;
@@ -233,4 +242,30 @@ int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,
   const hxgLinearSolver *s = hxgFindLinearSolver(thisPb->LS);
   if (s == nullptr || s->readOptions == nullptr) return 0;
   return s->readOptions(f, thisPb, opts);
+}
+
+int get_QuadOptions(const mxArray *options, hxgPbData thisPb, int fwd, long int Nq,
+                    hxgQuadOptions *opts)
+{
+  (void)thisPb;
+  opts->rhs_s = static_cast<int>(hxgOptionDefault(HXG_OPT_QUAD_SENS_DEPENDENT));
+  opts->errconQ = static_cast<int>(hxgOptionDefault(HXG_OPT_QUAD_ERR_CONTROL));
+  opts->itolQ = 0;
+  opts->reltolQ = hxgOptionDefault(HXG_OPT_QUAD_REL_TOL);
+  opts->SabstolQ = hxgOptionDefault(HXG_OPT_QUAD_ABS_TOL);
+  opts->VabstolQ.clear();
+  hxgOptionFields f(options, quadReaderName(fwd));
+  if (f.empty()) return 0;
+  if (!f.checkStructure()) return -1;
+
+  if (!fwd && f.flag(nameOf(HXG_OPT_QUAD_SENS_DEPENDENT), &opts->rhs_s) == HXG_FIELD_BAD)
+    return -1;
+  if (f.flag(nameOf(HXG_OPT_QUAD_ERR_CONTROL), &opts->errconQ) == HXG_FIELD_BAD) return -1;
+  /* Tolerances matter only under error control. */
+  if (!opts->errconQ) return 0;
+  if (nonNegative(f, HXG_OPT_QUAD_REL_TOL, &opts->reltolQ) == HXG_FIELD_BAD) return -1;
+  if (readAbsTol(f, HXG_OPT_QUAD_ABS_TOL, Nq, "Nq", &opts->itolQ, &opts->SabstolQ,
+                 &opts->VabstolQ) == HXG_FIELD_BAD)
+    return -1;
+  return 0;
 }

@@ -43,6 +43,16 @@ struct hxgLinSolvOptions {
   int maxl;                     /* Krylov dimension; 0: the solver's default */
 };
 
+/* Quadrature options. */
+struct hxgQuadOptions {
+  int rhs_s;                    /* backward: quadratures depend on sensitivities */
+  int errconQ;                  /* 1: quadratures under error control */
+  int itolQ;                    /* 0: scalar AbsTol, 1: vector AbsTol */
+  double reltolQ;               /* relative tolerance */
+  double SabstolQ;              /* scalar absolute tolerance */
+  std::vector<double> VabstolQ; /* vector absolute tolerance, Nq values */
+};
+
 /* fwd is 1 for the forward problem, 0 for a backward one; lmm is the
  * problem's method (1 Adams, 2 BDF). opts->tstop is left as it is unless
  * "StopTime" is given. The number of root functions goes to opts->ng, not
@@ -52,6 +62,11 @@ struct hxgLinSolvOptions {
  * apart). */
 int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
                      hxgIntgrOptions *opts);
+
+/* Nq is the number of quadratures; the tolerances are read only under
+ * "ErrControl". */
+int get_QuadOptions(const mxArray *options, hxgPbData thisPb, int fwd, long int Nq,
+                    hxgQuadOptions *opts);
 
 /* Sets the record's LS and PM only for the fields that are given. */
 int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,

@@ -1,6 +1,7 @@
 /*
- * Host callbacks of the forward problem: right-hand side, root functions,
- * dense and band Jacobians, and the monitor. Each wrapper passes the time
+ * Host callbacks of the forward problem: right-hand side, quadrature
+ * integrand, root functions, dense and band Jacobians, and the monitor.
+ * Each wrapper passes the time
  * and copies of the integrator's vectors with the record's function and
  * user data to a dispatcher, which calls the user's function and returns
  * [result, flag, new_data]. A non-zero flag goes back to the integrator
@@ -100,21 +101,34 @@ void UpdateMonitorData(mxArray *new_mtlb_data, hxgPbData pb)
   replaceHostValue(&pb->MONdata, new_mtlb_data);
 }
 
-int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data)
+/* A user function of (t, y) whose result, nout values, goes into out. */
+int runVectorFunction(const char *dispatcher, const char *what, const mxArray *fct, realtype t,
+                      N_Vector y, N_Vector out, long int nout, hxgPbData pb)
 {
-  auto pb = static_cast<hxgPbData>(user_data);
-  hxgHostCall call("hxg_rhs", "right-hand side function");
+  hxgHostCall call(dispatcher, what);
   call.time(t);
   call.vector(y, pb->n);
-  call.pass(pb->RHSfct);
+  call.pass(fct);
   call.pass(pb->mtlb_data);
   int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
-  const double *yd_host = call.vectorResult(pb->n);
-  if (yd_host == nullptr) return HXG_UNRECOVERABLE;
-  if (checkFinite(yd_host, pb->n, "right-hand side function", t) != 0) return HXG_RECOVERABLE;
-  PutData(yd, yd_host, pb->n);
+  const double *result = call.vectorResult(nout);
+  if (result == nullptr) return HXG_UNRECOVERABLE;
+  if (checkFinite(result, nout, what, t) != 0) return HXG_RECOVERABLE;
+  PutData(out, result, nout);
   return 0;
+}
+
+int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  return runVectorFunction("hxg_rhs", "right-hand side function", pb->RHSfct, t, y, yd, pb->n, pb);
+}
+
+int mxW_HalyxQUADfct(realtype t, N_Vector y, N_Vector yQd, void *user_data)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  return runVectorFunction("hxg_rhsQ", "quadrature function", pb->QUADfct, t, y, yQd, pb->nq, pb);
 }
 
 int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data)

@@ -13,6 +13,7 @@
 
 /* Integrator callbacks (forward problem). */
 int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data);
+int mxW_HalyxQUADfct(realtype t, N_Vector y, N_Vector yQd, void *user_data);
 int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data);
 int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
                       void *user_data, N_Vector tmp1, N_Vector tmp2, N_Vector tmp3);

@@ -29,13 +29,13 @@ const std::vector<hxgModeEntry> &hxgModeTable(void)
 {
   static const std::vector<hxgModeEntry> table = {
       {1, "HXG_Initialization", "HalyxInit", 0, 6, 0, 0, HXG_Initialization, 0},
-      {2, "HXG_QuadInitialization", "HalyxQuadInit", 0, 3, 0, 1, nullptr, 0},
+      {2, "HXG_QuadInitialization", "HalyxQuadInit", 0, 3, 0, 1, HXG_QuadInitialization, 0},
       {3, "HXG_SensInitialization", "HalyxSensInit", 0, 4, 0, 1, nullptr, 0},
       {4, "HXG_AdjInitialization", "HalyxAdjInit", 0, 2, 0, 1, nullptr, 0},
       {5, "HXG_InitializationB", "HalyxInitB", 0, 6, 1, 1, nullptr, 0},
       {6, "HXG_QuadInitializationB", "HalyxQuadInitB", 0, 4, 0, 1, nullptr, 0},
       {11, "HXG_Initialization", "HalyxReInit", 1, 3, 0, 1, HXG_Initialization, 0},
-      {12, "HXG_QuadInitialization", "HalyxQuadReInit", 1, 2, 0, 1, nullptr, 0},
+      {12, "HXG_QuadInitialization", "HalyxQuadReInit", 1, 2, 0, 1, HXG_QuadInitialization, 0},
       {13, "HXG_SensInitialization", "HalyxSensReInit", 1, 2, 0, 1, nullptr, 0},
       {14, "HXG_AdjInitialization", "HalyxAdjReInit", 1, 0, 0, 1, nullptr, 0},
       {15, "HXG_InitializationB", "HalyxReInitB", 1, 4, 0, 1, nullptr, 0},

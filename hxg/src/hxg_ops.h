@@ -11,6 +11,8 @@
 #include "hxg.h"
 
 int HXG_Initialization(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+int HXG_QuadInitialization(int action, int nlhs, mxArray *plhs[], int nrhs,
+                           const mxArray *prhs[]);
 int HXG_Solve(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 int HXG_Set(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);

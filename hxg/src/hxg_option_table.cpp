@@ -18,6 +18,7 @@ const hxgKeyword PREC_MODULES[] = {{"BandPre", HXG_PM_BANDPRE}, {"BBDPre", HXG_P
 /* Short names for the columns of the rows below. */
 constexpr hxgOptionStructure INTGR = HXG_STRUCT_INTEGRATOR;
 constexpr hxgOptionStructure LINSOL = HXG_STRUCT_LINEAR_SOLVER;
+constexpr hxgOptionStructure QUAD = HXG_STRUCT_QUADRATURE;
 constexpr hxgOptionProblems BOTH = HXG_FOR_BOTH;
 constexpr hxgOptionProblems FWD = HXG_FOR_FORWARD;
 constexpr hxgOptionProblems BWD = HXG_FOR_BACKWARD;
@@ -54,7 +55,8 @@ constexpr hxgOption functionRow(hxgOptionId id, const char *name, hxgOptionStruc
   return {id, name, HXG_KIND_FUNCTION, s, p, 0, 0.0, nullptr, nullptr, results};
 }
 
-/* In the order of the front end's option structure. "MaxOrder" has no
+/* In the order of the front end's option structures; a name may recur in
+ * another structure, with a default of its own there. "MaxOrder" has no
  * fixed default: it is the largest order of the problem's method. Zero
  * step sizes and counts leave the choice to the integrator or solver. */
 constexpr hxgOption OPTIONS[] = {
@@ -89,6 +91,10 @@ constexpr hxgOption OPTIONS[] = {
     withDefault(HXG_OPT_LOWER_BWIDTH_DQ, "LowerBwidthDQ", INTEGER, LINSOL, BOTH, 0),
     functionRow(HXG_OPT_GLOCAL_FN, "GlocalFn", LINSOL, BOTH, 1),
     functionRow(HXG_OPT_GCOMM_FN, "GcommFn", LINSOL, BOTH, 1),
+    withDefault(HXG_OPT_QUAD_SENS_DEPENDENT, "SensDependent", FLAG, QUAD, BWD, 0),
+    withDefault(HXG_OPT_QUAD_ERR_CONTROL, "ErrControl", FLAG, QUAD, BOTH, 0),
+    withDefault(HXG_OPT_QUAD_REL_TOL, "RelTol", NUMBER, QUAD, BOTH, 1e-4),
+    withDefault(HXG_OPT_QUAD_ABS_TOL, "AbsTol", TOLERANCE, QUAD, BOTH, 1e-6),
 };
 constexpr int N_OPTIONS = sizeof OPTIONS / sizeof OPTIONS[0];
 
@@ -100,9 +106,9 @@ constexpr bool rowsFollowIds()
 }
 static_assert(rowsFollowIds(), "one row per option, in the order of hxgOptionId");
 
-const char *const KIND_NAMES[] = {"number",   "integer", "flag",   "keyword",
+const char *const KIND_NAMES[] = {"number",    "integer",  "flag",  "keyword",
                                   "tolerance", "function", "value", "indices"};
-const char *const STRUCTURE_NAMES[] = {"integrator", "linear solver"};
+const char *const STRUCTURE_NAMES[] = {"integrator", "linear solver", "quadrature"};
 const char *const PROBLEM_NAMES[] = {"both", "forward", "backward"};
 
 mxArray *defaultValue(const hxgOption &o)

@@ -25,7 +25,7 @@ enum hxgOptionKind {
 };
 
 /* The option structure an option belongs to. */
-enum hxgOptionStructure { HXG_STRUCT_INTEGRATOR, HXG_STRUCT_LINEAR_SOLVER };
+enum hxgOptionStructure { HXG_STRUCT_INTEGRATOR, HXG_STRUCT_LINEAR_SOLVER, HXG_STRUCT_QUADRATURE };
 
 /* The problems whose readers take an option. */
 enum hxgOptionProblems { HXG_FOR_BOTH, HXG_FOR_FORWARD, HXG_FOR_BACKWARD };
@@ -63,6 +63,10 @@ enum hxgOptionId {
   HXG_OPT_LOWER_BWIDTH_DQ,
   HXG_OPT_GLOCAL_FN,
   HXG_OPT_GCOMM_FN,
+  HXG_OPT_QUAD_SENS_DEPENDENT,
+  HXG_OPT_QUAD_ERR_CONTROL,
+  HXG_OPT_QUAD_REL_TOL,
+  HXG_OPT_QUAD_ABS_TOL,
   HXG_OPT_COUNT
 };
 
@@ -93,7 +97,7 @@ int hxgOptionKeywordDefault(hxgOptionId id);
  * row, with the fields "name", "kind" ("number", "integer", "flag",
  * "keyword", "tolerance", "function", "value", "indices"), "default" (empty when the
  * row has none; a logical for flags, a string for keywords), "structure"
- * ("integrator", "linear solver"), "problems" ("both", "forward",
+ * ("integrator", "linear solver", "quadrature"), "problems" ("both", "forward",
  * "backward") and "results" (empty but for functions). It needs no
  * registry and changes nothing. */
 enum { HXG_OPTION_TABLE_MODE = 50 };

@@ -1,6 +1,7 @@
 /*
- * Queries and changes between solves: the derivative of the interpolating
- * polynomial, the error weights and the current user and monitor data
+ * Queries and changes between solves: the derivatives of the interpolating
+ * polynomials of the state and of the quadratures, the error weights and the
+ * current user and monitor data
  * (mode 32), the user data and the stop time (mode 33).
  */
 #include "hxg_fields.h"
@@ -14,8 +15,8 @@
 namespace {
 
 /* Keys of mode 32. */
-enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_CHECKPOINTS = 4, HXG_GET_USERDATA = 5,
-       HXG_GET_MONITORDATA = 6 };
+enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_QUAD_DKY = 3, HXG_GET_CHECKPOINTS = 4,
+       HXG_GET_USERDATA = 5, HXG_GET_MONITORDATA = 6 };
 
 /* A copy of a record's host value, an empty matrix when there is none: the
  * user functions may have replaced it since it was given. */
@@ -24,8 +25,10 @@ mxArray *copyOfHostValue(const mxArray *value)
   return value != nullptr ? mxDuplicateArray(value) : mxCreateDoubleMatrix(0, 0, mxREAL);
 }
 
-/* The k-th derivative at t, computed into the record's state vector. */
-int getDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray *value)
+/* The k-th derivative at t of the state (dky HalyxGetDky, v the record's
+ * Y) or of the quadratures (HalyxGetQuadDky, YQ), computed into v. */
+int getDky(int (*dky)(void *, double, int, N_Vector), N_Vector v, long int n, int nrhs,
+           const mxArray *prhs[], mxArray *value)
 {
   double t = 0.0;
   int k = 0;
@@ -37,9 +40,20 @@ int getDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray *value)
     hxgReport(HXG_ERROR, "HalyxGet", "t and k must be real scalars.");
     return -1;
   }
-  if (HalyxGetDky(hxgData->halyx_mem, t, k, pb->Y) != HX_SUCCESS) return -1;
-  GetData(pb->Y, mxGetPr(value), pb->n);
+  if (dky(hxgData->halyx_mem, t, k, v) != HX_SUCCESS) return -1;
+  GetData(v, mxGetPr(value), n);
   return 0;
+}
+
+int getQuadDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray **value)
+{
+  if (!pb->Quadr) {
+    hxgReport(HXG_ERROR, "HalyxGet", "Quadrature integration not activated.");
+    *value = mxCreateDoubleMatrix(0, 0, mxREAL);
+    return -1;
+  }
+  *value = mxCreateDoubleMatrix(pb->nq, 1, mxREAL);
+  return getDky(HalyxGetQuadDky, pb->YQ, pb->nq, nrhs, prhs, *value);
 }
 
 int getErrWeights(hxgPbData pb, mxArray *value)
@@ -67,7 +81,14 @@ int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs
     case HXG_GET_ERRWEIGHTS: {
       /* The value is a zero matrix when the integrator call fails. */
       mxArray *value = mxCreateDoubleMatrix(pb->n, 1, mxREAL);
-      status = key == HXG_GET_DKY ? getDky(pb, nrhs, prhs, value) : getErrWeights(pb, value);
+      status = key == HXG_GET_DKY ? getDky(HalyxGetDky, pb->Y, pb->n, nrhs, prhs, value)
+                                  : getErrWeights(pb, value);
+      hxgSetOutput(nlhs, plhs, 0, value);
+      break;
+    }
+    case HXG_GET_QUAD_DKY: {
+      mxArray *value = nullptr;
+      status = getQuadDky(pb, nrhs, prhs, &value);
       hxgSetOutput(nlhs, plhs, 0, value);
       break;
     }

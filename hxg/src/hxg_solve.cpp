@@ -2,9 +2,10 @@
  * The forward solve (mode 20): checks of the output count, the output
  * times and the task, then one integrator call per output time, or, with
  * a monitor, single steps with a monitor call after each and the output
- * columns filled by interpolation. Outputs: status, the times reached and
- * the states, column by column.
+ * columns filled by interpolation. Outputs: status, the times reached, the
+ * states and, when active, the quadratures, column by column.
  */
+#include <algorithm>
 #include <cmath>
 
 #include "hxgWrap.h"
@@ -48,6 +49,7 @@ struct hxgSolve {
   double h;          /* direction of integration (a step size) */
   mxArray *t_out;    /* 1-by-ntout */
   mxArray *y_out;    /* n-by-ntout */
+  mxArray *yq_out;   /* nq-by-ntout, with quadratures only */
 };
 
 int checkOutputCount(int nlhs, const hxgPbData pb)
@@ -107,6 +109,24 @@ void storeColumn(hxgSolve *s, long int k, double tret)
 {
   mxGetPr(s->t_out)[k] = tret;
   GetData(s->pb->Y, mxGetPr(s->y_out) + k * s->pb->n, s->pb->n);
+  if (s->pb->Quadr) GetData(s->pb->YQ, mxGetPr(s->yq_out) + k * s->pb->nq, s->pb->nq);
+}
+
+/* The quadratures at the time the integrator returned, or at t inside its
+ * last step; 0 or HXG_SOLVE_FAILED. */
+int fetchQuadratures(hxgSolve *s)
+{
+  double tret = 0.0;
+  if (!s->pb->Quadr || HalyxGetQuad(s->mem, &tret, s->pb->YQ) == HX_SUCCESS) return 0;
+  return HXG_SOLVE_FAILED;
+}
+
+int interpolate(hxgSolve *s, double t)
+{
+  if (HalyxGetDky(s->mem, t, 0, s->pb->Y) != HX_SUCCESS) return HXG_SOLVE_FAILED;
+  if (s->pb->Quadr && HalyxGetQuadDky(s->mem, t, 0, s->pb->YQ) != HX_SUCCESS)
+    return HXG_SOLVE_FAILED;
+  return 0;
 }
 
 int solveUnmonitored(hxgSolve *s)
@@ -116,6 +136,7 @@ int solveUnmonitored(hxgSolve *s)
     double tret = 0.0;
     flag = Halyx(s->mem, s->tout[k], s->pb->Y, &tret, s->itask);
     if (flag < 0) return integratorFailure();
+    if (fetchQuadratures(s) != 0) return HXG_SOLVE_FAILED;
     storeColumn(s, k, tret);
   }
   return flag;
@@ -146,6 +167,7 @@ int solveMonitoredTime(hxgSolve *s, long int k, int *flag)
       double tret = 0.0;
       *flag = Halyx(s->mem, tk, s->pb->Y, &tret, HX_ONE_STEP);
       if (*flag < 0) return integratorFailure();
+      if (fetchQuadratures(s) != 0) return HXG_SOLVE_FAILED;
       if (!mxW_HalyxMonitor(HXG_MON_STEP, tret, s->pb->Y, s->pb->YQ, s->pb->YS, s->pb))
         return integratorFailure();
       if (*flag == HX_TSTOP_RETURN || *flag == HX_ROOT_RETURN) {
@@ -155,7 +177,7 @@ int solveMonitoredTime(hxgSolve *s, long int k, int *flag)
       if ((tret - tk) * s->h >= 0) break;
     }
   }
-  if (HalyxGetDky(s->mem, tk, 0, s->pb->Y) != HX_SUCCESS) return HXG_SOLVE_FAILED;
+  if (interpolate(s, tk) != 0) return HXG_SOLVE_FAILED;
   storeColumn(s, k, tk);
   return 0;
 }
@@ -181,6 +203,7 @@ int solve(int nlhs, const mxArray *prhs[], hxgSolve *s)
 
   s->t_out = mxCreateDoubleMatrix(1, s->ntout, mxREAL);
   s->y_out = mxCreateDoubleMatrix(s->pb->n, s->ntout, mxREAL);
+  if (s->pb->Quadr) s->yq_out = mxCreateDoubleMatrix(s->pb->nq, s->ntout, mxREAL);
   return s->pb->Mon ? solveMonitored(s) : solveUnmonitored(s);
 }
 
@@ -188,20 +211,22 @@ int solve(int nlhs, const mxArray *prhs[], hxgSolve *s)
 
 int HXG_Solve(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
-  hxgSolve s{hxgData->halyx_mem, hxgData->fwdPb, nullptr, 0, HX_NORMAL, 0.0, nullptr, nullptr};
+  hxgSolve s{hxgData->halyx_mem, hxgData->fwdPb, nullptr, 0, HX_NORMAL, 0.0,
+             nullptr,             nullptr,         nullptr};
   int status = solve(nlhs, prhs, &s);
   hxgSetStatus(nlhs, plhs, 0, status < 0 ? -1.0 : status);
   if (status < 0) {
     if (s.t_out != nullptr) mxDestroyArray(s.t_out);
     if (s.y_out != nullptr) mxDestroyArray(s.y_out);
-    hxgSetOutput(nlhs, plhs, 1, mxCreateDoubleMatrix(0, 0, mxREAL));
-    hxgSetOutput(nlhs, plhs, 2, mxCreateDoubleMatrix(0, 0, mxREAL));
-    if (s.pb->Quadr) hxgSetOutput(nlhs, plhs, 3, mxCreateDoubleMatrix(0, 0, mxREAL));
-    if (s.pb->Fsa)
-      hxgSetOutput(nlhs, plhs, s.pb->Quadr ? 4 : 3, mxCreateDoubleMatrix(0, 0, mxREAL));
+    if (s.yq_out != nullptr) mxDestroyArray(s.yq_out);
+    /* Every requested output is empty, also those that a failed count
+     * check found in excess, which would otherwise be left undefined. */
+    for (int k = 1; k < std::max(nlhs, 3); k++)
+      hxgSetOutput(nlhs, plhs, k, mxCreateDoubleMatrix(0, 0, mxREAL));
     return -1;
   }
   hxgSetOutput(nlhs, plhs, 1, s.t_out);
   hxgSetOutput(nlhs, plhs, 2, s.y_out);
+  if (s.yq_out != nullptr) hxgSetOutput(nlhs, plhs, 3, s.yq_out);
   return status;
 }

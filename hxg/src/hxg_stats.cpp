@@ -1,9 +1,10 @@
 /*
  * Statistics of the forward problem (mode 30): the integrator's counters,
  * step sizes and orders in one structure, with sub-structures for root
- * functions and the linear solver (built by its row of the linear-solver
- * table, hxg_linsol.h). Features without a sub-structure in this build
- * (quadratures, sensitivities) leave theirs empty.
+ * functions, quadratures and the linear solver (built by its row of the
+ * linear-solver table, hxg_linsol.h). Sensitivities, which have no
+ * sub-structure in this build, and features that are off leave theirs
+ * empty.
  */
 #include <vector>
 
@@ -74,6 +75,19 @@ int fillRootInfo(void *mem, hxgPbData pb, mxArray *st)
   return 0;
 }
 
+int fillQuadInfo(void *mem, hxgPbData pb, mxArray *st)
+{
+  if (!pb->Quadr) return 0;
+  long int nfQe = 0, netfQ = 0;
+  if (HalyxGetQuadStats(mem, &nfQe, &netfQ) != HX_SUCCESS) return -1;
+  const char *names[] = {"nfQe", "netfQ"};
+  mxArray *qi = newStruct(names, 2);
+  setNumber(qi, "nfQe", nfQe);
+  setNumber(qi, "netfQ", netfQ);
+  mxSetField(st, 0, "QuadInfo", qi);
+  return 0;
+}
+
 int fillLSInfo(void *mem, hxgPbData pb, mxArray *st)
 {
   mxArray *ls = nullptr;
@@ -91,7 +105,7 @@ int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *pr
   mxArray *st = newStruct(STATS_FIELDS, N_STATS_FIELDS);
   int status = 0;
   if (fillCounters(mem, st) != 0 || fillRootInfo(mem, pb, st) != 0 ||
-      fillLSInfo(mem, pb, st) != 0)
+      fillQuadInfo(mem, pb, st) != 0 || fillLSInfo(mem, pb, st) != 0)
     status = -1;
   hxgSetOutput(nlhs, plhs, 0, st);
   hxgSetStatus(nlhs, plhs, 1, status);

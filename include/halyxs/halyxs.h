@@ -193,6 +193,7 @@ char *HalyxGetReturnFlagName(long int flag);
 
 /* Rootfinding set-up, part of the same public interface. */
 #include "halyxs/halyxs_root.h"
+#include "halyxs/halyxs_quad.h"
 
 /* Non-negativity constraints, part of the same public interface. */
 #include "halyxs/halyxs_nonneg.h"

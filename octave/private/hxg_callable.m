@@ -64,6 +64,7 @@ function [passed, needed, signature] = convention (what)
   persistent table = {
     "ODEFUN", 2, 2, "[ydot, flag, new_data] = odefun (t, y, data)"
     "RootsFn", 2, 2, "[g, flag, new_data] = fun (t, y, data)"
+    "FQ", 2, 2, "[yQd, flag, new_data] = fQ (t, y, data)"
     "JacobianFn", 3, 2, "[J, flag, new_data] = fun (t, y, fy, data)"
     "MonitorFn", 5, 3, "new_data = fun (call, t, y, yQ, yS, data)"
   };

@@ -1,23 +1,31 @@
 ## -*- texinfo -*-
-## @deftypefn {} {@var{opts} =} hxg_prepare_options (@var{options}, @var{who})
+## @deftypefn  {} {@var{opts} =} hxg_prepare_options (@var{options}, @var{who})
+## @deftypefnx {} {@var{opts} =} hxg_prepare_options (@var{options}, @var{who}, @var{setter}, @var{structures})
 ## Complete an option structure and put its user functions into the form
 ## that the module's dispatchers call.
 ##
 ## @var{options} is a structure from @code{HalyxSetOptions} or one with some
 ## of its fields (names are matched without regard to case); every field is
-## present in the result, empty when not set.
+## present in the result, empty when not set.  For the options of another
+## structure, @var{setter} is its setter (such as
+## @code{@@HalyxSetQuadOptions}) and @var{structures} the names of its
+## structures in the option table.
 ## @end deftypefn
-function opts = hxg_prepare_options (options, who)
+function opts = hxg_prepare_options (options, who, setter, structures)
+  if (nargin < 3)
+    setter = @HalyxSetOptions;
+    structures = {"integrator", "linear solver"};
+  endif
   if (isempty (options))
     options = struct ();
   elseif (! isstruct (options) || ! isscalar (options))
-    error ("%s: OPTIONS must be a structure (see HalyxSetOptions)", who);
+    hxg_fail (who, "OPTIONS must be a structure (see %s)", func2str (setter));
   endif
-  opts = HalyxSetOptions (options);
+  opts = setter (options);
   ## Each function option is called for the outputs it declares, or for
   ## its row's number of results (the monitor for none, the others for
   ## their first output) when Octave cannot tell.
-  rows = hxg_option_table ("integrator", "linear solver");
+  rows = hxg_option_table (structures{:});
   for r = rows(strcmp ({rows.kind}, "function"))
     opts.(r.name) = hxg_callable (opts.(r.name), who, r.name, r.results);
   endfor

@@ -7,17 +7,17 @@
 ## @end deftypefn
 function yi = hxode_deval (sol, ti)
   if (! isfield (sol, "solver") || ! strcmp (sol.solver, "hxode") || ! isfield (sol, "idata"))
-    error ("hxode: SOL must be a solution structure returned by hxode");
+    error ("halyxs:hxode", "hxode: SOL must be a solution structure returned by hxode");
   endif
   if (! isnumeric (ti) || ! isreal (ti))
-    error ("hxode: TI must be real times");
+    error ("halyxs:hxode", "hxode: TI must be real times");
   endif
   steps = sol.idata.t;
   s = sign (steps(end) - steps(1));
   lo = min (sol.x([1 end]));
   hi = max (sol.x([1 end]));
   if (any (ti(:) < lo | ti(:) > hi))
-    error ("hxode: TI must lie in the solved interval [%g, %g]", lo, hi);
+    error ("halyxs:hxode", "hxode: TI must lie in the solved interval [%g, %g]", lo, hi);
   endif
   ## Step k runs from steps(k) to steps(k+1).
   k = min (max (lookup (s * steps, s * ti(:).'), 1), numel (steps) - 1);

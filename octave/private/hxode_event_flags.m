@@ -5,13 +5,13 @@
 ## @end deftypefn
 function v = hxode_event_flags (v, nev, what)
   if (! (isnumeric (v) || islogical (v)) || ! isreal (v))
-    error ("hxode: the events function must return numeric %s flags", what);
+    error ("halyxs:hxode", "hxode: the events function must return numeric %s flags", what);
   endif
   v = double (v(:));
   if (isscalar (v))
     v = repmat (v, nev, 1);
   elseif (numel (v) != nev)
-    error ("hxode: the events function returned %d values but %d %s flags",
+    error ("halyxs:hxode", "hxode: the events function returned %d values but %d %s flags",
            nev, numel (v), what);
   endif
 endfunction

@@ -9,6 +9,6 @@ function fh = hxode_handle (fun, what)
   elseif (ischar (fun) && isrow (fun) && any (exist (fun) == [2 3 5 103]))
     fh = str2func (fun);
   else
-    error ("hxode: %s must be a function handle or the name of a function", what);
+    error ("halyxs:hxode", "hxode: %s must be a function handle or the name of a function", what);
   endif
 endfunction

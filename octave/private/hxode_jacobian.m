@@ -34,7 +34,7 @@ function [mu, ml] = bandwidths (given, n)
   endif
   P = given.JPattern;
   if (! (isnumeric (P) || islogical (P)) || ! isequal (size (P), [n n]))
-    error ("hxode: \"JPattern\" must be an N-by-N matrix (N = %d)", n);
+    error ("halyxs:hxode", "hxode: \"JPattern\" must be an N-by-N matrix (N = %d)", n);
   endif
   [i, j] = find (P);
   mu = max ([0; j(:) - i(:)]);
@@ -49,7 +49,7 @@ function user = user_jacobian (given, n, params)
   J = given.Jacobian;
   if (isnumeric (J))
     if (! isreal (J) || ! isequal (size (J), [n n]))
-      error ("hxode: a constant \"Jacobian\" must be a real N-by-N matrix (N = %d)", n);
+      error ("halyxs:hxode", "hxode: a constant \"Jacobian\" must be a real N-by-N matrix (N = %d)", n);
     endif
     J = double (J);
     user = @(t, y, fy) J;

@@ -9,7 +9,7 @@ function pb = hxode_options (pb, options)
   if (isempty (options))
     options = struct ();
   elseif (! isstruct (options) || ! isscalar (options))
-    error ("hxode: OPTIONS must be a structure from odeset");
+    error ("halyxs:hxode", "hxode: OPTIONS must be a structure from odeset");
   endif
   table = option_table ();
   given = struct ();
@@ -20,16 +20,16 @@ function pb = hxode_options (pb, options)
     k = find (strcmpi (field, table(:, 1)));
     if (isempty (k))
       if (strncmpi (field, "Sens", 4))
-        error ("hxode: sensitivity option \"%s\" is not supported yet", field);
+        error ("halyxs:hxode", "hxode: sensitivity option \"%s\" is not supported yet", field);
       endif
-      error ("hxode: unknown option \"%s\"", field);
+      error ("halyxs:hxode", "hxode: unknown option \"%s\"", field);
     endif
     name = table{k, 1};
     switch (table{k, 2})
       case "not yet"
-        error ("hxode: option \"%s\" is not supported yet", name);
+        error ("halyxs:hxode", "hxode: option \"%s\" is not supported yet", name);
       case "not applicable"
-        error ("hxode: option \"%s\" does not apply to this solver (no mass matrix, norm control or initial slope)", name);
+        error ("halyxs:hxode", "hxode: option \"%s\" does not apply to this solver (no mass matrix, norm control or initial slope)", name);
       case "unused"
         warning ("hxode:unused-option", "hxode: option \"%s\" is not used by this solver", name);
       otherwise
@@ -68,7 +68,7 @@ function pb = settings (pb, given)
     ## ode45 takes the size of the first step; the integrator a signed step.
     h0 = given.InitialStep;
     if (! isnumeric (h0) || ! isreal (h0) || ! isscalar (h0) || ! (h0 > 0))
-      error ("hxode: \"InitialStep\" must be a positive scalar");
+      error ("halyxs:hxode", "hxode: \"InitialStep\" must be a positive scalar");
     endif
     halyxs{find (strcmp (halyxs, "InitialStep")) + 1} = sign (pb.tspan(end) - pb.tspan(1)) * h0;
   endif
@@ -102,10 +102,10 @@ function lmm = method (given)
   if (isfield (given, "Method"))
     m = given.Method;
     if (! ischar (m) || ! any (strcmpi (m, {"Adams", "BDF"})))
-      error ("hxode: \"Method\" must be \"Adams\" or \"BDF\"");
+      error ("halyxs:hxode", "hxode: \"Method\" must be \"Adams\" or \"BDF\"");
     endif
     if (isfield (given, "BDF") && ! strcmpi (m, lmm))
-      error ("hxode: \"Method\" \"%s\" contradicts \"BDF\" \"%s\"", m, given.BDF);
+      error ("halyxs:hxode", "hxode: \"Method\" \"%s\" contradicts \"BDF\" \"%s\"", m, given.BDF);
     endif
     lmm = {"BDF", "Adams"}{1 + strcmpi (m, "Adams")};
   endif
@@ -125,7 +125,7 @@ function sel = output_selection (given, n)
     sel = given.OutputSel;
     if (! isnumeric (sel) || ! isvector (sel) || any (sel != fix (sel))
         || any (sel < 1 | sel > n))
-      error ("hxode: \"OutputSel\" must hold component indices between 1 and %d", n);
+      error ("halyxs:hxode", "hxode: \"OutputSel\" must hold component indices between 1 and %d", n);
     endif
     sel = double (sel(:).');
   endif
@@ -137,7 +137,7 @@ function v = positive_integer (given, name, default)
     v = given.(name);
     if (! isnumeric (v) || ! isscalar (v) || ! isreal (v) || ! isfinite (v) || v != fix (v)
         || v < 1)
-      error ("hxode: \"%s\" must be a positive integer", name);
+      error ("halyxs:hxode", "hxode: \"%s\" must be a positive integer", name);
     endif
     v = double (v);
   endif
@@ -148,7 +148,7 @@ function tf = on_off (given, name, default)
   if (isfield (given, name))
     v = given.(name);
     if (! ischar (v) || ! any (strcmpi (v, {"on", "off"})))
-      error ("hxode: \"%s\" must be \"on\" or \"off\"", name);
+      error ("halyxs:hxode", "hxode: \"%s\" must be \"on\" or \"off\"", name);
     endif
     tf = strcmpi (v, "on");
   endif

@@ -9,16 +9,16 @@ function pb = hxode_problem (odefun, tspan, y0, options, params)
   fh = hxode_handle (odefun, "ODEFUN");
   if (! (isnumeric (tspan) || islogical (tspan)) || ! isreal (tspan) || ! isvector (tspan)
       || numel (tspan) < 2 || ! all (isfinite (tspan)))
-    error ("hxode: TSPAN must be a real vector of at least two finite times");
+    error ("halyxs:hxode", "hxode: TSPAN must be a real vector of at least two finite times");
   endif
   tspan = double (full (tspan(:).'));
   steps = diff (tspan);
   if (! (all (steps > 0) || all (steps < 0)))
-    error ("hxode: TSPAN must be strictly increasing or strictly decreasing");
+    error ("halyxs:hxode", "hxode: TSPAN must be strictly increasing or strictly decreasing");
   endif
   if (! (isnumeric (y0) || islogical (y0)) || ! isreal (y0) || ! isvector (y0)
       || ! all (isfinite (y0)))
-    error ("hxode: Y0 must be a non-empty real vector of finite values");
+    error ("halyxs:hxode", "hxode: Y0 must be a non-empty real vector of finite values");
   endif
   pb.tspan = tspan;
   pb.y0 = double (full (y0(:)));

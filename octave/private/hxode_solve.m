@@ -125,7 +125,7 @@ function res = march (pb)
         tlast = tn;
       endif
       if (! stop && steps >= pb.max_steps)
-        error ("hxode: %d steps taken before t = %g (\"MaxNumSteps\")", steps, tf);
+        error ("halyxs:hxode", "hxode: %d steps taken before t = %g (\"MaxNumSteps\")", steps, tf);
       endif
     endwhile
   unwind_protect_cleanup

@@ -309,6 +309,7 @@ void HalyxFree(void **halyx_mem) {
   HalyxMem m = static_cast<HalyxMem>(*halyx_mem);
 
   if (m->hx_MallocDone) hxFreeVectors(m);
+  HalyxQuadFree(m);
 
   /* The solver is released whatever the current iteration kind: one
    * attached under Newton iteration stays attached when the record is

@@ -88,6 +88,8 @@ int hxFirstCall(HalyxMem mem, realtype tout) {
     return HX_RHSFUNC_FAIL;
   }
   if (retval > 0) return hxError(mem, HX_FIRST_RHSFUNC_ERR, MSGHX_RHSFUNC_FIRST);
+  const int qflag = hxQuadFirstDerivative(mem);
+  if (qflag != HX_SUCCESS) return qflag;
   const int hflag = hxInitialStep(mem, tout);
   if (hflag != HX_SUCCESS) {
     /* zn[1] is not scaled: as after initialization, no step size is known. */
@@ -98,7 +100,8 @@ int hxFirstCall(HalyxMem mem, realtype tout) {
   mem->hx_hscale = mem->hx_h;
   mem->hx_h0u = mem->hx_h;
   mem->hx_hprime = mem->hx_h;
-  N_VScale(mem->hx_h, mem->hx_zn[1], mem->hx_zn[1]);
+  const realtype h = mem->hx_h;
+  hxForEachHistory(mem, [h](HXHistory *hist) { N_VScale(h, hist->zn[1], hist->zn[1]); });
 
   /* The initial root check; inert without root functions. */
   return hxRootFirstCall(mem);
@@ -157,13 +160,14 @@ int hxRefreshWeights(HalyxMem mem) {
     hxProcessError(mem, HX_ILL_INPUT, HX_MODULE, "Halyx", msg, mem->hx_tn);
     return HX_ILL_INPUT;
   }
-  return HX_SUCCESS;
+  return hxQuadRefreshWeights(mem);
 }
 
 /* Tolerance scale factor; fails when the tolerances are below what the
  * precision can deliver. */
 int hxCheckAccuracy(HalyxMem mem) {
-  const realtype nrm = N_VWrmsNorm(mem->hx_zn[0], mem->hx_ewt);
+  realtype nrm = N_VWrmsNorm(mem->hx_zn[0], mem->hx_ewt);
+  if (hxQuadControlled(mem)) nrm = hxQuadUpdateNorm(mem, nrm, mem->hx_znQ[0], mem->hx_ewtQ);
   mem->hx_tolsf = mem->hx_uround * nrm;
   if (mem->hx_tolsf > 1.0) {
     hxProcessError(mem, HX_TOO_MUCH_ACC, HX_MODULE, "Halyx", MSGHX_TOO_MUCH_ACC, mem->hx_tn);
@@ -285,6 +289,9 @@ int hxInitialSetup(HalyxMem mem) {
   /* HalyxReInit may have brought a new initial value. */
   const int nnflag = hxNonNegCheckState(mem, mem->hx_nonneg, "Halyx");
   if (nnflag != HX_SUCCESS) return nnflag;
+
+  const int qflag = hxQuadInitialSetup(mem);
+  if (qflag != HX_SUCCESS) return qflag;
 
   if (mem->hx_iter == HX_NEWTON) {
     if (mem->hx_lsolve == nullptr) return hxError(mem, HX_ILL_INPUT, MSGHX_LSOLVE_NULL);

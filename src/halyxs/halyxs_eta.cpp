@@ -22,7 +22,10 @@ realtype hxEtaFromError(realtype bias, realtype err, int p) {
 realtype hxComputeEtaqm1(HalyxMem mem) {
   mem->hx_etaqm1 = 0.0;
   if (mem->hx_q > 1) {
-    const realtype ddn = N_VWrmsNorm(mem->hx_zn[mem->hx_q], mem->hx_ewt) * mem->hx_tq[1];
+    realtype ddn = N_VWrmsNorm(mem->hx_zn[mem->hx_q], mem->hx_ewt);
+    if (hxQuadControlled(mem))
+      ddn = hxQuadUpdateNorm(mem, ddn, mem->hx_znQ[mem->hx_q], mem->hx_ewtQ);
+    ddn *= mem->hx_tq[1];
     mem->hx_etaqm1 = hxEtaFromError(BIAS1, ddn, mem->hx_q);
   }
   return mem->hx_etaqm1;
@@ -34,7 +37,12 @@ realtype hxComputeEtaqp1(HalyxMem mem) {
   const realtype cquot = (mem->hx_tq[5] / mem->hx_saved_tq5) *
                          RPowerI(mem->hx_h / mem->hx_tau[2], mem->hx_L);
   N_VLinearSum(-cquot, mem->hx_zn[mem->hx_qmax], 1.0, mem->hx_acor, mem->hx_tempv);
-  const realtype dup = N_VWrmsNorm(mem->hx_tempv, mem->hx_ewt) * mem->hx_tq[3];
+  realtype dup = N_VWrmsNorm(mem->hx_tempv, mem->hx_ewt);
+  if (hxQuadControlled(mem)) {
+    N_VLinearSum(-cquot, mem->hx_znQ[mem->hx_qmax], 1.0, mem->hx_acorQ, mem->hx_tempvQ);
+    dup = hxQuadUpdateNorm(mem, dup, mem->hx_tempvQ, mem->hx_ewtQ);
+  }
+  dup *= mem->hx_tq[3];
   mem->hx_etaqp1 = hxEtaFromError(BIAS3, dup, mem->hx_L + 1);
   return mem->hx_etaqp1;
 }

@@ -25,7 +25,7 @@ realtype hxUpperBoundH0(HalyxMem mem, realtype tdist) {
   N_VLinearSum(HUB_FACTOR, mem->hx_acor, 1.0, mem->hx_tempv, mem->hx_tempv);
   N_VAbs(mem->hx_zn[1], mem->hx_acor);
   N_VDiv(mem->hx_acor, mem->hx_tempv, mem->hx_tempv);
-  const realtype hub_inv = N_VMaxNorm(mem->hx_tempv);
+  const realtype hub_inv = hxQuadUpperBoundInv(mem, N_VMaxNorm(mem->hx_tempv));
   realtype hub = HUB_FACTOR * tdist;
   if (hub * hub_inv > 1.0) hub = 1.0 / hub_inv;
   return hub;
@@ -42,7 +42,7 @@ int hxYddNorm(HalyxMem mem, realtype hg, realtype *yddnrm) {
   N_VLinearSum(1.0, mem->hx_tempv, -1.0, mem->hx_zn[1], mem->hx_tempv);
   N_VScale(1.0 / hg, mem->hx_tempv, mem->hx_tempv);
   *yddnrm = N_VWrmsNorm(mem->hx_tempv, mem->hx_ewt);
-  return HX_SUCCESS;
+  return hxQuadYddNorm(mem, hg, yddnrm);
 }
 
 }  // namespace

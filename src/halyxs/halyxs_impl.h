@@ -148,6 +148,20 @@ extern "C" {
 #define MSGHX_QSRHSFUNC_UNREC \
   "At t = %lg, the quadrature sensitivity right-hand side failed in a recoverable manner, but no recovery is possible."
 
+/* Messages of the quadrature set-up, outputs and first call. */
+#define MSGHX_NO_QUAD "Quadrature integration not activated."
+#define MSGHX_NULL_FQ "fQ = NULL illegal."
+#define MSGHX_NULL_YQ0 "yQ0 = NULL illegal."
+#define MSGHX_QUAD_STARTED \
+  "Quadratures must be initialized before the first step; call HalyxReInit first."
+#define MSGHX_BAD_RELTOLQ "reltolQ < 0 illegal."
+#define MSGHX_BAD_ABSTOLQ "abstolQ has negative component(s) (illegal)."
+#define MSGHX_NULL_ABSTOLQ "abstolQ = NULL illegal."
+#define MSGHX_NO_TOLQ "No integration tolerances for quadrature variables have been specified."
+#define MSGHX_BAD_EWTQ "Initial ewtQ has component(s) equal to zero (illegal)."
+#define MSGHX_EWTQ_NOW_BAD "At t = %lg, a component of ewtQ has become <= 0."
+#define MSGHX_QRHSFUNC_FIRST "The quadrature right-hand side routine failed at the first call."
+
 typedef struct HalyxMemRec *HalyxMem;
 
 /* The four slots a linear solver fills for the Newton corrector. */
@@ -204,7 +218,8 @@ typedef struct HXFamilyRec {
 /* Index of each family in hx_fam; the step visits them in this order. */
 enum {
   HX_FAMILY_STATE = 0,     /* the state y, one history: hx_stateHist */
-  HX_NUM_FAMILIES = 1
+  HX_FAMILY_QUAD = 1,      /* the quadratures, one history: hx_quadHist */
+  HX_NUM_FAMILIES = 2
 };
 
 /* The integrator memory. */
@@ -357,10 +372,35 @@ struct HalyxMemRec {
   N_Vector hx_nnviol;      /* 1 where the tested solution is negative */
   int hx_nnmoved;          /* 1 when the accepted step moved components onto 0 */
   long int hx_nnegf;       /* attempts retried for a negative component */
+
+  /* Quadrature variables (halyxs_quad.cpp). hx_znQ names the columns of
+   * hx_quadHist, whose acor and ewt are hx_acorQ and hx_ewtQ. */
+  int hx_quadr;            /* 1: quadratures are integrated */
+  HXQuadRhsFn hx_fQ;       /* the quadrature integrand */
+  int hx_errconQ;          /* 1: quadratures take part in error control */
+  int hx_itolQ;            /* tolerance kind: 0 (none yet), HX_SS or HX_SV */
+  realtype hx_reltolQ;     /* scalar relative tolerance */
+  realtype hx_SabstolQ;    /* scalar absolute tolerance (HX_SS) */
+  N_Vector hx_VabstolQ;    /* vector of absolute tolerances (HX_SV), owned */
+  HXHistory hx_quadHist;   /* Nordsieck history array of the quadratures */
+  N_Vector hx_ewtQ;        /* error weights */
+  N_Vector hx_yQ;          /* corrected quadratures of the current step */
+  N_Vector hx_acorQ;       /* correction; local error estimate after a step */
+  N_Vector hx_tempvQ;      /* work vector */
+  realtype hx_acnrmQ;      /* WRMS norm of hx_acorQ */
+  long int hx_nfQe;        /* evaluations of fQ */
+  long int hx_netfQ;       /* quadrature error-test failures */
+  long int hx_lrw1Q;       /* realtype words of one quadrature vector */
+  long int hx_liw1Q;       /* integer words of one quadrature vector */
+  int hx_VabstolQMallocDone; /* hx_VabstolQ exists */
+  int hx_QuadMallocDone;   /* HalyxQuadInit completed: the vectors exist */
 };
 
-/* The state's history columns under their usual name. */
+/* The history columns of the state and of the quadratures under their
+ * usual names. */
 #define hx_zn hx_stateHist.zn
+#define hx_znQ hx_quadHist.zn
+#define hx_qmax_allocQ hx_quadHist.qmax_alloc
 
 /* Error reporting (halyxs.cpp). hxMemOrReport returns the record of a
  * non-null handle, else reports the null handle for fname and returns
@@ -438,6 +478,11 @@ void hxHistoryRaiseOrderBDF(HXHistory *hist, int q, realtype a1, int from, const
  * interpolating polynomial of the last step, into dky. No checks: the
  * caller guarantees 0 <= k <= hx_q, hx_h != 0 and t within the last step. */
 void hxGetDky(HalyxMem hx_mem, const HXHistory *hist, realtype t, int k, N_Vector dky);
+/* The checks of the public dense outputs (dky null, k, t within the last
+ * step), reported for fname; then the evaluation, which before the first
+ * step gives zn[0] for k = 0. */
+int hxDkyCheck(HalyxMem hx_mem, realtype t, int k, N_Vector dky, const char *fname);
+void hxCheckedDky(HalyxMem hx_mem, const HXHistory *hist, realtype t, int k, N_Vector dky);
 
 /* History array and coefficients (halyxs_nordsieck.cpp); each routine
  * works on every history of every active family. */
@@ -486,6 +531,28 @@ void hxNonNegFree(HalyxMem hx_mem);
 int hxInitialSetup(HalyxMem hx_mem);
 int hxHin(HalyxMem hx_mem, realtype tout);
 int hxHandleFailure(HalyxMem hx_mem, int flag);
+
+/* Quadratures inside the driver and the step (halyxs_quad.cpp). Every
+ * hook does nothing and succeeds while quadratures are off; those marked
+ * "controlled" act only under quadrature error control. */
+int hxQuadControlled(HalyxMem hx_mem);   /* quadratures on and controlled */
+/* First call: checks of tolerances and weights (controlled); fQ at t0 into
+ * znQ[1]. Both report their failures. */
+int hxQuadInitialSetup(HalyxMem hx_mem);
+int hxQuadFirstDerivative(HalyxMem hx_mem);
+/* Initial-step estimate (controlled): the quadratures' bound on 1/h0, and
+ * the larger second-derivative norm at the trial point hx_y, t0 + hg. */
+realtype hxQuadUpperBoundInv(HalyxMem hx_mem, realtype hub_inv);
+int hxQuadYddNorm(HalyxMem hx_mem, realtype hg, realtype *yddnrm);
+/* Weights before a step (controlled; reports a failure). */
+int hxQuadRefreshWeights(HalyxMem hx_mem);
+/* max(nrm, WRMS(xQ, wQ)). */
+realtype hxQuadUpdateNorm(HalyxMem hx_mem, realtype old_nrm, N_Vector xQ, N_Vector wQ);
+/* The quadrature correction of a step once the state has passed its
+ * tests: 0, HX_QRHS_RECOVERABLE or HX_QRHSFUNC_FAIL. */
+int hxQuadNls(HalyxMem hx_mem);
+/* zn[1] after an order-1 restart: HX_STEP_RETRY or a failure code. */
+int hxQuadRestartOrderOne(HalyxMem hx_mem);
 
 #ifdef __cplusplus
 }

@@ -211,12 +211,6 @@ void hxDecreaseBDF(HalyxMem mem) {
   hxLowerOrder(mem);
 }
 
-/* Reports a failure of HalyxGetDky and returns its code. */
-int hxDkyFail(HalyxMem mem, int code, const char *msg) {
-  hxProcessError(mem, code, HX_MODULE, "HalyxGetDky", "%s", msg);
-  return code;
-}
-
 }  // namespace
 
 extern "C" {
@@ -273,31 +267,41 @@ void hxKeepCorrection(HalyxMem mem) {
   hxForEachHistory(mem, [col](HXHistory *hist) { hxHistoryKeepCorrection(hist, col); });
 }
 
-int HalyxGetDky(void *halyx_mem, realtype t, int k, N_Vector dky) {
-  HalyxMem mem = hxMemOrReport(halyx_mem, "HalyxGetDky");
-  if (mem == nullptr) return HX_MEM_NULL;
-  /* Without HalyxInit there is no history to evaluate. */
-  if (!mem->hx_MallocDone) return hxDkyFail(mem, HX_NO_MALLOC, MSGHX_NO_MALLOC);
-  if (dky == nullptr) return hxDkyFail(mem, HX_BAD_DKY, MSGHX_NULL_DKY);
+int hxDkyCheck(HalyxMem mem, realtype t, int k, N_Vector dky, const char *fname) {
+  if (dky == nullptr) return hxFail(mem, HX_BAD_DKY, fname, MSGHX_NULL_DKY);
   /* Before the first driver call there is no step size and zn[1] is not
    * loaded yet: only the value itself is known. */
   const int kmax = (mem->hx_h == 0.0) ? 0 : mem->hx_q;
-  if (k < 0 || k > kmax) return hxDkyFail(mem, HX_BAD_K, MSGHX_BAD_K);
+  if (k < 0 || k > kmax) return hxFail(mem, HX_BAD_K, fname, MSGHX_BAD_K);
 
   realtype tfuzz = 100.0 * mem->hx_uround * (RAbs(mem->hx_tn) + RAbs(mem->hx_hu));
   if (mem->hx_hu < 0.0) tfuzz = -tfuzz;
   const realtype tp = mem->hx_tn - mem->hx_hu - tfuzz;
   const realtype tn1 = mem->hx_tn + tfuzz;
   if ((t - tp) * (t - tn1) > 0.0) {
-    hxProcessError(mem, HX_BAD_T, HX_MODULE, "HalyxGetDky", MSGHX_BAD_T, t,
-                   mem->hx_tn - mem->hx_hu, mem->hx_tn);
+    hxProcessError(mem, HX_BAD_T, HX_MODULE, fname, MSGHX_BAD_T, t, mem->hx_tn - mem->hx_hu,
+                   mem->hx_tn);
     return HX_BAD_T;
   }
+  return HX_SUCCESS;
+}
 
+void hxCheckedDky(HalyxMem mem, const HXHistory *hist, realtype t, int k, N_Vector dky) {
   if (mem->hx_h == 0.0)
-    N_VScale(1.0, mem->hx_zn[0], dky);
+    N_VScale(1.0, hist->zn[0], dky);
   else
-    hxGetDky(mem, &mem->hx_stateHist, t, k, dky);
+    hxGetDky(mem, hist, t, k, dky);
+}
+
+int HalyxGetDky(void *halyx_mem, realtype t, int k, N_Vector dky) {
+  const char *fname = "HalyxGetDky";
+  HalyxMem mem = hxMemOrReport(halyx_mem, fname);
+  if (mem == nullptr) return HX_MEM_NULL;
+  /* Without HalyxInit there is no history to evaluate. */
+  if (!mem->hx_MallocDone) return hxFail(mem, HX_NO_MALLOC, fname, MSGHX_NO_MALLOC);
+  const int flag = hxDkyCheck(mem, t, k, dky, fname);
+  if (flag != HX_SUCCESS) return flag;
+  hxCheckedDky(mem, &mem->hx_stateHist, t, k, dky);
   return HX_SUCCESS;
 }
 

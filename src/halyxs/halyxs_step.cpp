@@ -99,7 +99,7 @@ int hxRestartOrderOne(HalyxMem mem) {
   if (retval < 0) return HX_RHSFUNC_FAIL;
   if (retval > 0) return HX_UNREC_RHSFUNC_ERR;
   N_VScale(mem->hx_h, mem->hx_tempv, mem->hx_zn[1]);
-  return HX_STEP_RETRY;
+  return hxQuadRestartOrderOne(mem);
 }
 
 /* A failed step leaves the history at the last successful point, scaled
@@ -115,13 +115,34 @@ int hxStepFailed(HalyxMem mem, int flag) {
   return flag;
 }
 
+/* The quadrature correction of a step whose state has passed its tests,
+ * then, under quadrature error control, its own error test. A recoverable
+ * failure of fQ counts with the state's corrector failures of the step;
+ * dsm becomes the larger of the two error measures. Returns HX_SUCCESS,
+ * HX_STEP_RETRY or the failure that ends the step. */
+int hxQuadStage(HalyxMem mem, int *nflagPtr, realtype saved_t, int *ncfPtr, int *nefQPtr,
+                realtype *dsmPtr) {
+  *nflagPtr = hxQuadNls(mem);
+  const int kflag = hxHandleNFlag(mem, nflagPtr, saved_t, ncfPtr, &mem->hx_ncfn);
+  if (kflag == HX_STEP_REPREDICT) return HX_STEP_RETRY;
+  if (kflag != HX_STEP_TO_ERROR_TEST) return kflag;
+  if (!mem->hx_errconQ) return HX_SUCCESS;
+
+  mem->hx_acnrmQ = N_VWrmsNorm(mem->hx_acorQ, mem->hx_ewtQ);
+  realtype dsmQ = 0.0;
+  const int eflag =
+      hxDoErrorTest(mem, nflagPtr, saved_t, mem->hx_acnrmQ, nefQPtr, &mem->hx_netfQ, &dsmQ);
+  if (eflag == HX_SUCCESS) *dsmPtr = MAX(*dsmPtr, dsmQ);
+  return eflag;
+}
+
 }  // namespace
 
 extern "C" {
 
 int hxStep(HalyxMem mem) {
   const realtype saved_t = mem->hx_tn;
-  int ncf = 0, nef = 0;
+  int ncf = 0, nef = 0, nefQ = 0;
   int nflag = HX_NLS_FIRST_TRY;
   realtype dsm = 0.0;
 
@@ -144,6 +165,12 @@ int hxStep(HalyxMem mem) {
     const int nnflag = hxNonNegTest(mem, &nflag, saved_t, &nef);
     if (nnflag == HX_STEP_RETRY) continue;
     if (nnflag != HX_SUCCESS) return hxStepFailed(mem, nnflag);
+
+    if (!mem->hx_quadr) break;
+
+    const int qflag = hxQuadStage(mem, &nflag, saved_t, &ncf, &nefQ, &dsm);
+    if (qflag == HX_STEP_RETRY) continue;
+    if (qflag != HX_SUCCESS) return hxStepFailed(mem, qflag);
     break;
   }
 
@@ -156,7 +183,8 @@ int hxStep(HalyxMem mem) {
   mem->hx_etamax = 10.0;
 
   /* From here on acor holds the estimated local error of the step. */
-  N_VScale(mem->hx_tq[2], mem->hx_acor, mem->hx_acor);
+  const realtype tq2 = mem->hx_tq[2];
+  hxForEachHistory(mem, [tq2](HXHistory *hist) { N_VScale(tq2, hist->acor, hist->acor); });
   return HX_SUCCESS;
 }
 

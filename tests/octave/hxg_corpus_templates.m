@@ -39,6 +39,10 @@ function t = hxg_corpus_templates ()
     "use", {32, 2}, 2
     "use", {32, 1, 0, 0}, 2
     "use", {32, 4}, 2
+    "use", {2, @(t, y) y, [0; 0], struct("ErrControl", true, "AbsTol", [1e-8; 1e-8])}, 1
+    "use", {12, [1; 1], struct("ErrControl", false)}, 1
+    "use", {20, [0.5 1], "Normal"}, 4
+    "use", {32, 3, 0, 0}, 2
     "use", {33, struct("UserData", [], "StopTime", 50)}, 1
     "use", {40}, 0
     "other", {2, f, 0, struct()}, 1
@@ -71,10 +75,15 @@ function t = hxg_corpus_templates ()
     "use", @HalyxGetStats, {}, 1
     "use", @HalyxGet, {"ErrorWeights"}, 1
     "use", @HalyxGet, {"DerivSolution", 0, 0}, 1
+    "use", @HalyxQuadInit, {@(t, y) [y; 1], [0; 0; 0], HalyxSetQuadOptions("ErrControl", true, "RelTol", 1e-6)}, 1
+    "use", @HalyxQuadReInit, {[0 0 0]}, 1
+    "use", @Halyx, {[0.5 1]}, 4
+    "use", @HalyxGet, {"DerivQuadrature", 0, 0}, 1
     "use", @HalyxSet, {"StopTime", 50}, 1
     "use", @HalyxFree, {}, 0
     "other", @HalyxSetOptions, {"RelTol", 1e-6, "MaxStep", 1}, 1
     "other", @HalyxSetOptions, {fe_plain, "NumRoots", 1}, 1
+    "other", @HalyxSetQuadOptions, {"ErrControl", true, "AbsTol", 1e-9}, 1
   };
   t = struct ("fn", {}, "name", {}, "args", {}, "nout", {}, "raw", {}, "group", {});
   for k = 1:rows (raw)

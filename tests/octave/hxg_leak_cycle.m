@@ -2,7 +2,8 @@
 ## @deftypefn {} {} hxg_leak_cycle (@var{kind}, @var{k})
 ## One cycle of the leak checks: with @var{kind} "solve", a set-up, solve,
 ## statistics and release of a problem with N = 100, user data of 800 kB,
-## a root function and a monitor (through the module itself for odd
+## a root function, a monitor and two quadratures under error control
+## (through the module itself for odd
 ## @var{k}, through the front-end functions otherwise); with @var{kind}
 ## "fail", one of five failing calls chosen by @var{k}: an option refused
 ## after user functions were stored, a right-hand side that raises an error
@@ -24,18 +25,21 @@ function solve_cycle (k, n, data)
   opts = struct ("RelTol", 1e-6, "AbsTol", 1e-8, "UserData", data,
                  "NumRoots", 1, "RootsFn", @(t, y, d) y(1) - 1e-3,
                  "MonitorFn", @(varargin) [], "MonitorData", 1);
+  qopts = struct ("ErrControl", true, "RelTol", 1e-6, "AbsTol", [1e-8; 1e-8]);
   if (mod (k, 2))
     hxg (1, @(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1), opts);
-    [s, t, y] = hxg (20, 1, "Normal");
+    hxg (2, @(t, y, d) y(1:2), [0; 0], qopts);
+    [s, t, y, yQ] = hxg (20, 1, "Normal");
     hxg (30);
     hxg (40);
   else
     HalyxInit (@(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1), opts);
-    [s, t, y] = Halyx (1);
+    HalyxQuadInit (@(t, y, d) y(1:2), [0; 0], qopts);
+    [s, t, y, yQ] = Halyx (1);
     HalyxGetStats ();
     HalyxFree ();
   endif
-  assert (s == 0 && abs (y(1) - exp (-1)) < 1e-4);
+  assert (s == 0 && abs (y(1) - exp (-1)) < 1e-4 && abs (yQ(1) - 1 + exp (-1)) < 1e-4);
 endfunction
 
 function failing_cycle (k, n, data)

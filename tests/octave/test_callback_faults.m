@@ -1,6 +1,6 @@
 ## User functions that fail, beyond the cases of test_callbacks.m: each
 ## kind of user function (right-hand side, root function, dense and band
-## Jacobian, monitor) raising an error at once or after some calls (as a
+## Jacobian, quadrature integrand, monitor) raising an error at once or after some calls (as a
 ## user's Ctrl-C would stop it), returning nothing, too few or too many
 ## values, values of the wrong class, or NaN; and a real interrupt. After
 ## each, the user's own error or a clear message reaches the user, the
@@ -41,6 +41,10 @@
 %!      opts = {"LinearSolver", "Band", "UpperBwidth", 0, "LowerBwidth", 0, "JacobianFn"};
 %!      good = @(t, y, fy) -ones (1, 2);
 %!      what = "band Jacobian function";
+%!    case "quad"
+%!      opts = {};
+%!      good = @(t, y) [y(1); y(2)^2];
+%!      what = "quadrature function";
 %!    case "monitor"
 %!      opts = {"MonitorData", 1, "MonitorFn"};
 %!      good = @(varargin) [];
@@ -50,11 +54,15 @@
 
 %!function status = setup (name, fun)
 %!  ## The problem y' = -y, y(0) = [1; 2] with fun as the user function of
-%!  ## the named kind (the right-hand side stays -y otherwise).
+%!  ## the named kind (the right-hand side stays -y otherwise); the
+%!  ## quadrature integrand gets two quadratures from 0.
 %!  opts = kind (name);
 %!  base = {"RelTol", 1e-8, "AbsTol", 1e-10};
 %!  if (strcmp (name, "rhs"))
 %!    status = HalyxInit (fun, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (base{:}));
+%!  elseif (strcmp (name, "quad"))
+%!    HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (base{:}));
+%!    status = HalyxQuadInit (fun, [0; 0]);
 %!  else
 %!    status = HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (base{:}, opts{:}, fun));
 %!  endif
@@ -64,9 +72,20 @@
 %!  ## Set-up and solve to t = 0.5 and 1 (to the root at log 2 for the root
 %!  ## function), with the statistics that must repeat bit for bit.
 %!  setup (name, fun);
-%!  [s, t, y] = Halyx (output_times (name));
+%!  r = results (name, output_times (name));
+%!endfunction
+
+%!function r = results (name, tout)
+%!  ## A solve to tout, with the statistics that must repeat bit for bit and
+%!  ## the quadratures when the problem has them.
+%!  yQ = [];
+%!  if (strcmp (name, "quad"))
+%!    [s, t, y, yQ] = Halyx (tout);
+%!  else
+%!    [s, t, y] = Halyx (tout);
+%!  endif
 %!  st = HalyxGetStats ();
-%!  r = {s, t, y, st.nst, st.nfe, st.nsetups};
+%!  r = {s, t, y, st.nst, st.nfe, st.nsetups, yQ};
 %!endfunction
 
 %!function check_recovery (name, ref, label, msg)
@@ -92,14 +111,14 @@
 %! ## the user ("" when the call works), then a good set-up and solve.
 %! raise = @(varargin) error ("test:fault", "fault in the user function");
 %! bad_values = {
-%!   "too few", {@(t, y) y(1), @(t, y) [], @(t, y, fy) -1, @(t, y, fy) -1}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
-%!   "too many", {@(t, y) [y; 0], @(t, y) [1; 2], @(t, y, fy) -eye(3), @(t, y, fy) -ones(2)}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
-%!   "string", {@(t, y) "ab", @(t, y) "a", @(t, y, fy) "abcd", @(t, y, fy) "ab"}, "a value of class char; "
-%!   "cell", {@(t, y) {-y}, @(t, y) {1}, @(t, y, fy) {-eye(2)}, @(t, y, fy) {-ones(1, 2)}}, "a value of class cell; "
-%!   "complex", {@(t, y) -y * 1i, @(t, y) 1i, @(t, y, fy) -eye(2) * 1i, @(t, y, fy) -ones(1, 2) * 1i}, "complex values; "
-%!   "integer", {@(t, y) int32(-y), @(t, y) int8(1), @(t, y, fy) int16(-eye(2)), @(t, y, fy) uint8(ones(1, 2))}, "a value of class u?int\\d+; "
+%!   "too few", {@(t, y) y(1), @(t, y) [], @(t, y, fy) -1, @(t, y, fy) -1, @(t, y) 1}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "too many", {@(t, y) [y; 0], @(t, y) [1; 2], @(t, y, fy) -eye(3), @(t, y, fy) -ones(2), @(t, y) [y; y]}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "string", {@(t, y) "ab", @(t, y) "a", @(t, y, fy) "abcd", @(t, y, fy) "ab", @(t, y) "ab"}, "a value of class char; "
+%!   "cell", {@(t, y) {-y}, @(t, y) {1}, @(t, y, fy) {-eye(2)}, @(t, y, fy) {-ones(1, 2)}, @(t, y) {y}}, "a value of class cell; "
+%!   "complex", {@(t, y) -y * 1i, @(t, y) 1i, @(t, y, fy) -eye(2) * 1i, @(t, y, fy) -ones(1, 2) * 1i, @(t, y) y * 1i}, "complex values; "
+%!   "integer", {@(t, y) int32(-y), @(t, y) int8(1), @(t, y, fy) int16(-eye(2)), @(t, y, fy) uint8(ones(1, 2)), @(t, y) int32(y)}, "a value of class u?int\\d+; "
 %! };
-%! names = {"rhs", "root", "djac", "bjac", "monitor"};
+%! names = {"rhs", "root", "djac", "bjac", "quad", "monitor"};
 %! refs = cell (size (names));
 %! for k = 1:numel (names)
 %!   [~, good] = kind (names{k});
@@ -155,6 +174,41 @@
 %! HalyxFree ();
 
 %!test
+%! ## NaN values and flags of the quadrature integrand. A NaN is reported
+%! ## with its time and component, with or without quadrature error
+%! ## control, after the smaller steps it makes the integrator try; a negative flag
+%! ## stops at once, a positive one every time fails the step after the
+%! ## corrector-failure limit. The next set-up repeats a run without faults.
+%! ref = solution ("quad", @(t, y) [y(1); y(2)^2]);
+%! ctl = HalyxSetQuadOptions ("ErrControl", true, "RelTol", 1e-8, "AbsTol", 1e-10);
+%! nan_after = @(t, y) [y(1) + merge(t > 0.3, NaN, 0); y(2)^2];
+%! cases = {
+%!   nan_after, [], "^Error using ==> Halyx\nThe quadrature function returned NaN in component 1 at t = \\S+\\.\n"
+%!   nan_after, ctl, "^Error using ==> Halyx\nThe quadrature function returned NaN in component 1 at t = \\S+\\.\n"
+%!   @(t, y) deal (y, -1), [], "^Error using ==> Halyx\nAt t = 0, the quadrature right-hand side routine failed in an unrecoverable manner\\.$"
+%!   @(t, y) deal (y, (t > 0) * 3), [], "^Error using ==> Halyx\nAt t = 0 repeated recoverable quadrature right-hand side function errors\\.$"
+%!   @(t, y) deal (y, 1), [], "^Error using ==> Halyx\nThe quadrature right-hand side routine failed at the first call\\.$"
+%! };
+%! for k = 1:rows (cases)
+%!   [fQ, qopts, want] = cases{k, :};
+%!   setup ("quad", {fQ, 2});
+%!   if (! isempty (qopts))
+%!     HalyxQuadReInit ([0; 0], qopts);
+%!   endif
+%!   [msg, r] = deal (hxg_error_of (@() results ("quad", [0.5 1])), {});
+%!   if (isempty (want))
+%!     assert (msg, "");
+%!     r = results ("quad", 2);
+%!     assert (isnan (r{7}(1)) && ! isnan (r{7}(2)), "case %d", k);
+%!     assert (r{3}, [1; 2] * exp (-2), 1e-6);
+%!   else
+%!     assert (! isempty (regexp (msg, want, "once")), "case %d: %s", k, msg);
+%!   endif
+%!   check_recovery ("quad", ref, sprintf ("quad case %d", k), msg);
+%! endfor
+%! HalyxFree ();
+
+%!test
 %! ## An error after some calls stops the solve in the middle of a step,
 %! ## as a user's Ctrl-C would: at the second call, half-way and at the
 %! ## last call of a run without faults. The user gets the error; the same
@@ -163,7 +217,7 @@
 %! ## bit for bit.
 %! global FAULT_CALLS
 %! base = {"RelTol", 1e-8, "AbsTol", 1e-10};
-%! names = {"rhs", "root", "djac", "bjac", "monitor"};
+%! names = {"rhs", "root", "djac", "bjac", "quad", "monitor"};
 %! for k = 1:numel (names)
 %!   [opts, good] = kind (names{k});
 %!   FAULT_CALLS = 0;
@@ -178,7 +232,8 @@
 %!             "%s: %s", label, msg);
 %!     assert (FAULT_CALLS == n && ! mislocked ("hxg"), label);
 %!     ## The problem goes on; its function no longer fails.
-%!     [s, t, y] = Halyx (1);
+%!     r = results (names{k}, 1);
+%!     [s, t, y] = r{1:3};
 %!     if (strcmp (names{k}, "root") && s == 2)
 %!       assert (abs (t - log (2)) < 1e-7, label);
 %!     else
@@ -186,12 +241,13 @@
 %!     endif
 %!     if (strcmp (names{k}, "rhs"))
 %!       assert (HalyxReInit (0, [1; 2], HalyxSetOptions (base{:})), 0);
+%!     elseif (strcmp (names{k}, "quad"))
+%!       assert (HalyxReInit (0, [1; 2], HalyxSetOptions (base{:})), 0);
+%!       assert (HalyxQuadReInit ([0; 0]), 0);
 %!     else
 %!       assert (HalyxReInit (0, [1; 2], HalyxSetOptions (base{:}, opts{:}, good)), 0);
 %!     endif
-%!     [s, t, y] = Halyx (output_times (names{k}));
-%!     st = HalyxGetStats ();
-%!     assert (isequal ({s, t, y, st.nst, st.nfe, st.nsetups}, ref), "%s: re-initialization", label);
+%!     assert (isequal (results (names{k}, output_times (names{k})), ref), "%s: re-initialization", label);
 %!     assert (isequal (solution (names{k}, good), ref), "%s: new set-up", label);
 %!   endfor
 %! endfor

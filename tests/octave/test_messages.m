@@ -1,4 +1,5 @@
-## Every message of the option readers, the forward set-up and the solve
+## Every message of the option readers, the forward and quadrature set-up
+## and the solve
 ## reaches the user as "Error using ==> FUNCTION\nMESSAGE"; with
 ## "ErrorMessages" false the same calls return status -1 with empty
 ## outputs, and the problem stays usable.
@@ -80,6 +81,52 @@
 %!  };
 %!endfunction
 
+%!function out = quad_init_with (varargin)
+%!  ## Two quadratures of the problem, with these quadrature options.
+%!  out = {HalyxQuadInit(@(t, y) y(1:2), [0; 0], HalyxSetQuadOptions (varargin{:}))};
+%!endfunction
+
+%!function out = quad_then (call)
+%!  ## The call once two quadratures are set up.
+%!  HalyxQuadInit (@(t, y) y(1:2), [0; 0]);
+%!  out = call ();
+%!endfunction
+
+%!function out = quad_after_solve ()
+%!  ## Quadratures set up once the integration has taken steps.
+%!  Halyx (1);
+%!  out = {HalyxQuadInit(@(t, y) y(1:2), [0; 0])};
+%!endfunction
+
+%!function out = quad_get (t, k)
+%!  ## The status of the quadratures' derivative query.
+%!  [~, status] = HalyxGet ("DerivQuadrature", t, k);
+%!  out = {status};
+%!endfunction
+
+%!function cases = quad_cases ()
+%!  ## Quadrature options and set-up; the solve's output counts with them.
+%!  Q = @(varargin) @(opts) quad_init_with (varargin{:});
+%!  F = "HalyxQuadInit/HalyxQuadReInit";
+%!  C = {"ErrControl", true};
+%!  cases = {
+%!    {}, Q("ErrControl", 1), F, "ErrControl is not a logical scalar.", ""
+%!    {}, Q(C{:}, "RelTol", -1), F, "RelTol is negative.", ""
+%!    {}, Q(C{:}, "AbsTol", ones (2, 2)), F, "AbsTol is not a scalar or a vector.", ""
+%!    {}, Q(C{:}, "AbsTol", -1e-3), F, "AbsTol is negative.", ""
+%!    {}, Q(C{:}, "AbsTol", [1 2 3] * 1e-6), F, "AbsTol does not contain Nq elements.", ""
+%!    {}, Q(C{:}, "AbsTol", [1; -1] * 1e-6), F, "AbsTol has a negative component.", ""
+%!    {}, @(opts) {HalyxQuadReInit([0; 0])}, "HalyxQuadReInit", "Quadrature integration not activated.", ""
+%!    {}, @(opts) quad_then (@() {HalyxQuadReInit([0; 0; 0])}), "HalyxQuadReInit", "Size of yQ0 changed from HalyxQuadInit call.", ""
+%!    {}, @(opts) quad_then (@() {hxg(2, @(t, y) y, zeros (0, 1), struct ())}), "HalyxQuadInit", "yQ0 has no elements.", "hxg: "
+%!    {}, @(opts) quad_then (@() {hxg(20, 1, "Normal")}), "Halyx", "Too few output arguments.", "hxg: "
+%!    {}, @(opts) quad_then (@() nthargout (1:5, @hxg, 20, 1, "Normal")), "Halyx", "Too many output arguments.", "hxg: "
+%!    {}, @(opts) quad_then (@() quad_get (0, 2)), "HalyxGetQuadDky", "Illegal value for k.", ""
+%!    {}, @(opts) quad_after_solve (), "HalyxQuadInit", "Quadratures must be initialized before the first step; call HalyxReInit first.", ""
+%!    {}, @(opts) quad_get (0, 0), "HalyxGet", "Quadrature integration not activated.", ""
+%!  };
+%!endfunction
+
 %!function cases = solve_cases ()
 %!  ## The solve's own checks.
 %!  S = @(varargin) @(opts) solve_outputs (varargin{:});
@@ -114,7 +161,7 @@
 
 %!test
 %! ## Error messages on: the call ends with the formatted report.
-%! cases = [option_cases(); solve_cases()];
+%! cases = [option_cases(); solve_cases(); quad_cases()];
 %! for k = 1:rows (cases)
 %!   [extra, call, fn, msg, prefix] = cases{k, :};
 %!   setup (true, extra);
@@ -125,7 +172,7 @@
 
 %!test
 %! ## Error messages off: status -1, empty outputs, and the problem works on.
-%! cases = [option_cases(); solve_cases()];
+%! cases = [option_cases(); solve_cases(); quad_cases()];
 %! for k = 1:rows (cases)
 %!   [extra, call, fn, msg] = cases{k, 1:4};
 %!   setup (false, extra);
@@ -138,7 +185,14 @@
 %!   ## A linear solver named before the failing field stays chosen, so the
 %!   ## recovery names one.
 %!   assert (HalyxReInit (0, [1; 1; 1], base_options (false, {"LinearSolver", "Dense"})), 0);
-%!   [s, t, y] = Halyx (1);
+%!   ## Quadratures set up by the case stay, and then have their output.
+%!   st = HalyxGetStats ();
+%!   if (isempty (st.QuadInfo))
+%!     [s, t, y] = Halyx (1);
+%!   else
+%!     [s, t, y, yQ] = Halyx (1);
+%!     assert (rows (yQ), 2);
+%!   endif
 %!   assert ([s, t], [0, 1]);
 %!   assert (y, exp (-1) * ones (3, 1), 1e-6);
 %! endfor

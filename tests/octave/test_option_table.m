@@ -52,7 +52,8 @@
 %!          "BDF", "Newton", {"LinearSolver", "Band"}
 %!          "Adams", "Functional", {}};
 %! table = hxg (50);
-%! table = table(! cellfun (@isempty, {table.default}));
+%! table = table(! cellfun (@isempty, {table.default})
+%!               & ismember ({table.structure}, {"integrator", "linear solver"}));
 %! for b = 1:rows (bases)
 %!   [lmm, nls, base] = bases{b, :};
 %!   want = solve_with (lmm, nls, HalyxSetOptions (base{:}));
@@ -60,6 +61,30 @@
 %!     got = solve_with (lmm, nls, HalyxSetOptions (base{:}, r.name, r.default));
 %!     assert (isequal (got, want), "%s with %s: the default of %s changes the solve",
 %!             lmm, strjoin ([base(2:end), {nls}], " "), r.name);
+%!   endfor
+%! endfor
+
+%!function out = solve_quad_with (qopts)
+%!  ## The oscillator with its energy integral and a fast integrand, solved
+%!  ## to three output times; everything the module reports is returned.
+%!  HalyxInit (@(t, y) [y(2); -y(1)], "Adams", "Functional", 0, [1; 0]);
+%!  HalyxQuadInit (@(t, y) [y' * y; cos(20 * t)], [0; 0], qopts);
+%!  [s, t, y, yQ] = Halyx ([0.5 1 2]);
+%!  out = {s, t, y, yQ, HalyxGetStats()};
+%!  HalyxFree ();
+%!endfunction
+
+%!test
+%! ## The same for the quadrature options, with error control off and on.
+%! table = hxg (50);
+%! table = table(! cellfun (@isempty, {table.default}) & strcmp ({table.structure}, "quadrature")
+%!               & ! strcmp ({table.problems}, "backward"));
+%! assert ({table.name}, {"ErrControl", "RelTol", "AbsTol"});
+%! for base = {{}, {"ErrControl", true}}
+%!   want = solve_quad_with (HalyxSetQuadOptions (base{1}{:}));
+%!   for r = table(! ismember ({table.name}, base{1}(1:2:end)))
+%!     got = solve_quad_with (HalyxSetQuadOptions (base{1}{:}, r.name, r.default));
+%!     assert (isequal (got, want), "the quadrature default of %s changes the solve", r.name);
 %!   endfor
 %! endfor
 
