@@ -56,12 +56,15 @@
 ## @item "Progress"
 ## "on" shows the fraction of the interval done, the elapsed time, the steps
 ## and the step size on the terminal during the solve, a few times a second.
+## @item "NonNegative"
+## Indices of components kept non-negative during the integration: a step
+## whose solution goes below zero there beyond the tolerance is retried
+## smaller (see "NonNegative" in @code{HalyxSetOptions}).
 ## @item "MaxNumSteps"
 ## Most internal steps (default 1e6): of the whole solve, or between two
 ## requested times when nothing but the requested times is asked for.
 ## @end table
-## "NonNegative" and sensitivity options are not supported yet and give an
-## error; so do "Mass", "MStateDependence", "MvPattern", "MassSingular",
+## Sensitivity options are not supported yet and give an error; so do "Mass", "MStateDependence", "MvPattern", "MassSingular",
 ## "InitialSlope" and "NormControl", which do not apply to this solver.
 ## "Vectorized" is not used and gives a warning.
 ##
@@ -133,4 +136,3 @@ endfunction
 %! assert (t, [0; 0.5; 1]);
 %! assert (y, exp (-3*t), 1e-7);
 
-%!error <not supported yet> hxode (@(t, y) -y, [0 1], 1, odeset ("NonNegative", 1))

@@ -48,7 +48,7 @@ function table = option_table ()
            "OutputFcn", "read"; "OutputSel", "read"; "Refine", "read";
            "Stats", "read"; "BDF", "read"; "Method", "read"; "Progress", "read";
            "MaxNumSteps", "read";
-           "NonNegative", "not yet";
+           "NonNegative", "halyxs";
            "Mass", "not applicable"; "MStateDependence", "not applicable";
            "MvPattern", "not applicable"; "MassSingular", "not applicable";
            "InitialSlope", "not applicable"; "NormControl", "not applicable";

@@ -228,9 +228,20 @@
 %! endfor
 %! assert (isempty (evalc ("hxode (osc, [0 1], [1 0]);")));
 
+## "NonNegative" keeps Robertson's concentrations non-negative at a loose
+## tolerance, where without it they end far below zero.
+%!test
+%! f = @(t, y) [-0.04*y(1) + 1e4*y(2)*y(3); 0.04*y(1) - 1e4*y(2)*y(3) - 3e7*y(2)^2; 3e7*y(2)^2];
+%! opts = odeset ("RelTol", 1e-4, "AbsTol", [1e-6 1e-10 1e-6]);
+%! [~, y0] = hxode (f, [0 4e10], [1 0 0], opts);
+%! [~, y1] = hxode (f, [0 4e10], [1 0 0], odeset (opts, "NonNegative", 1:3));
+%! assert (min (y0(:)) < -1);
+%! assert (all (y1(:) >= 0));
+%! assert (y1(end, 3), 1, 1e-4);
+
 ## Refused options say why; the integrator is left released, so the next
 ## solve works.
-%!error <"NonNegative" is not supported yet> hxode (@(t, y) -y, [0 1], 1, odeset ("NonNegative", 1))
+%!error <NonNegative has an index outside 1 to N = 1> hxode (@(t, y) -y, [0 1], 1, odeset ("NonNegative", 2))
 %!error <sensitivity option "SensParams" is not supported yet> hxode (@(t, y) -y, [0 1], 1, struct ("SensParams", 1))
 %!error <"Mass" does not apply> hxode (@(t, y) -y, [0 1], 1, odeset ("Mass", 2))
 %!error <"NormControl" does not apply> hxode (@(t, y) -y, [0 1], 1, odeset ("NormControl", "on"))
