@@ -20,14 +20,12 @@ constexpr realtype TRIAL_SHRINK = 0.2;   /* after a recoverable failure of f */
  * more than its tolerance plus a tenth of its size over the step. */
 realtype hxUpperBoundH0(HalyxMem mem, realtype tdist) {
   N_VAbs(mem->hx_zn[0], mem->hx_acor);
-  mem->hx_efun(mem->hx_zn[0], mem->hx_tempv, mem->hx_e_data);
+  mem->hx_efun(mem->hx_zn[0], mem->hx_tempv, hxEwtData(mem));
   N_VInv(mem->hx_tempv, mem->hx_tempv);
   N_VLinearSum(HUB_FACTOR, mem->hx_acor, 1.0, mem->hx_tempv, mem->hx_tempv);
   N_VAbs(mem->hx_zn[1], mem->hx_acor);
   N_VDiv(mem->hx_acor, mem->hx_tempv, mem->hx_tempv);
   const realtype hub_inv = N_VMaxNorm(mem->hx_tempv);
-  /* The quadratures and sensitivities under error control join this
-   * bound once those features exist. */
   realtype hub = HUB_FACTOR * tdist;
   if (hub * hub_inv > 1.0) hub = 1.0 / hub_inv;
   return hub;

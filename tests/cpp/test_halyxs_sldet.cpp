@@ -143,7 +143,7 @@ Problem Oscillator200() { return DampedOscillator(&g_w200); }
 
 /* BDF with Newton iteration and detection on or off. */
 Integration DetectingRun(const Problem &p, realtype tol, int sldet) {
-  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, tol, tol);
+  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, tol, tol, Solver::TestDense);
   HalyxSetMaxNumSteps(s.mem.get(), 200000);
   EXPECT_EQ(HalyxSetStabLimDet(s.mem.get(), sldet), HX_SUCCESS);
   return s;
