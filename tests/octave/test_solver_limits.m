@@ -1,8 +1,9 @@
 ## The corrector, error-test and Jacobian-age options as users set them,
 ## on the stiff Van der Pol oscillator (eps = 1e-3, BDF, Newton with its
 ## analytic Jacobian): each one has the effect its help promises, the
-## limits end a step with the report of the failure they bound, and a
-## re-initialization without them repeats the default run exactly.
+## limits end a step with the report of the failure they bound, which
+## names the option to raise, and a re-initialization without them
+## repeats the default run exactly.
 
 %!function opts = vdp_options (varargin)
 %!  ep = 1e-3;
@@ -58,7 +59,8 @@
 %!test
 %! ## The limits end a failing step with the report of what failed.
 %! assert (vdp_error (), "");
-%! err = "Error using ==> Halyx\nAt t = 1.38531e-08 and h = 1.38517e-07, the %s test failed repeatedly or with |h| = hmin.";
-%! assert (vdp_error ("MaxErrTestFails", 1), sprintf (err, "error"));
+%! err = ["Error using ==> Halyx\nAt t = 1.38531e-08 and h = 1.38517e-07, the %s test failed", ...
+%!        " repeatedly or with |h| = hmin.\nRaising \"%s\" allows more attempts per step."];
+%! assert (vdp_error ("MaxErrTestFails", 1), sprintf (err, "error", "MaxErrTestFails"));
 %! assert (vdp_error ("MaxNonlinIters", 1, "MaxConvFails", 1),
-%!         sprintf (err, "corrector convergence"));
+%!         sprintf (err, "corrector convergence", "MaxConvFails"));
