@@ -39,9 +39,11 @@
 ## @item "MaxNonlinIters", "NonlinConvCoef"
 ## Corrector iterations per attempt (default 3, from 1 to 100), and the
 ## corrector's tolerance as a fraction of the error test's (default 0.1,
-## in (0, 1]).  More iterations or a looser tolerance can save failed
-## attempts under "Functional" iteration on mildly stiff problems; a
-## tighter one makes the error estimate more reliable.
+## in (0, 1]).  A looser test (0.5 to 1) saves evaluations on non-stiff
+## problems under "Functional" iteration, where the default asks for a
+## second iteration on about half the steps; a tighter one makes the error
+## estimate more reliable.  More iterations can save failed attempts on
+## mildly stiff problems.
 ## @item "MonitorFn", "MonitorData"
 ## A function called after every internal step during @code{Halyx}, and
 ## the data handed to it when not empty (see @code{help hxg_monitor}); to
