@@ -408,6 +408,10 @@ void hxFamilyFree(HXFamily *fam);
 int hxStateFamilyAlloc(HalyxMem hx_mem, N_Vector tmpl);
 void hxStateFamilyFree(HalyxMem hx_mem);
 
+/* The highest order every history can hold: hx_qmax_alloc, or less when
+ * an active family was allocated with fewer columns. */
+int hxQmaxAllocated(HalyxMem hx_mem);
+
 /* Operations on one history at order q. */
 void hxHistoryPredict(HXHistory *hist, int q);           /* zn <- zn P (Pascal) */
 void hxHistoryRestore(HXHistory *hist, int q);           /* undoes hxHistoryPredict */

@@ -190,6 +190,26 @@ TEST(Families, TheLoopVisitsTheActiveFamiliesOnly) {
   m->hx_fam[HX_FAMILY_STATE].active = 1;
 }
 
+/* The maximum order may only be raised up to what every active history
+ * holds. */
+TEST(Families, MaxOrderIsBoundByTheShortestActiveHistory) {
+  Mem mem(HalyxCreate(HX_ADAMS, HX_FUNCTIONAL));
+  Problem p = Decay();
+  Vec y = MakeVec(p.y0);
+  ASSERT_EQ(HalyxInit(mem.get(), p.f, 0.0, y.get()), HX_SUCCESS);
+  HalyxSetErrFile(mem.get(), nullptr);
+  HalyxMem m = static_cast<HalyxMem>(mem.get());
+  EXPECT_EQ(hxQmaxAllocated(m), 12);
+  m->hx_stateHist.qmax_alloc = 5;  /* as if allocated at order 5 */
+  EXPECT_EQ(hxQmaxAllocated(m), 5);
+  EXPECT_EQ(HalyxSetMaxOrd(mem.get(), 6), HX_ILL_INPUT);
+  EXPECT_EQ(HalyxSetMaxOrd(mem.get(), 5), HX_SUCCESS);
+  m->hx_fam[HX_FAMILY_STATE].active = 0;
+  EXPECT_EQ(hxQmaxAllocated(m), 12);
+  m->hx_fam[HX_FAMILY_STATE].active = 1;
+  m->hx_stateHist.qmax_alloc = 12;
+}
+
 /* ---- attach and detach ---- */
 
 struct FakeSolver {
