@@ -30,6 +30,20 @@
 ## First step size (default: estimated), bounds on the step size.
 ## @item "StabilityLimDet"
 ## @code{true} switches BDF stability limit detection on.
+## @item "MaxErrTestFails", "MaxConvFails"
+## Error-test failures (default 7) and corrector failures (default 10) that
+## end a step, each from 1 to 100.  Raise them for problems with fronts or
+## sharp transients, where a step ends in "the error test failed
+## repeatedly" or "the corrector convergence failed repeatedly" although a
+## smaller step would pass.
+## @item "MaxNonlinIters", "NonlinConvCoef"
+## Corrector iterations per attempt (default 3, from 1 to 100), and the
+## corrector's tolerance as a fraction of the error test's (default 0.1,
+## in (0, 1]).  A looser test (0.5 to 1) saves evaluations on non-stiff
+## problems under "Functional" iteration, where the default asks for a
+## second iteration on about half the steps; a tighter one makes the error
+## estimate more reliable.  More iterations can save failed attempts on
+## mildly stiff problems.
 ## @item "MonitorFn", "MonitorData"
 ## A function called after every internal step during @code{Halyx}, and
 ## the data handed to it when not empty (see @code{help hxg_monitor}); to
@@ -62,6 +76,12 @@
 ## The Jacobian df/dy: an N-by-N matrix for "Dense", the band layout for
 ## "Band" (see @code{help hxg_djac}, @code{help hxg_bjac}); difference
 ## quotients are used without it.
+## @item "JacobianMaxAge"
+## The most steps "Dense" and "Band" keep a Jacobian (default 50); 0 makes
+## a new one at every set-up of the iteration matrix.  Use 0 when the
+## Jacobian costs about as much as a right-hand side call, as a small
+## analytic "JacobianFn" does: fresh Jacobians save corrector iterations
+## and failed steps, and cost little.
 ## @item "UpperBwidth", "LowerBwidth"
 ## Half-bandwidths of the band solver.
 ## @item "GramSchmidtType", "KrylovMaxDim", "PrecType", "PrecSetupFn"

@@ -63,13 +63,16 @@ function bench_plot (res, file)
   end_unwind_protect
 endfunction
 
-## This system's methods in red with thick lines, lsode in blue, the
-## other peers in their own colors; a marker per solver.
+## This system's methods in red with thick lines (the tuned ones darker),
+## lsode in blue, the other peers in their own colors; a marker per
+## solver.
 function s = solver_style (solvers, is)
   markers = {"o", "s", "^", "d", "v", "x", "+"};
   others = [0.47 0.67 0.19; 0.93 0.69 0.13; 0.49 0.18 0.56; 0.3 0.75 0.93; 0.5 0.5 0.5];
   name = solvers(is).name;
-  if (solvers(is).ours)
+  if (solvers(is).ours && solvers(is).tuned)
+    color = [0.5 0 0];
+  elseif (solvers(is).ours)
     color = [0.85 0.1 0.1];
   elseif (strncmp (name, "lsode", 5))
     color = [0 0.45 0.74];

@@ -45,6 +45,14 @@ endfunction
 function targets (fid, res)
   fprintf (fid, "## Targets\n\n| target | measured | verdict |\n|---|---|---|\n");
   q = res.ratios;
+  tuned = arrayfun (@(x) res.solvers(x.is).tuned, q);
+  default_targets (fid, res, q(! tuned));
+  tuned_targets (fid, res, q(tuned));
+  fprintf (fid, "\nRatios are this system's value divided by the peer's at the same achieved error (interpolated along the peer's work-precision line in log-log); `<x` or `>x` is a bound where the peer's line does not reach that error.\n\n");
+endfunction
+
+## The targets of the default options.
+function default_targets (fid, res, q)
   stiff = find (cellfun (@(p) p.stiff, res.probs));
   nonstiff = find (! cellfun (@(p) p.stiff, res.probs));
   ## 1. Stiff: time at most lsode's, at matched accuracy, on every problem.
@@ -115,7 +123,52 @@ function targets (fid, res)
   endfor
   row (fid, "Callback overhead at most 1.3 on a small non-stiff problem (solve time / (rhs evaluations x bare call))",
        parts, v);
-  fprintf (fid, "\nRatios are this system's value divided by the peer's at the same achieved error (interpolated along the peer's work-precision line in log-log); `<x` or `>x` is a bound where the peer's line does not reach that error.\n\n");
+endfunction
+
+## The targets of the tuned rows: time against lsode's at matched accuracy
+## (stiff problems without a band Jacobian at most 0.9 times, the band
+## problem at most 1/20, non-stiff ones at most 1 times lsode's Adams), and
+## no failure on a stiff problem at any tolerance.
+function tuned_targets (fid, res, q)
+  has_band = cellfun (@(p) isfield (p, "jac_band"), res.probs);
+  stiff = cellfun (@(p) p.stiff, res.probs);
+  [parts, v] = time_target (res, q, find (stiff & ! has_band), "lsode_bdf", 0.9);
+  row (fid, "Tuned, stiff dense problems: time at most 0.9 x lsode's at matched accuracy (HALYXS tuned / lsode)",
+       parts, v);
+  [parts, v] = time_target (res, q, find (stiff & has_band), "lsode_bdf", 0.05);
+  row (fid, "Tuned, band problem: at least 20 times faster than lsode (HALYXS tuned / lsode)", parts, v);
+  [parts, v] = time_target (res, q, find (! stiff), "lsode_adams", 1);
+  row (fid, "Tuned, non-stiff problems: time at most lsode's Adams time (HALYXS tuned / lsode Adams)",
+       parts, v);
+  parts = {};
+  failed = 0;
+  for is = find ([res.solvers.ours] & [res.solvers.stiff])
+    mine = res.runs([res.runs.is] == is & ismember ([res.runs.ip], find (stiff)));
+    bad = mine(! strcmp ({mine.status}, "ok"));
+    parts{end+1} = sprintf ("%s: %d of %d runs not ok", res.solvers(is).name, numel (bad), numel (mine));
+    if (res.solvers(is).tuned)
+      failed += numel (bad);
+    endif
+  endfor
+  row (fid, "Tuned: no failure at any tolerance on any stiff problem (default row for comparison)",
+       parts, ifelse_str (failed == 0, "met", "missed"));
+endfunction
+
+## The time ratios of q against one peer on the problems ips, and whether
+## all are at most limit.
+function [parts, v] = time_target (res, q, ips, peer, limit)
+  parts = {};
+  verdicts = {};
+  for ip = ips
+    qi = q([q.ip] == ip);
+    if (isempty (qi) || ! isfield (qi(1).vs, peer))
+      continue;
+    endif
+    t = arrayfun (@(x) x.vs.(peer).time, qi);
+    parts{end+1} = sprintf ("%s %s", res.probs{ip}.name, range_str (t));
+    verdicts{end+1} = verdict (t, @(x) x <= limit);
+  endfor
+  v = combine (verdicts);
 endfunction
 
 function row (fid, what, parts, v)

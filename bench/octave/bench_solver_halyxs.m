@@ -1,5 +1,6 @@
 ## -*- texinfo -*-
-## @deftypefn {} {@var{r} =} bench_solver_halyxs (@var{p}, @var{rtol}, @var{count}, @var{budget}, @var{lmm})
+## @deftypefn  {} {@var{r} =} bench_solver_halyxs (@var{p}, @var{rtol}, @var{count}, @var{budget}, @var{lmm})
+## @deftypefnx {} {@var{r} =} bench_solver_halyxs (@dots{}, @var{name}, @var{value}, @dots{})
 ## Solve benchmark problem @var{p} with HALYXS through its Octave front end.
 ##
 ## @var{lmm} "BDF" uses Newton iteration with the problem's Jacobian: the
@@ -9,14 +10,16 @@
 ## problem's scale.  The counts come from @code{HalyxGetStats}, so
 ## @var{count} changes nothing; @var{budget} is not used either.  The time
 ## covers @code{HalyxInit} and @code{Halyx}, as the peers' times cover
-## their set-up.  Returns a result of @code{bench_result}.
+## their set-up.  Further @var{name}, @var{value} pairs are options of
+## @code{HalyxSetOptions} that tune the solve.  Returns a result of
+## @code{bench_result}.
 ##
 ## This is the one place where the benchmarks meet the HALYXS front end.
 ## @end deftypefn
-function r = bench_solver_halyxs (p, rtol, count, budget, lmm)
+function r = bench_solver_halyxs (p, rtol, count, budget, lmm, varargin)
   r = bench_result ();
   opts = HalyxSetOptions ("RelTol", rtol, "AbsTol", rtol * p.atol_scale,
-                          "MaxNumSteps", 1e8, "ErrorMessages", false);
+                          "MaxNumSteps", 1e8, "ErrorMessages", false, varargin{:});
   if (strcmp (lmm, "BDF"))
     nls = "Newton";
     if (isfield (p, "jac_band"))

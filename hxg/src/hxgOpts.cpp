@@ -30,6 +30,11 @@ const char *nameOf(hxgOptionId id) { return hxgOptionName(id); }
  * the memory there is instead of giving an error. */
 constexpr int HXG_MAX_ROOTS = 1000000;
 
+/* The corrector and error-test limits have a ceiling: a slip (1e9
+ * iterations of a corrector that neither converges nor diverges) would
+ * keep one step busy for hours. */
+constexpr int HXG_MAX_LIMIT = 100;
+
 /* A number that must not be negative. */
 int nonNegative(const hxgOptionFields &f, hxgOptionId id, double *v)
 {
@@ -106,6 +111,10 @@ void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o)
   o->rhs_s = static_cast<int>(hxgOptionDefault(HXG_OPT_SENS_DEPENDENT));
   o->errmsg = static_cast<int>(hxgOptionDefault(HXG_OPT_ERROR_MESSAGES));
   o->ng = static_cast<int>(hxgOptionDefault(HXG_OPT_NUM_ROOTS));
+  o->maxnef = static_cast<int>(hxgOptionDefault(HXG_OPT_MAX_ERR_TEST_FAILS));
+  o->maxncf = static_cast<int>(hxgOptionDefault(HXG_OPT_MAX_CONV_FAILS));
+  o->maxcor = static_cast<int>(hxgOptionDefault(HXG_OPT_MAX_NONLIN_ITERS));
+  o->nlscoef = hxgOptionDefault(HXG_OPT_NONLIN_CONV_COEF);
   pb->TstopSet = 0;
   pb->Mon = 0;
 }
@@ -133,7 +142,40 @@ int readMaxOrder(const hxgOptionFields &f, hxgIntgrOptions *o)
   return r;
 }
 
-/* Fields 1 to 10, common to forward and backward problems. */
+/* A failure or iteration limit: 1 to HXG_MAX_LIMIT. */
+int readLimit(const hxgOptionFields &f, hxgOptionId id, int *v)
+{
+  int value = 0;
+  int r = hxgReadIntegerAtLeast(f, id, 1, "must be positive.", &value);
+  if (r != HXG_FIELD_READ) return r;
+  if (value > HXG_MAX_LIMIT)
+    return f.fail("%s is too large (more than %d).", nameOf(id), HXG_MAX_LIMIT);
+  *v = value;
+  return r;
+}
+
+/* The corrector's tolerance as a fraction of the error test's: a corrector
+ * allowed a larger error than the step would gain nothing. */
+int readNonlinConvCoef(const hxgOptionFields &f, double *v)
+{
+  const char *name = nameOf(HXG_OPT_NONLIN_CONV_COEF);
+  double value = 0.0;
+  int r = f.number(name, &value);
+  if (r != HXG_FIELD_READ) return r;
+  if (!(value > 0.0 && value <= 1.0)) return f.fail("%s is not in (0, 1].", name);
+  *v = value;
+  return r;
+}
+
+int readCorrectorLimits(const hxgOptionFields &f, hxgIntgrOptions *o)
+{
+  if (readLimit(f, HXG_OPT_MAX_ERR_TEST_FAILS, &o->maxnef) == HXG_FIELD_BAD) return -1;
+  if (readLimit(f, HXG_OPT_MAX_CONV_FAILS, &o->maxncf) == HXG_FIELD_BAD) return -1;
+  if (readLimit(f, HXG_OPT_MAX_NONLIN_ITERS, &o->maxcor) == HXG_FIELD_BAD) return -1;
+  return readNonlinConvCoef(f, &o->nlscoef) == HXG_FIELD_BAD ? -1 : 0;
+}
+
+/* Fields common to forward and backward problems. */
 int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
 {
   f.hostValue(nameOf(HXG_OPT_USER_DATA), &pb->mtlb_data);
@@ -149,6 +191,7 @@ int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
   if (r == HXG_FIELD_READ && std::isinf(o->hmax)) o->hmax = 0.0;  /* no limit */
   if (nonNegative(f, HXG_OPT_MIN_STEP, &o->hmin) == HXG_FIELD_BAD) return -1;
   if (f.flag(nameOf(HXG_OPT_STAB_LIM_DET), &o->sld) == HXG_FIELD_BAD) return -1;
+  if (readCorrectorLimits(f, o) != 0) return -1;
 
   if (f.hostValue(nameOf(HXG_OPT_MONITOR_FN), &pb->MONfct) == HXG_FIELD_READ) {
     pb->Mon = 1;
@@ -157,7 +200,7 @@ int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
   return 0;
 }
 
-/* Fields 11 to 14 of the forward problem. */
+/* Fields of the forward problem only. */
 int readForwardIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
 {
   if (f.flag(nameOf(HXG_OPT_ERROR_MESSAGES), &o->errmsg) == HXG_FIELD_BAD) return -1;
@@ -188,6 +231,7 @@ void setLinSolvDefaults(hxgLinSolvOptions *o)
   o->ptype = hxgOptionKeywordDefault(HXG_OPT_PREC_TYPE);
   o->gstype = hxgOptionKeywordDefault(HXG_OPT_GRAM_SCHMIDT_TYPE);
   o->maxl = static_cast<int>(hxgOptionDefault(HXG_OPT_KRYLOV_MAX_DIM));
+  o->jac_max_age = static_cast<long int>(hxgOptionDefault(HXG_OPT_JACOBIAN_MAX_AGE));
 }
 
 }  // namespace

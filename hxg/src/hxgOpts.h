@@ -29,6 +29,10 @@ struct hxgIntgrOptions {
   double tstop;                 /* stop time, read when "StopTime" is given */
   int ng;                       /* root functions ("NumRoots"); the record's ng
                                    follows once the integrator has them */
+  int maxnef;                   /* error-test failures that end a step */
+  int maxncf;                   /* corrector failures that end a step */
+  int maxcor;                   /* corrector iterations per attempt */
+  double nlscoef;               /* corrector tolerance over the error-test one */
   std::vector<double> Vabstol;  /* vector absolute tolerance, n values */
   std::vector<long int> nonneg; /* components kept non-negative, 0-based */
 };
@@ -41,6 +45,7 @@ struct hxgLinSolvOptions {
   int ptype;                    /* preconditioning: 0 none, 1 left, 2 right, 3 both */
   int gstype;                   /* Gram-Schmidt: 1 modified, 2 classical */
   int maxl;                     /* Krylov dimension; 0: the solver's default */
+  long int jac_max_age;         /* direct solvers: most steps a Jacobian is kept */
 };
 
 /* Quadrature options. */

@@ -9,7 +9,7 @@ namespace {
 
 /* keyword, LS code, option reading, attach, "LSInfo" */
 const hxgLinearSolver LINEAR_SOLVERS[] = {
-    {"Dense", HXG_LS_DENSE, nullptr, hxgAttachDense, hxgDenseInfo},
+    {"Dense", HXG_LS_DENSE, hxgReadDirectOptions, hxgAttachDense, hxgDenseInfo},
     {"Diag", HXG_LS_DIAG, nullptr, nullptr, nullptr},
     {"Band", HXG_LS_BAND, hxgReadBandOptions, hxgAttachBand, hxgBandInfo},
     {"GMRES", HXG_LS_SPGMR, hxgReadSpgmrOptions, nullptr, nullptr},

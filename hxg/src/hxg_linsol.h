@@ -53,7 +53,11 @@ int hxgBandInfo(void *mem, const char *name, mxArray **info);
 int hxgReadSpgmrOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 
-/* The counters of a direct solver as {"name", nje_name, nfe_name}. */
+/* What the dense and band solvers share: reading "JacobianMaxAge"
+ * (0 or -1 after a report), handing it to an attached solver (0 or -1),
+ * and their counters as {"name", nje_name, nfe_name}. */
+int hxgReadDirectOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
+int hxgSetDirectOptions(void *mem, const hxgLinSolvOptions &o);
 int hxgDirectInfo(void *mem, const char *name, const char *nje_name, const char *nfe_name,
                   mxArray **info);
 

@@ -1,6 +1,7 @@
 /*
  * The band direct solver of the gateway's linear-solver table: its
- * half-bandwidths are options of its own.
+ * half-bandwidths are options of its own, beside those of both direct
+ * solvers.
  */
 #include "hxgWrap.h"
 #include "hxg_linsol.h"
@@ -8,8 +9,9 @@
 
 #include "halyxs/halyxs_band.h"
 
-int hxgReadBandOptions(const hxgOptionFields &f, hxgPbData, hxgLinSolvOptions *o)
+int hxgReadBandOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o)
 {
+  if (hxgReadDirectOptions(f, pb, o) != 0) return -1;
   return hxgReadBandwidths(f, HXG_OPT_UPPER_BWIDTH, HXG_OPT_LOWER_BWIDTH, &o->mupper,
                            &o->mlower);
 }
@@ -17,6 +19,7 @@ int hxgReadBandOptions(const hxgOptionFields &f, hxgPbData, hxgLinSolvOptions *o
 int hxgAttachBand(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
 {
   if (HXBand(mem, pb->n, o.mupper, o.mlower) != HXDLS_SUCCESS) return -1;
+  if (hxgSetDirectOptions(mem, o) != 0) return -1;
   if (!mxIsEmpty(pb->JACfct) && HXDlsSetBandJacFn(mem, mxW_HalyxBandJac) != HXDLS_SUCCESS)
     return -1;
   return 0;

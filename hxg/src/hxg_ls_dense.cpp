@@ -1,15 +1,16 @@
 /*
- * The dense direct solver of the gateway's linear-solver table: it reads
- * no options of its own.
+ * The dense direct solver of the gateway's linear-solver table: its
+ * options are those of both direct solvers.
  */
 #include "hxgWrap.h"
 #include "hxg_linsol.h"
 
 #include "halyxs/halyxs_dense.h"
 
-int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &)
+int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
 {
   if (HXDense(mem, pb->n) != HXDLS_SUCCESS) return -1;
+  if (hxgSetDirectOptions(mem, o) != 0) return -1;
   if (!mxIsEmpty(pb->JACfct) && HXDlsSetDenseJacFn(mem, mxW_HalyxDenseJac) != HXDLS_SUCCESS)
     return -1;
   return 0;

@@ -58,7 +58,9 @@ constexpr hxgOption functionRow(hxgOptionId id, const char *name, hxgOptionStruc
 /* In the order of the front end's option structures; a name may recur in
  * another structure, with a default of its own there. "MaxOrder" has no
  * fixed default: it is the largest order of the problem's method. Zero
- * step sizes and counts leave the choice to the integrator or solver. */
+ * step sizes and counts leave the choice to the integrator or solver. The
+ * corrector and error-test limits and "JacobianMaxAge" are the
+ * integrator's and direct solvers' own defaults. */
 constexpr hxgOption OPTIONS[] = {
     noDefault(HXG_OPT_USER_DATA, "UserData", VALUE, INTGR, BOTH),
     withDefault(HXG_OPT_REL_TOL, "RelTol", NUMBER, INTGR, BOTH, 1e-3),
@@ -69,6 +71,10 @@ constexpr hxgOption OPTIONS[] = {
     withDefault(HXG_OPT_MAX_STEP, "MaxStep", NUMBER, INTGR, BOTH, 0),
     withDefault(HXG_OPT_MIN_STEP, "MinStep", NUMBER, INTGR, BOTH, 0),
     withDefault(HXG_OPT_STAB_LIM_DET, "StabilityLimDet", FLAG, INTGR, BOTH, 0),
+    withDefault(HXG_OPT_MAX_ERR_TEST_FAILS, "MaxErrTestFails", INTEGER, INTGR, BOTH, 7),
+    withDefault(HXG_OPT_MAX_CONV_FAILS, "MaxConvFails", INTEGER, INTGR, BOTH, 10),
+    withDefault(HXG_OPT_MAX_NONLIN_ITERS, "MaxNonlinIters", INTEGER, INTGR, BOTH, 3),
+    withDefault(HXG_OPT_NONLIN_CONV_COEF, "NonlinConvCoef", NUMBER, INTGR, BOTH, 0.1),
     functionRow(HXG_OPT_MONITOR_FN, "MonitorFn", INTGR, BOTH, 0),
     noDefault(HXG_OPT_MONITOR_DATA, "MonitorData", VALUE, INTGR, BOTH),
     withDefault(HXG_OPT_ERROR_MESSAGES, "ErrorMessages", FLAG, INTGR, FWD, 1),
@@ -79,6 +85,7 @@ constexpr hxgOption OPTIONS[] = {
     withDefault(HXG_OPT_SENS_DEPENDENT, "SensDependent", FLAG, INTGR, BWD, 0),
     keywordRow(HXG_OPT_LINEAR_SOLVER, "LinearSolver", LINSOL, "Dense", nullptr),
     functionRow(HXG_OPT_JACOBIAN_FN, "JacobianFn", LINSOL, BOTH, 1),
+    withDefault(HXG_OPT_JACOBIAN_MAX_AGE, "JacobianMaxAge", INTEGER, LINSOL, BOTH, 50),
     withDefault(HXG_OPT_UPPER_BWIDTH, "UpperBwidth", INTEGER, LINSOL, BOTH, 0),
     withDefault(HXG_OPT_LOWER_BWIDTH, "LowerBwidth", INTEGER, LINSOL, BOTH, 0),
     keywordRow(HXG_OPT_GRAM_SCHMIDT_TYPE, "GramSchmidtType", LINSOL, "Modified", GRAM_SCHMIDT),

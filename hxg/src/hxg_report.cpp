@@ -5,8 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include <cstring>
+
 #include "hxg.h"
 #include "hxg_hostcall.h"
+
+#include "halyxs/halyxs.h"
 
 namespace {
 
@@ -16,6 +20,26 @@ constexpr int HXG_REPORT_LEN = 255;
 /* Identifier of every error of the module itself, so that
  * calling code can tell them from the errors of user functions. */
 const char *const HXG_IDENTIFIER = "halyxs:hxg";
+
+/* The option that bounds a failure of the integrator's step, named after
+ * its report so that the user knows what to raise. */
+struct hxgRemedy {
+  int code;
+  const char *hint;
+};
+const hxgRemedy REMEDIES[] = {
+    {HX_ERR_FAILURE, "Raising \"MaxErrTestFails\" allows more attempts per step."},
+    {HX_CONV_FAILURE, "Raising \"MaxConvFails\" allows more attempts per step."},
+};
+
+/* The hint for a report of the integrator, or an empty text. */
+const char *hxgRemedyOf(int code, const char *module)
+{
+  if (module == nullptr || std::strcmp(module, "HALYXS") != 0) return "";
+  for (const hxgRemedy &r : REMEDIES)
+    if (r.code == code) return r.hint;
+  return "";
+}
 
 }  // namespace
 
@@ -36,12 +60,16 @@ void hxgErrHandler(int error_code, const char *module, const char *function, cha
 
   const char *where = function ? function : "";
   const char *text = msg ? msg : "";
-  char report[2 * HXG_REPORT_LEN + 1];
+  const char *hint = hxgRemedyOf(error_code, module);
+  const char *sep = hint[0] != '\0' ? "\n" : "";
+  char report[3 * HXG_REPORT_LEN + 1];
   if (cause != nullptr)
-    std::snprintf(report, sizeof report, "Error using ==> %s\n%s\n%s", where, cause, text);
+    std::snprintf(report, sizeof report, "Error using ==> %s\n%s\n%s%s%s", where, cause, text, sep,
+                  hint);
   else
     std::snprintf(report, sizeof report,
-                  error_code > 0 ? "Warning in ==> %s\n%s" : "Error using ==> %s\n%s", where, text);
+                  error_code > 0 ? "Warning in ==> %s\n%s%s%s" : "Error using ==> %s\n%s%s%s",
+                  where, text, sep, hint);
   if (error_code > 0)
     mexWarnMsgTxt(report);
   else

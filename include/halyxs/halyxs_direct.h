@@ -56,6 +56,12 @@ typedef int (*HXDlsBandJacFnB)(long int NeqB, long int mupperB, long int mlowerB
 int HXDlsSetDenseJacFn(void *halyx_mem, HXDlsDenseJacFn jac);
 int HXDlsSetBandJacFn(void *halyx_mem, HXDlsBandJacFn jac);
 
+/* The most steps a Jacobian is kept before a new one is evaluated (50
+ * unless set; reset by every attach). 0 evaluates a new Jacobian at every
+ * setup, which pays when the Jacobian costs about as much as a right-hand
+ * side call. HXDLS_ILL_INPUT for a negative age. */
+int HXDlsSetJacMaxAge(void *halyx_mem, long int maxAge);
+
 /* Optional outputs. The workspace is counted in realtype and integer
  * words; the rhs evaluations are those of the difference-quotient
  * Jacobian, not counted by the integrator. */

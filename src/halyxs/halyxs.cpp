@@ -28,6 +28,7 @@ void hxSetDefaults(HalyxMem m, int lmm, int iter) {
   m->hx_tstopset = 0;
   m->hx_maxcor = HX_MAXCOR_DEFAULT;
   m->hx_maxnef = HX_MAXNEF_DEFAULT;
+  m->hx_qfail = 0;
   m->hx_maxncf = HX_MAXNCF_DEFAULT;
   m->hx_ehfun = hxErrHandler;
   m->hx_eh_data = m;

@@ -40,7 +40,7 @@ HXDlsMem hxDlsMemFor(void *halyx_mem, const char *module, const char *fname, int
 /* Saved Jacobian too old, never made, or blamed for a convergence
  * failure that a change of gamma does not explain. */
 bool hxDlsJacIsBad(HalyxMem m, HXDlsMem d, int convfail) {
-  if (m->hx_nst == 0 || m->hx_nst > d->d_nstlj + HXDLS_MSBJ) return true;
+  if (m->hx_nst == 0 || d->d_msbj == 0 || m->hx_nst > d->d_nstlj + d->d_msbj) return true;
   if (convfail == HX_CONVFAIL_OTHER) return true;
   if (convfail == HX_CONVFAIL_BAD_J) {
     /* A ratio that is not a number (a step size that overflowed) explains
@@ -171,6 +171,7 @@ HXDlsMem hxDlsAttachBegin(void *halyx_mem, const HXDlsKind *kind, long int N, in
   d->d_kind = kind;
   d->d_n = N;
   d->d_jacDQ = 1;
+  d->d_msbj = HXDLS_MSBJ;
   d->d_last_flag = HXDLS_SUCCESS;
   *flag = HXDLS_SUCCESS;
   return d;
@@ -228,6 +229,20 @@ int HXDlsSetBandJacFn(void *halyx_mem, HXDlsBandJacFn jac) {
   if (d == nullptr) return flag;
   d->d_jacDQ = (jac == nullptr);
   d->d_bjac = jac;
+  return HXDLS_SUCCESS;
+}
+
+int HXDlsSetJacMaxAge(void *halyx_mem, long int maxAge) {
+  const char *fname = "HXDlsSetJacMaxAge";
+  int flag;
+  HXDlsMem d = hxDlsMemFor(halyx_mem, HXDLS_SET_MODULE, fname, &flag);
+  if (d == nullptr) return flag;
+  if (maxAge < 0) {
+    hxProcessError(static_cast<HalyxMem>(halyx_mem), HXDLS_ILL_INPUT, HXDLS_SET_MODULE, fname,
+                   MSGD_NEG_MAXAGE);
+    return HXDLS_ILL_INPUT;
+  }
+  d->d_msbj = maxAge;
   return HXDLS_SUCCESS;
 }
 

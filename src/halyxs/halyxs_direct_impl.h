@@ -29,8 +29,10 @@ extern "C" {
 #define MSGD_BAD_SIZES "Illegal bandwidth parameter(s). Must have 0 <=  ml, mu <= N-1."
 #define MSGD_MEM_FAIL "A memory request failed."
 #define MSGD_JACFUNC_FAILED "The Jacobian routine failed in an unrecoverable manner."
+#define MSGD_NEG_MAXAGE "The largest Jacobian age is negative."
 
-/* Jacobian reuse: at most this many steps between evaluations ... */
+/* Jacobian reuse: by default at most this many steps between
+ * evaluations (HXDlsSetJacMaxAge changes it) ... */
 #define HXDLS_MSBJ 50
 /* ... and, after a convergence failure, reuse only when gamma changed by
  * at least this relative amount (the failure is then blamed on gamma). */
@@ -52,6 +54,7 @@ typedef struct HXDlsMemRec {
   DlsMat d_savedJ;          /* last Jacobian, reused while judged current */
   long int *d_lpivots;      /* pivots of the LU factorization of d_M */
   long int d_nstlj;         /* hx_nst at the last Jacobian evaluation */
+  long int d_msbj;          /* most steps a Jacobian is kept; 0: new at every setup */
   long int d_nje;           /* Jacobian evaluations */
   long int d_nfeDQ;         /* rhs calls of the difference-quotient Jacobians */
   long int d_last_flag;     /* result of the last setup or solve */

@@ -285,6 +285,7 @@ struct HalyxMemRec {
   int hx_maxcor;           /* maximum corrector iterations */
   int hx_mxhnil;           /* maximum warnings that t + h = t */
   int hx_maxnef;           /* maximum error-test failures in one step */
+  int hx_qfail;            /* order at the first error-test failure of the step */
   int hx_maxncf;           /* maximum corrector failures in one step */
   realtype hx_hmin;        /* minimum absolute step size */
   realtype hx_hmax_inv;    /* 1 / maximum absolute step size; 0: none */

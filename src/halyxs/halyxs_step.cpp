@@ -22,6 +22,16 @@ constexpr realtype ADDON = 0.000001;   /* keeps the step ratio finite */
 
 bool hxAtMinStep(HalyxMem mem) { return RAbs(mem->hx_h) <= mem->hx_hmin * ONEPSM; }
 
+/* The order reductions forced by repeated error-test failures do not count
+ * toward hx_maxnef: otherwise a step at order 4 or 5 would use up the
+ * limit before its order-1 restart that reloads the history from f. So
+ * every step gets the attempts after that restart that a step begun at
+ * order 1 gets; a step that ends within the plain count is unchanged. */
+bool hxErrTestLimitReached(HalyxMem mem, int nef) {
+  const int reductions = mem->hx_qfail - mem->hx_q;
+  return nef - reductions >= mem->hx_maxnef;
+}
+
 /* A maximum order changed while integrating takes effect before the next
  * step. The correction kept for the order-increase test and for a pending
  * BDF increase lives in zn[qmax]: it moves with qmax while neither column
@@ -221,8 +231,9 @@ int hxDoErrorTest(HalyxMem mem, int *nflagPtr, realtype saved_t, realtype acor_n
   *nflagPtr = HX_NLS_AFTER_ERR_FAIL;
   hxRestore(mem, saved_t);
 
+  if (*nefPtr == 1) mem->hx_qfail = mem->hx_q;
   /* A limit of 0 or less ends the step at its first failure. */
-  if (hxAtMinStep(mem) || *nefPtr >= mem->hx_maxnef) return HX_ERR_FAILURE;
+  if (hxAtMinStep(mem) || hxErrTestLimitReached(mem, *nefPtr)) return HX_ERR_FAILURE;
 
   mem->hx_etamax = 1.0;
 

@@ -185,10 +185,14 @@ struct RobertsonRun {
   long jacCalls;
 };
 
-RobertsonRun runRobertson(const RobertsonCase &c)
+// maxAge < 0 keeps the solver's own largest Jacobian age.
+RobertsonRun runRobertson(const RobertsonCase &c, long maxAge = -1)
 {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   attachRobertsonSolver(in, c);
+  if (maxAge >= 0) {
+    EXPECT_EQ(HXDlsSetJacMaxAge(in.mem.get(), maxAge), HXDLS_SUCCESS);
+  }
   HalyxSetMaxNumSteps(in.mem.get(), 100000);
   RobertsonRun run;
   run.times = robertsonOutputTimes();
@@ -248,6 +252,54 @@ TEST_P(Robertson, ReusesTheJacobianAcrossSetupsAndSteps)
     EXPECT_EQ(run.jacCalls, 0);
     EXPECT_EQ(s.nfeDQ, 3 * s.nje);
   }
+}
+
+TEST_P(Robertson, JacobianAgeZeroEvaluatesAtEverySetup)
+{
+  const RobertsonRun run = runRobertson(GetParam(), 0);
+  EXPECT_EQ(run.stats.nje, run.stats.nsetups);
+  EXPECT_EQ(run.jacCalls, GetParam().userJac ? run.stats.nje : 0);
+}
+
+TEST_P(Robertson, JacobianAgeBoundsTheReuse)
+{
+  const RobertsonRun usual = runRobertson(GetParam());
+  const RobertsonRun fifty = runRobertson(GetParam(), 50);
+  const RobertsonRun five = runRobertson(GetParam(), 5);
+  // 50 is the solver's own age: the same integration, step for step.
+  EXPECT_EQ(fifty.stats.nst, usual.stats.nst);
+  EXPECT_EQ(fifty.stats.nfe, usual.stats.nfe);
+  EXPECT_EQ(fifty.stats.nje, usual.stats.nje);
+  EXPECT_EQ(fifty.y, usual.y);
+  // A Jacobian serves at most 5 steps plus the 20 before the next setup.
+  EXPECT_GT(five.stats.nje, usual.stats.nje);
+  EXPECT_GE(five.stats.nje, five.stats.nst / 26);
+  EXPECT_LT(five.stats.nje, five.stats.nsetups);
+}
+
+TEST(JacobianAge, NegativeAgeIsRefusedAndKeepsTheAge)
+{
+  Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
+  ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
+  ASSERT_EQ(HXDlsSetJacMaxAge(in.mem.get(), 0), HXDLS_SUCCESS);
+  EXPECT_EQ(HXDlsSetJacMaxAge(in.mem.get(), -1), HXDLS_ILL_INPUT);
+  ASSERT_EQ(in.log.reports().size(), 1u);
+  EXPECT_EQ(in.log.reports()[0].function, "HXDlsSetJacMaxAge");
+  EXPECT_EQ(in.log.reports()[0].message, "The largest Jacobian age is negative.");
+  ASSERT_EQ(in.solveTo(40.0), HX_SUCCESS);
+  const Stats s = statsOf(in);
+  EXPECT_EQ(s.nje, s.nsetups);
+}
+
+TEST(JacobianAge, ReattachingRestoresTheUsualAge)
+{
+  Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
+  ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
+  ASSERT_EQ(HXDlsSetJacMaxAge(in.mem.get(), 0), HXDLS_SUCCESS);
+  ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
+  ASSERT_EQ(in.solveTo(40.0), HX_SUCCESS);
+  const Stats s = statsOf(in);
+  EXPECT_LT(4 * s.nje, s.nsetups);
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectSolvers, Robertson,
@@ -718,6 +770,8 @@ const ErrorCase ERROR_CASES[] = {
      HXDLS_LMEM_NULL, "HXDLS", "HXDlsSetDenseJacFn", NO_LMEM},
     {"SetBandJacNoSolver", [](void *m) { return HXDlsSetBandJacFn(m, nullptr); },
      HXDLS_LMEM_NULL, "HXDLS", "HXDlsSetBandJacFn", NO_LMEM},
+    {"SetJacMaxAgeNoSolver", [](void *m) { return HXDlsSetJacMaxAge(m, 0); }, HXDLS_LMEM_NULL,
+     "HXDLS", "HXDlsSetJacMaxAge", NO_LMEM},
     {"WorkSpaceNoSolver", [](void *m) { return HXDlsGetWorkSpace(m, &sink[0], &sink[1]); },
      HXDLS_LMEM_NULL, "HXSDLS", "HXDlsGetWorkSpace", NO_LMEM},
     {"JacEvalsNoSolver", [](void *m) { return HXDlsGetNumJacEvals(m, &sink[0]); },

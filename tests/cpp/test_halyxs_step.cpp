@@ -317,6 +317,31 @@ int PushedDecay(realtype t, N_Vector y, N_Vector ydot, void *data) {
   return 0;
 }
 
+/* BDF on the pushed decay, stepped until it runs at order 5; t is where
+ * it got to. */
+struct AtOrderFive {
+  Push push;
+  Vec y = MakeVec({1.0});
+  Mem mem{HalyxCreate(HX_BDF, HX_FUNCTIONAL)};
+  HalyxMem m = static_cast<HalyxMem>(mem.get());
+  realtype t = 0.0;
+  AtOrderFive() {
+    HalyxInit(mem.get(), PushedDecay, 0.0, y.get());
+    HalyxSStolerances(mem.get(), 1e-10, 1e-10);
+    HalyxSetUserData(mem.get(), &push);
+    HalyxSetMaxNumSteps(mem.get(), -1);
+    HalyxSetErrFile(mem.get(), nullptr);
+    do {
+      if (Halyx(mem.get(), 10.0, y.get(), &t, HX_ONE_STEP) != HX_SUCCESS) break;
+    } while (m->hx_q < 5 && t < 5.0);
+  }
+  long netf() const {
+    long n = 0;
+    HalyxGetNumErrTestFails(mem.get(), &n);
+    return n;
+  }
+};
+
 /* Regression: after a step that failed with the order lowered by its
  * error-test failures, the next call applied the step ratio of the last
  * reduction once more and the order planned before the failure, a jump of
@@ -324,33 +349,47 @@ int PushedDecay(realtype t, N_Vector y, N_Vector ydot, void *data) {
  * decrease and then used columns that were no longer part of the history
  * (filled with NaN here). */
 TEST(ErrorTest, CallAfterAFailureGoesOnFromTheReducedStepAndOrder) {
-  Push push;
-  Vec y = MakeVec({1.0});
-  Mem mem(HalyxCreate(HX_BDF, HX_FUNCTIONAL));
-  ASSERT_EQ(HalyxInit(mem.get(), PushedDecay, 0.0, y.get()), HX_SUCCESS);
-  HalyxSStolerances(mem.get(), 1e-10, 1e-10);
-  HalyxSetUserData(mem.get(), &push);
-  HalyxSetMaxNumSteps(mem.get(), -1);
-  HalyxSetErrFile(mem.get(), nullptr);
-  HalyxMem m = static_cast<HalyxMem>(mem.get());
-  realtype t = 0.0;
-  do {
-    ASSERT_EQ(Halyx(mem.get(), 10.0, y.get(), &t, HX_ONE_STEP), HX_SUCCESS);
-  } while (m->hx_q < 5 && t < 5.0);
-  ASSERT_EQ(m->hx_q, 5);
+  AtOrderFive s;
+  ASSERT_EQ(s.m->hx_q, 5);
 
-  /* Seven error-test failures, the fourth to sixth each lowering the
-   * order, end the step. */
-  push.t_from = t;
-  push.size = 1e6;
-  ASSERT_EQ(Halyx(mem.get(), 10.0, y.get(), &t, HX_ONE_STEP), HX_ERR_FAILURE);
-  ASSERT_EQ(m->hx_q, 2);
-  EXPECT_NEAR(At(y.get(), 0), std::exp(-t), 1e-8);
+  /* Eleven error-test failures end the step: the fourth to seventh lower
+   * the order to 1 without counting toward the limit of 7, the eighth
+   * restarts at order 1, and the three after it use up the limit. */
+  const long before = s.netf();
+  s.push.t_from = s.t;
+  s.push.size = 1e6;
+  ASSERT_EQ(Halyx(s.mem.get(), 10.0, s.y.get(), &s.t, HX_ONE_STEP), HX_ERR_FAILURE);
+  ASSERT_EQ(s.m->hx_q, 1);
+  EXPECT_EQ(s.netf() - before, 11);
+  EXPECT_NEAR(At(s.y.get(), 0), std::exp(-s.t), 1e-8);
 
-  push.t_from = std::numeric_limits<realtype>::infinity();
-  PoisonColumns(m, m->hx_q + 1, m->hx_qmax - 1);
-  ASSERT_EQ(Halyx(mem.get(), 2.0 * t, y.get(), &t, HX_NORMAL), HX_SUCCESS);
-  EXPECT_NEAR(At(y.get(), 0), std::exp(-t), 1e-8);
+  s.push.t_from = std::numeric_limits<realtype>::infinity();
+  PoisonColumns(s.m, s.m->hx_q + 1, s.m->hx_qmax - 1);
+  ASSERT_EQ(Halyx(s.mem.get(), 2.0 * s.t, s.y.get(), &s.t, HX_NORMAL), HX_SUCCESS);
+  EXPECT_NEAR(At(s.y.get(), 0), std::exp(-s.t), 1e-8);
+}
+
+/* Regression: a step at order 5 that meets a jump of the right-hand side
+ * used up the 7 error-test failures on three step reductions and three
+ * order reductions, so it never reached the order-1 restart that reloads
+ * the history from f, and the integration ended with HX_ERR_FAILURE. The
+ * restart now comes within the limit, and the step after the jump passes
+ * at order 1. */
+TEST(ErrorTest, StepAtOrderFiveReachesTheOrderOneRestart) {
+  for (realtype size : {1.0, 100.0, 1e4}) {
+    AtOrderFive s;
+    ASSERT_EQ(s.m->hx_q, 5);
+    const long before = s.netf();
+    const realtype t0 = s.t;
+    s.push.t_from = t0;
+    s.push.size = size;
+    ASSERT_EQ(Halyx(s.mem.get(), 10.0, s.y.get(), &s.t, HX_ONE_STEP), HX_SUCCESS) << size;
+    EXPECT_EQ(s.m->hx_qu, 1) << size;
+    EXPECT_GE(s.netf() - before, 7) << size;
+    /* The push starts after t0: the step lands on y' = size - y. */
+    const realtype exact = size + (std::exp(-t0) - size) * std::exp(-(s.t - t0));
+    EXPECT_NEAR(At(s.y.get(), 0), exact, 1e-8 * (1.0 + size)) << size;
+  }
 }
 
 }  // namespace

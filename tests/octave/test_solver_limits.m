@@ -1,0 +1,66 @@
+## The corrector, error-test and Jacobian-age options as users set them,
+## on the stiff Van der Pol oscillator (eps = 1e-3, BDF, Newton with its
+## analytic Jacobian): each one has the effect its help promises, the
+## limits end a step with the report of the failure they bound, which
+## names the option to raise, and a re-initialization without them
+## repeats the default run exactly.
+
+%!function opts = vdp_options (varargin)
+%!  ep = 1e-3;
+%!  J = @(t, y, fy) [0, 1; (-2*y(1)*y(2) - 1)/ep, (1 - y(1)^2)/ep];
+%!  opts = HalyxSetOptions ("RelTol", 1e-6, "AbsTol", 1e-8, "MaxNumSteps", 1e4,
+%!                          "JacobianFn", J, varargin{:});
+%!endfunction
+
+%!function out = vdp_solve (init, opts)
+%!  ## init: HalyxInit or HalyxReInit of the problem; out: {status, y, stats}.
+%!  ep = 1e-3;
+%!  f = @(t, y) [y(2); ((1 - y(1)^2)*y(2) - y(1))/ep];
+%!  if (init)
+%!    HalyxInit (f, "BDF", "Newton", 0, [2; 0], opts);
+%!  else
+%!    HalyxReInit (0, [2; 0], opts);
+%!  endif
+%!  [s, t, y] = Halyx (2);
+%!  out = {s, y, HalyxGetStats()};
+%!endfunction
+
+%!function msg = vdp_error (varargin)
+%!  msg = "";
+%!  try
+%!    vdp_solve (true, vdp_options (varargin{:}));
+%!  catch err
+%!    msg = err.message;
+%!  end_try_catch
+%!  HalyxFree ();
+%!endfunction
+
+%!test
+%! ## Each option changes the run as it says, and leaving it out again
+%! ## brings back the default run, bit for bit.
+%! iters = @(st) st.nni / st.nst;
+%! cases = {
+%!   {"JacobianMaxAge", 0}, @(st, d) st.LSInfo.njeD == st.nsetups && d.LSInfo.njeD < d.nsetups
+%!   {"NonlinConvCoef", 1e-3}, @(st, d) iters (st) > 1.3 * iters (d)
+%!   {"MaxNonlinIters", 1, "ErrorMessages", false}, @(st, d) st.ncfn > 0 && d.ncfn == 0
+%!   {"MaxErrTestFails", 100, "MaxConvFails", 100}, @(st, d) isequal (st, d)
+%! };
+%! want = vdp_solve (true, vdp_options ());
+%! assert (want{1}, 0);
+%! for k = 1:rows (cases)
+%!   [opts, effect] = cases{k, :};
+%!   got = vdp_solve (false, vdp_options (opts{:}));
+%!   assert (effect (got{3}, want{3}), "%s: no effect", opts{1});
+%!   assert (isequal (vdp_solve (false, vdp_options ()), want),
+%!           "%s: the default run does not come back", opts{1});
+%! endfor
+%! HalyxFree ();
+
+%!test
+%! ## The limits end a failing step with the report of what failed.
+%! assert (vdp_error (), "");
+%! err = ["Error using ==> Halyx\nAt t = 1.38531e-08 and h = 1.38517e-07, the %s test failed", ...
+%!        " repeatedly or with |h| = hmin.\nRaising \"%s\" allows more attempts per step."];
+%! assert (vdp_error ("MaxErrTestFails", 1), sprintf (err, "error", "MaxErrTestFails"));
+%! assert (vdp_error ("MaxNonlinIters", 1, "MaxConvFails", 1),
+%!         sprintf (err, "corrector convergence", "MaxConvFails"));
