@@ -54,6 +54,10 @@ int krylovApply(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t);
 /* z = S_b P1^-1 (b - A x), with t as scratch; a zero x saves the product. */
 int krylovInitialResidual(const KrylovOps &ops, N_Vector x, N_Vector b, N_Vector z, N_Vector t);
 
+/* The start of every solve: both counters at zero, then the initial
+ * residual z as krylovInitialResidual forms it. */
+int krylovStart(const KrylovOps &ops, int *nli, N_Vector x, N_Vector b, N_Vector z, N_Vector t);
+
 /* The end of a solve whose iterate x is kept in transformed variables:
  * not_converged when it neither converged nor reduced the residual (x is
  * then left as it is), else x = P2^-1 S_x^-1 x, with vtemp as scratch, and

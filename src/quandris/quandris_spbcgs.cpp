@@ -106,12 +106,10 @@ int SpbcgSolve(SpbcgMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, 
 {
   /* 1. The record and the counters. */
   if (mem == nullptr) return SPBCG_NO_MEMORY;
-  *nli = 0;
-  *nps = 0;
   const KrylovOps ops = krylovOps(A_data, P_data, atimes, psolve, sx, sb, pretype, nps, &SPBCG_CODES);
 
   /* 2. r_star = S_b P1^-1 (b - A x), kept as the shadow residual. */
-  int flag = krylovInitialResidual(ops, x, b, mem->r_star, mem->r);
+  int flag = krylovStart(ops, nli, x, b, mem->r_star, mem->r);
   if (flag != 0) return flag;
 
   /* 3. Nothing to do when the initial residual is small enough. */

@@ -191,12 +191,10 @@ int SpgmrSolve(SpgmrMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, 
 {
   /* 1. The record and the counters. */
   if (mem == nullptr) return SPGMR_NO_MEMORY;
-  *nli = 0;
-  *nps = 0;
   const KrylovOps ops = krylovOps(A_data, P_data, atimes, psolve, s2, s1, pretype, nps, &SPGMR_CODES);
 
   /* 2. V[0] = S1 P1^-1 (b - A x). */
-  int flag = krylovInitialResidual(ops, x, b, mem->V[0], mem->vtemp);
+  int flag = krylovStart(ops, nli, x, b, mem->V[0], mem->vtemp);
   if (flag != 0) return flag;
 
   /* 3. Nothing to do when the initial residual is small enough. */

@@ -166,13 +166,11 @@ int SptfqmrSolve(SptfqmrMem mem, void *A_data, N_Vector x, N_Vector b, int prety
 {
   /* 1. The record and the counters. */
   if (mem == nullptr) return SPTFQMR_NO_MEMORY;
-  *nli = 0;
-  *nps = 0;
   const KrylovOps ops =
       krylovOps(A_data, P_data, atimes, psolve, sx, sb, pretype, nps, &SPTFQMR_CODES);
 
   /* 2. r_star = S_b P1^-1 (b - A x). */
-  int flag = krylovInitialResidual(ops, x, b, mem->r_star, mem->vtemp1);
+  int flag = krylovStart(ops, nli, x, b, mem->r_star, mem->vtemp1);
   if (flag != 0) return flag;
 
   /* 3. Nothing to do when the initial residual is small enough. */
