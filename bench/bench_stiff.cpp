@@ -118,11 +118,12 @@ RunStats readStats(void *mem, int flag, double seconds)
   RunStats s;
   s.flag = flag;
   s.seconds = seconds;
-  HalyxGetNumSteps(mem, &s.nst);
-  HalyxGetNumRhsEvals(mem, &s.nfe);
-  HalyxGetNumLinSolvSetups(mem, &s.nsetups);
-  HalyxGetNumErrTestFails(mem, &s.netf);
-  HalyxGetNumNonlinSolvConvFails(mem, &s.ncfn);
+  int qlast, qcur;
+  realtype h0, hlast, hcur, tcur;
+  long nni;
+  HalyxGetIntegratorStats(mem, &s.nst, &s.nfe, &s.nsetups, &s.netf, &qlast, &qcur, &h0, &hlast,
+                          &hcur, &tcur);
+  HalyxGetNonlinSolvStats(mem, &nni, &s.ncfn);
   HXDlsGetNumJacEvals(mem, &s.nje);
   HXDlsGetNumRhsEvals(mem, &s.nfeDQ);
   return s;

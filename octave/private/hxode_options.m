@@ -120,36 +120,36 @@ function f = optional_function (given, name, params)
 endfunction
 
 function sel = output_selection (given, n)
-  sel = 1:n;
-  if (isfield (given, "OutputSel"))
-    sel = given.OutputSel;
-    if (! isnumeric (sel) || ! isvector (sel) || any (sel != fix (sel))
-        || any (sel < 1 | sel > n))
-      error ("halyxs:hxode", "hxode: \"OutputSel\" must hold component indices between 1 and %d", n);
-    endif
-    sel = double (sel(:).');
-  endif
+  sel = read_field (given, "OutputSel", 1:n,
+                    @(v) isnumeric (v) && isvector (v) && ! any (v != fix (v)) ...
+                         && ! any (v < 1 | v > n),
+                    sprintf ("hold component indices between 1 and %d", n),
+                    @(v) double (v(:).'));
 endfunction
 
 function v = positive_integer (given, name, default)
-  v = default;
-  if (isfield (given, name))
-    v = given.(name);
-    if (! isnumeric (v) || ! isscalar (v) || ! isreal (v) || ! isfinite (v) || v != fix (v)
-        || v < 1)
-      error ("halyxs:hxode", "hxode: \"%s\" must be a positive integer", name);
-    endif
-    v = double (v);
-  endif
+  v = read_field (given, name, default,
+                  @(v) isnumeric (v) && isscalar (v) && isreal (v) && isfinite (v) ...
+                       && v == fix (v) && ! (v < 1),
+                  "be a positive integer", @double);
 endfunction
 
 function tf = on_off (given, name, default)
-  tf = default;
+  tf = read_field (given, name, default,
+                   @(v) ischar (v) && any (strcmpi (v, {"on", "off"})),
+                   "be \"on\" or \"off\"", @(v) strcmpi (v, "on"));
+endfunction
+
+## The field NAME of GIVEN through CONVERT, or DEFAULT as it is when the
+## field is absent; a value that VALID refuses is an error saying what it
+## MUST be.
+function v = read_field (given, name, default, valid, must, convert)
+  v = default;
   if (isfield (given, name))
     v = given.(name);
-    if (! ischar (v) || ! any (strcmpi (v, {"on", "off"})))
-      error ("halyxs:hxode", "hxode: \"%s\" must be \"on\" or \"off\"", name);
+    if (! valid (v))
+      error ("halyxs:hxode", "hxode: \"%s\" must %s", name, must);
     endif
-    tf = strcmpi (v, "on");
+    v = convert (v);
   endif
 endfunction

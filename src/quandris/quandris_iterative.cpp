@@ -266,6 +266,13 @@ int krylovInitialResidual(const KrylovOps &ops, N_Vector x, N_Vector b, N_Vector
   return krylovResidualSide(ops, z, t);
 }
 
+int krylovStart(const KrylovOps &ops, int *nli, N_Vector x, N_Vector b, N_Vector z, N_Vector t)
+{
+  *nli = 0;
+  *ops.nps = 0;
+  return krylovInitialResidual(ops, x, b, z, t);
+}
+
 int krylovFinishTransformed(const KrylovOps &ops, bool converged, bool reduced, N_Vector x,
                             N_Vector vtemp)
 {

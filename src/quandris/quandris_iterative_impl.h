@@ -7,6 +7,10 @@
 #ifndef QUANDRIS_ITERATIVE_IMPL_H
 #define QUANDRIS_ITERATIVE_IMPL_H
 
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+
 #include "quandris/quandris_iterative.h"
 
 /* A solver's result codes. */
@@ -50,12 +54,46 @@ int krylovApply(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t);
 /* z = S_b P1^-1 (b - A x), with t as scratch; a zero x saves the product. */
 int krylovInitialResidual(const KrylovOps &ops, N_Vector x, N_Vector b, N_Vector z, N_Vector t);
 
+/* The start of every solve: both counters at zero, then the initial
+ * residual z as krylovInitialResidual forms it. */
+int krylovStart(const KrylovOps &ops, int *nli, N_Vector x, N_Vector b, N_Vector z, N_Vector t);
+
 /* The end of a solve whose iterate x is kept in transformed variables:
  * not_converged when it neither converged nor reduced the residual (x is
  * then left as it is), else x = P2^-1 S_x^-1 x, with vtemp as scratch, and
  * converged or residual_reduced. */
 int krylovFinishTransformed(const KrylovOps &ops, bool converged, bool reduced, N_Vector x,
                             N_Vector vtemp);
+
+/* A solver record Rec for at most l_max iterations: zeroed, then filled
+ * by fill from the template. NULL when l_max or the template is unusable
+ * or memory runs out; a record that fill leaves incomplete is released. */
+template <typename Rec>
+Rec *krylovNewRecord(int l_max, N_Vector vec_tmpl, bool (*fill)(Rec *, N_Vector),
+                     void (*release)(Rec *))
+{
+  if (l_max <= 0 || vec_tmpl == nullptr) return nullptr;
+  Rec *mem = static_cast<Rec *>(std::calloc(1, sizeof(Rec)));
+  if (mem == nullptr) return nullptr;
+  mem->l_max = l_max;
+  if (!fill(mem, vec_tmpl)) {
+    release(mem);
+    return nullptr;
+  }
+  return mem;
+}
+
+/* Clones vec_tmpl into the slots in order; false at the first failed
+ * clone, which leaves it and the slots after it NULL. */
+template <std::size_t N>
+bool krylovCloneInto(const std::array<N_Vector *, N> &slots, N_Vector vec_tmpl)
+{
+  for (N_Vector *slot : slots) {
+    *slot = N_VClone(vec_tmpl);
+    if (*slot == nullptr) return false;
+  }
+  return true;
+}
 
 /* 2-norm as the solvers measure it. */
 realtype krylovNorm(N_Vector v);

@@ -25,6 +25,12 @@ std::array<N_Vector *, 7> spbcgVectors(SpbcgMem mem)
   return {&mem->r_star, &mem->r, &mem->p, &mem->q, &mem->u, &mem->Ap, &mem->vtemp};
 }
 
+/* The record's vectors, cloned from the template. */
+bool spbcgFill(SpbcgMem mem, N_Vector vec_tmpl)
+{
+  return krylovCloneInto(spbcgVectors(mem), vec_tmpl);
+}
+
 /* How one iteration ended. */
 enum class Step { Continue, Converged, Breakdown };
 
@@ -91,19 +97,7 @@ extern "C" {
 
 SpbcgMem SpbcgMalloc(int l_max, N_Vector vec_tmpl)
 {
-  if (l_max <= 0 || vec_tmpl == nullptr) return nullptr;
-
-  SpbcgMem mem = static_cast<SpbcgMem>(std::calloc(1, sizeof(SpbcgMemRec)));
-  if (mem == nullptr) return nullptr;
-  mem->l_max = l_max;
-  for (N_Vector *slot : spbcgVectors(mem)) {
-    *slot = N_VClone(vec_tmpl);
-    if (*slot == nullptr) {
-      SpbcgFree(mem);
-      return nullptr;
-    }
-  }
-  return mem;
+  return krylovNewRecord(l_max, vec_tmpl, spbcgFill, SpbcgFree);
 }
 
 int SpbcgSolve(SpbcgMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, realtype delta,
@@ -112,12 +106,10 @@ int SpbcgSolve(SpbcgMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, 
 {
   /* 1. The record and the counters. */
   if (mem == nullptr) return SPBCG_NO_MEMORY;
-  *nli = 0;
-  *nps = 0;
   const KrylovOps ops = krylovOps(A_data, P_data, atimes, psolve, sx, sb, pretype, nps, &SPBCG_CODES);
 
   /* 2. r_star = S_b P1^-1 (b - A x), kept as the shadow residual. */
-  int flag = krylovInitialResidual(ops, x, b, mem->r_star, mem->r);
+  int flag = krylovStart(ops, nli, x, b, mem->r_star, mem->r);
   if (flag != 0) return flag;
 
   /* 3. Nothing to do when the initial residual is small enough. */

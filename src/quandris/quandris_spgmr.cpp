@@ -59,6 +59,21 @@ realtype *spgmrNewValues(int count)
   return static_cast<realtype *>(std::malloc(sizeof(realtype) * count));
 }
 
+/* The basis, the Hessenberg matrix, the rotations and the work space for
+ * l_max iterations. */
+bool spgmrFill(SpgmrMem mem, N_Vector vec_tmpl)
+{
+  const int l_max = mem->l_max;
+  mem->V = N_VCloneVectorArray(l_max + 1, vec_tmpl);
+  mem->Hes = spgmrNewRows(l_max + 1, l_max);
+  mem->givens = spgmrNewValues(2 * l_max);
+  mem->xcor = N_VClone(vec_tmpl);
+  mem->yg = spgmrNewValues(l_max + 1);
+  mem->vtemp = N_VClone(vec_tmpl);
+  return mem->V != nullptr && mem->Hes != nullptr && mem->givens != nullptr &&
+         mem->xcor != nullptr && mem->yg != nullptr && mem->vtemp != nullptr;
+}
+
 /* One Arnoldi step l: the new basis vector, its Hessenberg column, the
  * updated QR factors and the new residual norm. */
 int spgmrArnoldiStep(SpgmrRun &run, int l, realtype *rotation_product)
@@ -167,23 +182,7 @@ extern "C" {
 
 SpgmrMem SpgmrMalloc(int l_max, N_Vector vec_tmpl)
 {
-  if (l_max <= 0 || vec_tmpl == nullptr) return nullptr;
-
-  SpgmrMem mem = static_cast<SpgmrMem>(std::calloc(1, sizeof(SpgmrMemRec)));
-  if (mem == nullptr) return nullptr;
-  mem->l_max = l_max;
-  mem->V = N_VCloneVectorArray(l_max + 1, vec_tmpl);
-  mem->Hes = spgmrNewRows(l_max + 1, l_max);
-  mem->givens = spgmrNewValues(2 * l_max);
-  mem->xcor = N_VClone(vec_tmpl);
-  mem->yg = spgmrNewValues(l_max + 1);
-  mem->vtemp = N_VClone(vec_tmpl);
-  if (mem->V == nullptr || mem->Hes == nullptr || mem->givens == nullptr ||
-      mem->xcor == nullptr || mem->yg == nullptr || mem->vtemp == nullptr) {
-    SpgmrFree(mem);
-    return nullptr;
-  }
-  return mem;
+  return krylovNewRecord(l_max, vec_tmpl, spgmrFill, SpgmrFree);
 }
 
 int SpgmrSolve(SpgmrMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, int gstype,
@@ -192,12 +191,10 @@ int SpgmrSolve(SpgmrMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, 
 {
   /* 1. The record and the counters. */
   if (mem == nullptr) return SPGMR_NO_MEMORY;
-  *nli = 0;
-  *nps = 0;
   const KrylovOps ops = krylovOps(A_data, P_data, atimes, psolve, s2, s1, pretype, nps, &SPGMR_CODES);
 
   /* 2. V[0] = S1 P1^-1 (b - A x). */
-  int flag = krylovInitialResidual(ops, x, b, mem->V[0], mem->vtemp);
+  int flag = krylovStart(ops, nli, x, b, mem->V[0], mem->vtemp);
   if (flag != 0) return flag;
 
   /* 3. Nothing to do when the initial residual is small enough. */

@@ -27,6 +27,13 @@ std::array<N_Vector *, 9> sptfqmrVectors(SptfqmrMem mem)
           &mem->u,      &mem->vtemp1, &mem->vtemp2, &mem->vtemp3};
 }
 
+/* The residual pair and the single vectors, cloned from the template. */
+bool sptfqmrFill(SptfqmrMem mem, N_Vector vec_tmpl)
+{
+  mem->r = N_VCloneVectorArray(2, vec_tmpl);
+  return mem->r != nullptr && krylovCloneInto(sptfqmrVectors(mem), vec_tmpl);
+}
+
 /* How an iteration ended. */
 enum class Step { Continue, Converged, Breakdown };
 
@@ -150,18 +157,7 @@ extern "C" {
 
 SptfqmrMem SptfqmrMalloc(int l_max, N_Vector vec_tmpl)
 {
-  if (l_max <= 0 || vec_tmpl == nullptr) return nullptr;
-
-  SptfqmrMem mem = static_cast<SptfqmrMem>(std::calloc(1, sizeof(SptfqmrMemRec)));
-  if (mem == nullptr) return nullptr;
-  mem->l_max = l_max;
-  bool ok = (mem->r = N_VCloneVectorArray(2, vec_tmpl)) != nullptr;
-  for (N_Vector *slot : sptfqmrVectors(mem)) ok = ok && (*slot = N_VClone(vec_tmpl)) != nullptr;
-  if (!ok) {
-    SptfqmrFree(mem);
-    return nullptr;
-  }
-  return mem;
+  return krylovNewRecord(l_max, vec_tmpl, sptfqmrFill, SptfqmrFree);
 }
 
 int SptfqmrSolve(SptfqmrMem mem, void *A_data, N_Vector x, N_Vector b, int pretype,
@@ -170,13 +166,11 @@ int SptfqmrSolve(SptfqmrMem mem, void *A_data, N_Vector x, N_Vector b, int prety
 {
   /* 1. The record and the counters. */
   if (mem == nullptr) return SPTFQMR_NO_MEMORY;
-  *nli = 0;
-  *nps = 0;
   const KrylovOps ops =
       krylovOps(A_data, P_data, atimes, psolve, sx, sb, pretype, nps, &SPTFQMR_CODES);
 
   /* 2. r_star = S_b P1^-1 (b - A x). */
-  int flag = krylovInitialResidual(ops, x, b, mem->r_star, mem->vtemp1);
+  int flag = krylovStart(ops, nli, x, b, mem->r_star, mem->vtemp1);
   if (flag != 0) return flag;
 
   /* 3. Nothing to do when the initial residual is small enough. */

@@ -219,15 +219,10 @@ TEST(BandRecord, ConstructorSetsShapeAndColumnPointers)
 {
   MatPtr A(NewBandMat(5, 1, 2, 3));
   ASSERT_NE(A, nullptr);
-  EXPECT_EQ(A->type, DLS_BAND);
-  EXPECT_EQ(A->M, 5);
-  EXPECT_EQ(A->N, 5);
+  hxtest::ExpectRecordLayout(A.get(), DLS_BAND, 5, 5, 6, 30);
   EXPECT_EQ(A->mu, 1);
   EXPECT_EQ(A->ml, 2);
   EXPECT_EQ(A->s_mu, 3);
-  EXPECT_EQ(A->ldim, 6);
-  EXPECT_EQ(A->ldata, 30);
-  for (long j = 0; j < 5; j++) EXPECT_EQ(A->cols[j], A->data + 6 * j);
   EXPECT_EQ(&BAND_ELEM(A.get(), 2, 3), A->cols[3] + 2);
   EXPECT_EQ(&BAND_COL_ELEM(BAND_COL(A.get(), 3), 2, 3), &BAND_ELEM(A.get(), 2, 3));
 
@@ -301,9 +296,7 @@ TEST(BandUtilities, CopyBetweenDifferentStorageBandwidths)
 TEST(BandUtilities, PrintLeavesBlankCellsLeftOfTheBand)
 {
   MatPtr A = bandFrom(3, 1, 1, 2, {1, 2, 0, 3, 4, 5, 0, 6, 7});
-  testing::internal::CaptureStdout();
-  PrintMat(A.get());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(hxtest::PrintedMat(A.get()),
             "\n"
             "           1             2  \n"
             "           3             4             5  \n"

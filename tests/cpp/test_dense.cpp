@@ -165,15 +165,22 @@ TEST_P(DenseLuSingular, ReportsColumnOfZeroPivot)
 INSTANTIATE_TEST_SUITE_P(Cases, DenseLuSingular, ::testing::ValuesIn(kSingularCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A bare column array holding a copy of A, or none; the caller destroys it.
+realtype **columnArrayOf(DlsMat A)
+{
+  realtype **a = newDenseMat(A->M, A->N);
+  if (a != nullptr) denseCopy(A->cols, a, A->M, A->N);
+  return a;
+}
+
 // The record functions must hand over cols, M and N unchanged: a tall
 // matrix shows a swap of M and N, a solve shows a wrong order.
 TEST(DenseLayers, RecordAndColumnArrayGiveIdenticalResults)
 {
   const LuCase &tall = kTallCase;
   MatPtr A = denseFrom(tall.m, tall.n, tall.a);
-  realtype **a = newDenseMat(tall.m, tall.n);
+  realtype **a = columnArrayOf(A.get());
   ASSERT_NE(a, nullptr);
-  denseCopy(A->cols, a, tall.m, tall.n);
   std::vector<long> pA(tall.n), pa(tall.n);
   EXPECT_EQ(DenseGETRF(A.get(), pA.data()), denseGETRF(a, tall.m, tall.n, pa.data()));
   EXPECT_EQ(pA, pa);
@@ -183,9 +190,8 @@ TEST(DenseLayers, RecordAndColumnArrayGiveIdenticalResults)
 
   const LuCase &sq = kGeneral4x4;
   MatPtr S = denseFrom(sq.n, sq.n, sq.a);
-  realtype **s = newDenseMat(sq.n, sq.n);
+  realtype **s = columnArrayOf(S.get());
   ASSERT_NE(s, nullptr);
-  denseCopy(S->cols, s, sq.n, sq.n);
   std::vector<long> pS(sq.n), ps(sq.n);
   ASSERT_EQ(DenseGETRF(S.get(), pS.data()), 0);
   ASSERT_EQ(denseGETRF(s, sq.n, sq.n, ps.data()), 0);
@@ -370,12 +376,7 @@ TEST(DenseRecord, ConstructorSetsShapeAndColumnPointers)
 {
   MatPtr A(NewDenseMat(3, 2));
   ASSERT_NE(A, nullptr);
-  EXPECT_EQ(A->type, DLS_DENSE);
-  EXPECT_EQ(A->M, 3);
-  EXPECT_EQ(A->N, 2);
-  EXPECT_EQ(A->ldim, 3);
-  EXPECT_EQ(A->ldata, 6);
-  for (long j = 0; j < 2; j++) EXPECT_EQ(A->cols[j], A->data + 3 * j);
+  hxtest::ExpectRecordLayout(A.get(), DLS_DENSE, 3, 2, 3, 6);
 
   realtype **a = newDenseMat(3, 2);
   ASSERT_NE(a, nullptr);
@@ -463,9 +464,7 @@ TEST(DenseUtilities, AddIdentityAndSetToZero)
 TEST(DenseUtilities, PrintWritesRowsInFixedWidthCells)
 {
   MatPtr A = denseFrom(2, 3, k2x3);
-  testing::internal::CaptureStdout();
-  PrintMat(A.get());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(hxtest::PrintedMat(A.get()),
             "\n"
             "           1          -2.5         1e-07  \n"
             "           0             3   1.23457e+06  \n"

@@ -139,6 +139,23 @@ struct SlotRig {
 
   HXDlsMem solver() const { return static_cast<HXDlsMem>(m->hx_lmem); }
 
+  // The exact Jacobian of relaxRhs, in the form the attached solver takes.
+  void useRelaxJacobian(Kind kind)
+  {
+    if (kind == Kind::Dense)
+      HXDlsSetDenseJacFn(m, relaxDenseJac);
+    else
+      HXDlsSetBandJacFn(m, relaxBandJac);
+  }
+
+  // fy = f(t, y) as the corrector leaves it for a Jacobian, then a clean
+  // call record, so that only the Jacobian's own calls are seen.
+  void baseValues(double t, N_Vector y, N_Vector fy)
+  {
+    m->hx_f(t, y, fy, m->hx_user_data);
+    calls = Calls();
+  }
+
   // Calls the setup slot as the corrector does; returns its result and
   // the value it gave jcur.
   int setup(int convfail, int *jcur)
@@ -149,6 +166,13 @@ struct SlotRig {
                         m->hx_tempv);
   }
 };
+
+// Test names of a table case crossed with the solver kind.
+template <typename Info> std::string caseAndKindName(const Info &info)
+{
+  return std::string(std::get<0>(info.param).name) +
+         (std::get<1>(info.param) == Kind::Dense ? "Dense" : "Band");
+}
 
 // ---------------------------------------------------------------------------
 // Reuse of the saved Jacobian.
@@ -169,10 +193,7 @@ TEST_P(JacobianReuse, FollowsAgeConvergenceHintAndGammaChange)
   const ReuseCase &c = std::get<0>(GetParam());
   const Kind kind = std::get<1>(GetParam());
   SlotRig rig(relaxRhs, Values(5, 2.0), HX_BDF, kind, 1, 1);
-  if (kind == Kind::Dense)
-    HXDlsSetDenseJacFn(rig.m, relaxDenseJac);
-  else
-    HXDlsSetBandJacFn(rig.m, relaxBandJac);
+  rig.useRelaxJacobian(kind);
 
   int jcur;
   rig.m->hx_nst = 0;
@@ -211,10 +232,7 @@ const ReuseCase REUSE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, JacobianReuse,
                          ::testing::Combine(::testing::ValuesIn(REUSE_CASES),
                                             ::testing::Values(Kind::Dense, Kind::Band)),
-                         [](const auto &info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == Kind::Dense ? "Dense" : "Band");
-                         });
+                         [](const auto &info) { return caseAndKindName(info); });
 
 TEST(JacobianReuse, FirstSetupEvaluatesWhateverTheHint)
 {
@@ -234,10 +252,7 @@ TEST(JacobianReuse, BadJacobianIsRenewedWhenTheGammaRatioIsNaN)
 {
   for (Kind kind : {Kind::Dense, Kind::Band}) {
     SlotRig rig(relaxRhs, Values(3, 2.0), HX_BDF, kind, 1, 1);
-    if (kind == Kind::Dense)
-      HXDlsSetDenseJacFn(rig.m, relaxDenseJac);
-    else
-      HXDlsSetBandJacFn(rig.m, relaxBandJac);
+    rig.useRelaxJacobian(kind);
     int jcur;
     rig.m->hx_nst = 0;
     ASSERT_EQ(rig.setup(HX_CONVFAIL_NONE, &jcur), 0);
@@ -267,10 +282,7 @@ TEST_P(SolveScaling, ScalesOnlyBdfSolutionsWithChangedGamma)
   const SolveScaleCase &c = std::get<0>(GetParam());
   const Kind kind = std::get<1>(GetParam());
   SlotRig rig(relaxRhs, Values(4, 2.0), c.lmm, kind);
-  if (kind == Kind::Dense)
-    HXDlsSetDenseJacFn(rig.m, relaxDenseJac);
-  else
-    HXDlsSetBandJacFn(rig.m, relaxBandJac);
+  rig.useRelaxJacobian(kind);
   int jcur;
   ASSERT_EQ(rig.setup(HX_CONVFAIL_NONE, &jcur), 0);
   const double gammaAtSetup = rig.m->hx_gamma;
@@ -296,10 +308,7 @@ const SolveScaleCase SOLVE_SCALE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SolveScaling,
                          ::testing::Combine(::testing::ValuesIn(SOLVE_SCALE_CASES),
                                             ::testing::Values(Kind::Dense, Kind::Band)),
-                         [](const auto &info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == Kind::Dense ? "Dense" : "Band");
-                         });
+                         [](const auto &info) { return caseAndKindName(info); });
 
 // ---------------------------------------------------------------------------
 // Difference-quotient Jacobians.
@@ -313,21 +322,41 @@ double columnScale(long N, long j, Exact exact)
   return s;
 }
 
+// The vectors a difference-quotient Jacobian takes: y, f(y) (zero until
+// set) and its two work vectors.
+struct DQArgs {
+  VecPtr y, fy, t1, t2;
+
+  explicit DQArgs(const Values &y0)
+      : y(hxtest::MakeVec(y0)), fy(hxtest::MakeVec(Values(y0.size(), 0.0))),
+        t1(hxtest::MakeVec(Values(y0.size()))), t2(hxtest::MakeVec(Values(y0.size())))
+  {
+  }
+
+  int dense(HalyxMem m, DlsMat J, double t, long *nfe)
+  {
+    return hxDlsDenseDQJac(m, NV_LENGTH_S(y.get()), t, y.get(), fy.get(), J, nfe, t1.get(),
+                           t2.get());
+  }
+
+  int band(HalyxMem m, long mu, long ml, DlsMat J, double t, long *nfe)
+  {
+    return hxDlsBandDQJac(m, NV_LENGTH_S(y.get()), mu, ml, t, y.get(), fy.get(), J, nfe,
+                          t1.get(), t2.get());
+  }
+};
+
 TEST(DenseDQJacobian, MatchesTheExactJacobianAndLeavesItsInputsAlone)
 {
   const Values y = {0.9, 3.0e-5, 0.1};
   SlotRig rig(robertsonRhs, y, HX_BDF, Kind::Dense);
-  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(3)), t1 = hxtest::MakeVec(Values(3)),
-         t2 = hxtest::MakeVec(Values(3)), t3 = hxtest::MakeVec(Values(3));
-  robertsonRhs(0.0, yv.get(), fy.get(), &rig.calls);
-  rig.calls = Calls();
-  realtype *t2Data = N_VGetArrayPointer(t2.get());
+  DQArgs a(y);
+  rig.baseValues(0.0, a.y.get(), a.fy.get());
+  realtype *t2Data = N_VGetArrayPointer(a.t2.get());
   MatPtr J(NewDenseMat(3, 3));
   SetToZero(J.get());
 
-  ASSERT_EQ(hxDlsDenseDQJac(rig.m, 3, 0.0, yv.get(), fy.get(), J.get(), &rig.solver()->d_nfeDQ,
-                            t1.get(), t2.get()),
-            0);
+  ASSERT_EQ(a.dense(rig.m, J.get(), 0.0, &rig.solver()->d_nfeDQ), 0);
   for (long j = 0; j < 3; j++) {
     const double scale = columnScale(3, j, [&](long r, long c) {
       return hxtest::RobertsonJacobian(y.data(), r, c);
@@ -339,30 +368,26 @@ TEST(DenseDQJacobian, MatchesTheExactJacobianAndLeavesItsInputsAlone)
   }
   EXPECT_EQ(rig.calls.rhs, 3);
   EXPECT_EQ(rig.solver()->d_nfeDQ, 3);
-  for (long i = 0; i < 3; i++) EXPECT_EQ(NV_Ith_S(yv.get(), i), y[i]);
-  EXPECT_EQ(N_VGetArrayPointer(t2.get()), t2Data);
+  for (long i = 0; i < 3; i++) EXPECT_EQ(NV_Ith_S(a.y.get(), i), y[i]);
+  EXPECT_EQ(N_VGetArrayPointer(a.t2.get()), t2Data);
 }
 
 TEST(DenseDQJacobian, FailingRhsLeavesYAndTheWindowVectorAsTheyWere)
 {
   const Values y = {0.9, 3.0e-5, 0.1};
   SlotRig rig(robertsonRhs, y, HX_BDF, Kind::Dense);
-  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(3)), t1 = hxtest::MakeVec(Values(3)),
-         t2 = hxtest::MakeVec(Values(3)), t3 = hxtest::MakeVec(Values(3));
-  robertsonRhs(0.0, yv.get(), fy.get(), &rig.calls);
-  rig.calls = Calls();
+  DQArgs a(y);
+  rig.baseValues(0.0, a.y.get(), a.fy.get());
   rig.calls.failAtRhsCall = 2; // while column 1 is perturbed
-  realtype *t2Data = N_VGetArrayPointer(t2.get());
+  realtype *t2Data = N_VGetArrayPointer(a.t2.get());
   MatPtr J(NewDenseMat(3, 3));
   SetToZero(J.get());
 
-  EXPECT_EQ(hxDlsDenseDQJac(rig.m, 3, 0.0, yv.get(), fy.get(), J.get(), &rig.solver()->d_nfeDQ,
-                            t1.get(), t2.get()),
-            1);
+  EXPECT_EQ(a.dense(rig.m, J.get(), 0.0, &rig.solver()->d_nfeDQ), 1);
   EXPECT_EQ(rig.calls.rhs, 2);
   EXPECT_EQ(rig.solver()->d_nfeDQ, 2); // the failed call is counted too
-  for (long i = 0; i < 3; i++) EXPECT_EQ(NV_Ith_S(yv.get(), i), y[i]);
-  EXPECT_EQ(N_VGetArrayPointer(t2.get()), t2Data);
+  for (long i = 0; i < 3; i++) EXPECT_EQ(NV_Ith_S(a.y.get(), i), y[i]);
+  EXPECT_EQ(N_VGetArrayPointer(a.t2.get()), t2Data);
 }
 
 // With f(y) = 0 the increments are 1 / ewt_j: one unit of the weighted
@@ -371,13 +396,10 @@ TEST(DenseDQJacobian, IncrementsAreOneWeightedUnitWhenFIsZero)
 {
   const Values y(4, 1.0);
   SlotRig rig(relaxRhs, y, HX_BDF, Kind::Dense);
-  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(4, 0.0)), t1 = hxtest::MakeVec(Values(4)),
-         t2 = hxtest::MakeVec(Values(4)), t3 = hxtest::MakeVec(Values(4));
+  DQArgs a(y); // f(y) stays zero
   MatPtr J(NewDenseMat(4, 4));
   SetToZero(J.get());
-  ASSERT_EQ(hxDlsDenseDQJac(rig.m, 4, 0.0, yv.get(), fy.get(), J.get(), &rig.solver()->d_nfeDQ,
-                            t1.get(), t2.get()),
-            0);
+  ASSERT_EQ(a.dense(rig.m, J.get(), 0.0, &rig.solver()->d_nfeDQ), 0);
   ASSERT_EQ(rig.calls.rhsInputs.size(), 4u);
   for (long j = 0; j < 4; j++) {
     const double ewt = NV_Ith_S(rig.m->hx_ewt, j);
@@ -390,17 +412,13 @@ TEST(DenseDQJacobian, ZeroComponentGetsTheMinimumIncrement)
 {
   const Values y = {0.0, 2.0};
   SlotRig rig(relaxRhs, y, HX_BDF, Kind::Dense);
-  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(2)), t1 = hxtest::MakeVec(Values(2)),
-         t2 = hxtest::MakeVec(Values(2)), t3 = hxtest::MakeVec(Values(2));
-  relaxRhs(0.0, yv.get(), fy.get(), &rig.calls);
-  rig.calls = Calls();
+  DQArgs a(y);
+  rig.baseValues(0.0, a.y.get(), a.fy.get());
   MatPtr J(NewDenseMat(2, 2));
   SetToZero(J.get());
-  ASSERT_EQ(hxDlsDenseDQJac(rig.m, 2, 0.0, yv.get(), fy.get(), J.get(), &rig.solver()->d_nfeDQ,
-                            t1.get(), t2.get()),
-            0);
+  ASSERT_EQ(a.dense(rig.m, J.get(), 0.0, &rig.solver()->d_nfeDQ), 0);
   // minInc = 1000 |h| uround N ||f||_wrms.
-  const double fnorm = N_VWrmsNorm(fy.get(), rig.m->hx_ewt);
+  const double fnorm = N_VWrmsNorm(a.fy.get(), rig.m->hx_ewt);
   const double minInc = 1000.0 * 1.0e-3 * UNIT_ROUNDOFF * 2.0 * fnorm;
   const double ewt0 = NV_Ith_S(rig.m->hx_ewt, 0);
   EXPECT_DOUBLE_EQ(rig.calls.rhsInputs[0][0], minInc / ewt0);
@@ -422,17 +440,13 @@ TEST_P(BandDQJacobian, GroupsColumnsAndFillsExactlyTheBand)
   Values y(c.N);
   for (long i = 0; i < c.N; i++) y[i] = 1.0 + 0.1 * i;
   SlotRig rig(heatRhs, y, HX_BDF, Kind::Band, c.mu, c.ml);
-  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(c.N)), t1 = hxtest::MakeVec(Values(c.N)),
-         t2 = hxtest::MakeVec(Values(c.N)), t3 = hxtest::MakeVec(Values(c.N));
-  heatRhs(0.0, yv.get(), fy.get(), &rig.calls);
-  rig.calls = Calls();
+  DQArgs a(y);
+  rig.baseValues(0.0, a.y.get(), a.fy.get());
   const long smu = std::min(c.N - 1, c.mu + c.ml);
   MatPtr J(NewBandMat(c.N, c.mu, c.ml, smu));
   SetToZero(J.get());
 
-  ASSERT_EQ(hxDlsBandDQJac(rig.m, c.N, c.mu, c.ml, 0.0, yv.get(), fy.get(), J.get(),
-                           &rig.solver()->d_nfeDQ, t1.get(), t2.get()),
-            0);
+  ASSERT_EQ(a.band(rig.m, c.mu, c.ml, J.get(), 0.0, &rig.solver()->d_nfeDQ), 0);
   const long groups = std::min(c.mu + c.ml + 1, c.N);
   EXPECT_EQ(rig.calls.rhs, groups);
   EXPECT_EQ(rig.solver()->d_nfeDQ, groups);
@@ -448,7 +462,7 @@ TEST_P(BandDQJacobian, GroupsColumnsAndFillsExactlyTheBand)
       if (std::labs(i - j) > 1) {
         EXPECT_EQ(BAND_ELEM(J.get(), i, j), 0.0) << "(" << i << ", " << j << ")";
       }
-  for (long i = 0; i < c.N; i++) EXPECT_EQ(NV_Ith_S(yv.get(), i), y[i]);
+  for (long i = 0; i < c.N; i++) EXPECT_EQ(NV_Ith_S(a.y.get(), i), y[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BandDQJacobian,
@@ -462,15 +476,11 @@ TEST(BandDQJacobian, DiagonalBandNeedsOneRhsCall)
 {
   const Values y = {1.5, 2.5, 3.5, 4.5, 5.5};
   SlotRig rig(relaxRhs, y, HX_BDF, Kind::Band, 0, 0);
-  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(5)), t1 = hxtest::MakeVec(Values(5)),
-         t2 = hxtest::MakeVec(Values(5)), t3 = hxtest::MakeVec(Values(5));
-  relaxRhs(0.0, yv.get(), fy.get(), &rig.calls);
-  rig.calls = Calls();
+  DQArgs a(y);
+  rig.baseValues(0.0, a.y.get(), a.fy.get());
   MatPtr J(NewBandMat(5, 0, 0, 0));
   SetToZero(J.get());
-  ASSERT_EQ(hxDlsBandDQJac(rig.m, 5, 0, 0, 0.0, yv.get(), fy.get(), J.get(),
-                           &rig.solver()->d_nfeDQ, t1.get(), t2.get()),
-            0);
+  ASSERT_EQ(a.band(rig.m, 0, 0, J.get(), 0.0, &rig.solver()->d_nfeDQ), 0);
   EXPECT_EQ(rig.calls.rhs, 1);
   for (long j = 0; j < 5; j++) EXPECT_NEAR(BAND_ELEM(J.get(), j, j), relaxDiagonal(j), 1e-6);
 }
@@ -479,18 +489,14 @@ TEST(BandDQJacobian, FailingRhsIsPassedOnAndYStays)
 {
   const Values y = {1.0, 2.0, 3.0, 4.0};
   SlotRig rig(heatRhs, y, HX_BDF, Kind::Band, 1, 1);
-  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(4)), t1 = hxtest::MakeVec(Values(4)),
-         t2 = hxtest::MakeVec(Values(4)), t3 = hxtest::MakeVec(Values(4));
-  heatRhs(0.0, yv.get(), fy.get(), &rig.calls);
-  rig.calls = Calls();
+  DQArgs a(y);
+  rig.baseValues(0.0, a.y.get(), a.fy.get());
   rig.calls.failAtRhsCall = 2;
   MatPtr J(NewBandMat(4, 1, 1, 2));
   SetToZero(J.get());
-  EXPECT_EQ(hxDlsBandDQJac(rig.m, 4, 1, 1, 0.0, yv.get(), fy.get(), J.get(),
-                           &rig.solver()->d_nfeDQ, t1.get(), t2.get()),
-            1);
+  EXPECT_EQ(a.band(rig.m, 1, 1, J.get(), 0.0, &rig.solver()->d_nfeDQ), 1);
   EXPECT_EQ(rig.solver()->d_nfeDQ, 2);
-  for (long i = 0; i < 4; i++) EXPECT_EQ(NV_Ith_S(yv.get(), i), y[i]);
+  for (long i = 0; i < 4; i++) EXPECT_EQ(NV_Ith_S(a.y.get(), i), y[i]);
 }
 
 // ---------------------------------------------------------------------------
@@ -535,18 +541,13 @@ TEST(DQJacobians, CallTheRhsAtTheirTimeArgumentAndCountIntoTheGivenCounter)
     const Values y = {1.5, 2.5, 3.5};
     SlotRig rig(relaxRhs, y, HX_BDF, kind, 1, 1);
     rig.m->hx_tn = 0.25;
-    VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(3)), t1 = hxtest::MakeVec(Values(3)),
-           t2 = hxtest::MakeVec(Values(3));
-    relaxRhs(7.0, yv.get(), fy.get(), &rig.calls);
-    rig.calls = Calls();
+    DQArgs a(y);
+    rig.baseValues(7.0, a.y.get(), a.fy.get());
     MatPtr J(kind == Kind::Dense ? NewDenseMat(3, 3) : NewBandMat(3, 1, 1, 2));
     SetToZero(J.get());
     long nfe = 40;
-    const int ret = (kind == Kind::Dense)
-                        ? hxDlsDenseDQJac(rig.m, 3, 7.0, yv.get(), fy.get(), J.get(), &nfe,
-                                          t1.get(), t2.get())
-                        : hxDlsBandDQJac(rig.m, 3, 1, 1, 7.0, yv.get(), fy.get(), J.get(), &nfe,
-                                         t1.get(), t2.get());
+    const int ret = (kind == Kind::Dense) ? a.dense(rig.m, J.get(), 7.0, &nfe)
+                                          : a.band(rig.m, 1, 1, J.get(), 7.0, &nfe);
     ASSERT_EQ(ret, 0);
     ASSERT_EQ(rig.calls.rhsTimes.size(), 3u);
     for (double t : rig.calls.rhsTimes) EXPECT_EQ(t, 7.0);

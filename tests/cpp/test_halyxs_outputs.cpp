@@ -15,6 +15,21 @@ using namespace hxtest;
 
 namespace {
 
+template <typename T> struct Exactly {
+  using type = T;
+};
+
+/* The single getter `get` reports `expected`; the type of the value is
+ * the getter's. */
+template <typename T>
+void expectGetter(void *mem, int (*get)(void *, T *), typename Exactly<T>::type expected,
+                  const char *name)
+{
+  T value{};
+  get(mem, &value);
+  EXPECT_EQ(value, expected) << name;
+}
+
 TEST(Outputs, GroupedStatisticsAgreeWithTheSingleOnes) {
   realtype lambda = -1e3;
   Problem p = ProtheroRobinson(&lambda);
@@ -23,42 +38,27 @@ TEST(Outputs, GroupedStatisticsAgreeWithTheSingleOnes) {
   realtype t = 0.0, tprev = 0.0;
   for (int i = 0; i < 40; i++) {
     ASSERT_EQ(Halyx(mem, 5.0, s.y.get(), &t, HX_ONE_STEP), HX_SUCCESS);
-    long nst, nfe, nsetups, netf, nni, ncfn, nni2, ncfn2;
+    long nst, nfe, nsetups, netf, nni, ncfn;
     int qlast, qcur;
     realtype h0, hlast, hcur, tcur;
     ASSERT_EQ(HalyxGetIntegratorStats(mem, &nst, &nfe, &nsetups, &netf, &qlast, &qcur, &h0, &hlast,
                                       &hcur, &tcur),
               HX_SUCCESS);
     ASSERT_EQ(HalyxGetNonlinSolvStats(mem, &nni, &ncfn), HX_SUCCESS);
-    long v;
-    int iv;
-    realtype r;
-    HalyxGetNumSteps(mem, &v);
-    EXPECT_EQ(v, nst);
-    HalyxGetNumRhsEvals(mem, &v);
-    EXPECT_EQ(v, nfe);
-    HalyxGetNumLinSolvSetups(mem, &v);
-    EXPECT_EQ(v, nsetups);
-    EXPECT_EQ(v, s.ls->nsetups);
-    HalyxGetNumErrTestFails(mem, &v);
-    EXPECT_EQ(v, netf);
-    HalyxGetNumNonlinSolvIters(mem, &nni2);
-    HalyxGetNumNonlinSolvConvFails(mem, &ncfn2);
-    EXPECT_EQ(nni2, nni);
-    EXPECT_EQ(ncfn2, ncfn);
+    expectGetter(mem, HalyxGetNumSteps, nst, "steps");
+    expectGetter(mem, HalyxGetNumRhsEvals, nfe, "rhs evaluations");
+    expectGetter(mem, HalyxGetNumLinSolvSetups, nsetups, "setups");
+    expectGetter(mem, HalyxGetNumLinSolvSetups, s.ls->nsetups, "setups the solver saw");
+    expectGetter(mem, HalyxGetNumErrTestFails, netf, "error test failures");
+    expectGetter(mem, HalyxGetNumNonlinSolvIters, nni, "corrector iterations");
+    expectGetter(mem, HalyxGetNumNonlinSolvConvFails, ncfn, "corrector failures");
     EXPECT_EQ(nni, s.ls->nsolves);
-    HalyxGetLastOrder(mem, &iv);
-    EXPECT_EQ(iv, qlast);
-    HalyxGetCurrentOrder(mem, &iv);
-    EXPECT_EQ(iv, qcur);
-    HalyxGetActualInitStep(mem, &r);
-    EXPECT_EQ(r, h0);
-    HalyxGetLastStep(mem, &r);
-    EXPECT_EQ(r, hlast);
-    HalyxGetCurrentStep(mem, &r);
-    EXPECT_EQ(r, hcur);
-    HalyxGetCurrentTime(mem, &r);
-    EXPECT_EQ(r, tcur);
+    expectGetter(mem, HalyxGetLastOrder, qlast, "last order");
+    expectGetter(mem, HalyxGetCurrentOrder, qcur, "current order");
+    expectGetter(mem, HalyxGetActualInitStep, h0, "initial step");
+    expectGetter(mem, HalyxGetLastStep, hlast, "last step");
+    expectGetter(mem, HalyxGetCurrentStep, hcur, "current step");
+    expectGetter(mem, HalyxGetCurrentTime, tcur, "current time");
 
     EXPECT_EQ(nst, i + 1);
     EXPECT_EQ(tcur, t);
@@ -67,8 +67,7 @@ TEST(Outputs, GroupedStatisticsAgreeWithTheSingleOnes) {
     EXPECT_LE(qlast, 5);
     /* Every step evaluates f at least once. */
     EXPECT_GT(nfe, nst);
-    HalyxGetTolScaleFactor(mem, &r);
-    EXPECT_EQ(r, 1.0);
+    expectGetter(mem, HalyxGetTolScaleFactor, 1.0, "tolerance scale factor");
     if (i == 0) {
       EXPECT_EQ(qlast, 1);
       EXPECT_EQ(qcur, 1); /* no order change is considered after one step */

@@ -135,6 +135,18 @@ class RootTest : public ::testing::Test {
     return Halyx(mem_.get(), tout, y_.get(), &tret_, itask);
   }
 
+  /* A normal-task run to tout that returns flag at t, within tol. */
+  ::testing::AssertionResult StopsAt(realtype tout, int flag, realtype t, realtype tol = 0.0) {
+    const int got = Run(tout);
+    if (got != flag)
+      return ::testing::AssertionFailure() << "run to " << tout << " returned " << got
+                                           << ", not " << flag;
+    if (!(std::fabs(tret_ - t) <= tol))
+      return ::testing::AssertionFailure() << "returned at " << tret_ << ", not " << t
+                                           << " (tolerance " << tol << ")";
+    return ::testing::AssertionSuccess();
+  }
+
   std::vector<int> RootInfo(int nrtfn) {
     std::vector<int> info(nrtfn, 99);
     EXPECT_EQ(HalyxGetRootInfo(mem_.get(), info.data()), HX_SUCCESS);
@@ -234,8 +246,7 @@ class StateRoot : public RootTest,
 TEST_P(StateRoot, LocatedToTheAccuracyOfTheSolution) {
   const StateCase &c = std::get<0>(GetParam());
   Init(c.f, c.y0, 0.0, 1, c.g, 1e-9, std::get<1>(GetParam()));
-  ASSERT_EQ(Run(5.0), HX_ROOT_RETURN);
-  EXPECT_NEAR(tret_, c.root, 1e-6);
+  ASSERT_TRUE(StopsAt(5.0, HX_ROOT_RETURN, c.root, 1e-6));
   EXPECT_EQ(RootInfo(1), std::vector<int>{c.direction});
   /* g of the returned state is zero to the same accuracy. */
   realtype g = 1.0;
@@ -255,21 +266,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, StateRoot,
 
 TEST_F(RootTest, TwoFunctionsCrossingTogetherAreReportedTogether) {
   Init(Decay, {1.0}, 0.0, 2, CrossTogether);
-  ASSERT_EQ(Run(2.0), HX_ROOT_RETURN);
-  EXPECT_NEAR(tret_, 0.5, 1e-12);
+  ASSERT_TRUE(StopsAt(2.0, HX_ROOT_RETURN, 0.5, 1e-12));
   EXPECT_EQ(RootInfo(2), (std::vector<int>{1, -1}));
   /* Neither is returned again. */
-  EXPECT_EQ(Run(2.0), HX_SUCCESS);
-  EXPECT_EQ(tret_, 2.0);
+  EXPECT_TRUE(StopsAt(2.0, HX_SUCCESS, 2.0));
 }
 
 TEST_F(RootTest, TwoRootsInOneStepAreReturnedInTurn) {
   InitOneStep(2, CrossApart);
-  ASSERT_EQ(Run(2.0), HX_ROOT_RETURN);
-  EXPECT_NEAR(tret_, 0.5, 1e-12);
+  ASSERT_TRUE(StopsAt(2.0, HX_ROOT_RETURN, 0.5, 1e-12));
   EXPECT_EQ(RootInfo(2), (std::vector<int>{1, 0}));
-  ASSERT_EQ(Run(2.0), HX_ROOT_RETURN);
-  EXPECT_NEAR(tret_, 0.6, 1e-12);
+  ASSERT_TRUE(StopsAt(2.0, HX_ROOT_RETURN, 0.6, 1e-12));
   EXPECT_EQ(RootInfo(2), (std::vector<int>{0, -1}));
   /* The second root came from the same step, without stepping again. */
   EXPECT_EQ(Steps(), 1);
@@ -281,38 +288,31 @@ TEST_F(RootTest, EveryRootOfSineIsReturnedOnce) {
   Init(Decay, {1.0}, 0.0, 1, SinT);
   const int directions[] = {-1, 1, -1};
   for (int k = 1; k <= 3; k++) {
-    ASSERT_EQ(Run(10.0), HX_ROOT_RETURN) << "root " << k;
-    EXPECT_NEAR(tret_, k * M_PI, 1e-11);
+    ASSERT_TRUE(StopsAt(10.0, HX_ROOT_RETURN, k * M_PI, 1e-11)) << "root " << k;
     EXPECT_EQ(RootInfo(1), std::vector<int>{directions[k - 1]});
   }
-  EXPECT_EQ(Run(10.0), HX_SUCCESS);
-  EXPECT_EQ(tret_, 10.0);
+  EXPECT_TRUE(StopsAt(10.0, HX_SUCCESS, 10.0));
 }
 
 TEST_F(RootTest, RootBeyondToutIsLeftForTheNextCall) {
   InitOneStep(1, NineTenthsMinusTime);
-  ASSERT_EQ(Run(0.75), HX_SUCCESS);
-  EXPECT_EQ(tret_, 0.75);
+  ASSERT_TRUE(StopsAt(0.75, HX_SUCCESS, 0.75));
   ASSERT_EQ(Steps(), 1);  /* the step went past the root at 0.9 */
-  ASSERT_EQ(Run(2.0), HX_ROOT_RETURN);
-  EXPECT_NEAR(tret_, 0.9, 1e-12);
+  ASSERT_TRUE(StopsAt(2.0, HX_ROOT_RETURN, 0.9, 1e-12));
   EXPECT_EQ(RootInfo(1), std::vector<int>{-1});
   EXPECT_EQ(Steps(), 1);
 }
 
 TEST_F(RootTest, RootExactlyAtToutIsReturnedOnce) {
   InitOneStep(1, TimeMinusHalf);
-  ASSERT_EQ(Run(0.5), HX_ROOT_RETURN);
-  EXPECT_EQ(tret_, 0.5);
+  ASSERT_TRUE(StopsAt(0.5, HX_ROOT_RETURN, 0.5));
   EXPECT_EQ(RootInfo(1), std::vector<int>{1});
-  ASSERT_EQ(Run(2.0), HX_SUCCESS);
-  EXPECT_EQ(tret_, 2.0);
+  ASSERT_TRUE(StopsAt(2.0, HX_SUCCESS, 2.0));
 }
 
 TEST_F(RootTest, NewZeroJustPastARootIsReturnedOnce) {
   InitOneStep(2, CrossThenJump);
-  ASSERT_EQ(Run(0.5), HX_ROOT_RETURN);
-  EXPECT_EQ(tret_, 0.5);
+  ASSERT_TRUE(StopsAt(0.5, HX_ROOT_RETURN, 0.5));
   EXPECT_EQ(RootInfo(2), (std::vector<int>{1, 0}));
   /* The second function is zero just past the root: returned there, on
    * its own. */
@@ -329,15 +329,12 @@ TEST_F(RootTest, NewZeroJustPastARootIsReturnedOnce) {
 
 TEST_F(RootTest, EarlierToutDoesNotReturnAPassedRootAgain) {
   InitOneStep(1, TimeMinusQuarter);
-  ASSERT_EQ(Run(0.3), HX_ROOT_RETURN);
-  EXPECT_NEAR(tret_, 0.25, 1e-12);
+  ASSERT_TRUE(StopsAt(0.3, HX_ROOT_RETURN, 0.25, 1e-12));
   ASSERT_EQ(Run(0.3), HX_SUCCESS);
   /* An output time back inside the searched part of the step is only
    * interpolated. */
-  ASSERT_EQ(Run(0.2), HX_SUCCESS);
-  EXPECT_EQ(tret_, 0.2);
-  ASSERT_EQ(Run(2.0), HX_SUCCESS);
-  EXPECT_EQ(tret_, 2.0);
+  ASSERT_TRUE(StopsAt(0.2, HX_SUCCESS, 0.2));
+  ASSERT_TRUE(StopsAt(2.0, HX_SUCCESS, 2.0));
 }
 
 TEST_F(RootTest, OneStepReturnsTheStepEndAfterItsRoot) {
@@ -361,16 +358,14 @@ TEST_F(RootTest, OneStepReturnsTheStepEndAfterItsRoot) {
 TEST_F(RootTest, ZeroAtTheStartIsNotARootButIsSearchedAfterwards) {
   /* sin t is zero at t0 = 0: not returned there, but its next root is. */
   Init(Decay, {1.0}, 0.0, 1, SinT);
-  ASSERT_EQ(Run(4.0), HX_ROOT_RETURN);
-  EXPECT_NEAR(tret_, M_PI, 1e-11);
+  ASSERT_TRUE(StopsAt(4.0, HX_ROOT_RETURN, M_PI, 1e-11));
   EXPECT_EQ(RootInfo(1), std::vector<int>{-1});
   EXPECT_TRUE(log_.reports().empty());
 }
 
 TEST_F(RootTest, ZeroAtTheStartOfABackwardIntegration) {
   Init(Decay, {1.0}, 0.0, 1, TimeItself);
-  ASSERT_EQ(Run(-1.0), HX_SUCCESS);
-  EXPECT_EQ(tret_, -1.0);
+  ASSERT_TRUE(StopsAt(-1.0, HX_SUCCESS, -1.0));
   EXPECT_TRUE(log_.reports().empty());
 }
 
@@ -385,8 +380,7 @@ TEST_F(RootTest, FunctionLeftInactiveIsSearchedInTheNextIntegration) {
   ASSERT_EQ(HalyxReInit(mem_.get(), 0.0, y0.get()), HX_SUCCESS);
   ASSERT_EQ(HalyxRootInit(mem_.get(), 1, TimeMinusHalf), HX_SUCCESS);
   ASSERT_EQ(HalyxSetInitStep(mem_.get(), 1.0), HX_SUCCESS);
-  ASSERT_EQ(Run(2.0), HX_ROOT_RETURN);
-  EXPECT_NEAR(tret_, 0.5, 1e-12);
+  ASSERT_TRUE(StopsAt(2.0, HX_ROOT_RETURN, 0.5, 1e-12));
   EXPECT_EQ(Steps(), 1);
 }
 
@@ -400,8 +394,7 @@ TEST_P(InactiveWarning, IssuedOnceUnlessSwitchedOff) {
   }
 
   /* The function that stays zero does not hide the other one's root. */
-  ASSERT_EQ(Run(2.0), HX_ROOT_RETURN);
-  EXPECT_NEAR(tret_, 0.5, 1e-12);
+  ASSERT_TRUE(StopsAt(2.0, HX_ROOT_RETURN, 0.5, 1e-12));
   EXPECT_EQ(RootInfo(2), (std::vector<int>{0, 1}));
   ASSERT_EQ(Run(2.0), HX_SUCCESS);
   ASSERT_GT(Steps(), 2);
@@ -431,8 +424,7 @@ TEST_F(RootTest, ZeroAtAndJustPastARootIsRejected) {
   EXPECT_GE(tret_, 0.5);
   EXPECT_EQ(RootInfo(1), std::vector<int>{1});
   const realtype troot = tret_;
-  EXPECT_EQ(Run(2.0), HX_ILL_INPUT);
-  EXPECT_EQ(tret_, troot);
+  EXPECT_TRUE(StopsAt(2.0, HX_ILL_INPUT, troot));
   const std::vector<Report> errors = log_.Errors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].function, "hxRcheck2");
@@ -480,8 +472,7 @@ TEST_P(RootFailure, EndsTheCallWithItsMessage) {
     ctx_.fail_now = true;
   }
   const realtype tret_before = tret_ = -7.0;
-  ASSERT_EQ(Run(2.0), HX_RTFUNC_FAIL);
-  EXPECT_EQ(tret_, tret_before);
+  ASSERT_TRUE(StopsAt(2.0, HX_RTFUNC_FAIL, tret_before));
 
   const std::vector<Report> errors = log_.Errors();
   ASSERT_EQ(errors.size(), 1u);
@@ -574,15 +565,13 @@ TEST_F(RootTest, NewFunctionsOfTheSameCountKeepTheDirections) {
   int rising_only = 1;
   ASSERT_EQ(HalyxSetRootDirection(mem_.get(), &rising_only), HX_SUCCESS);
   ASSERT_EQ(HalyxRootInit(mem_.get(), 1, OneMinusTime), HX_SUCCESS);
-  EXPECT_EQ(Run(2.0), HX_SUCCESS);
-  EXPECT_EQ(tret_, 2.0);
+  EXPECT_TRUE(StopsAt(2.0, HX_SUCCESS, 2.0));
 }
 
 TEST_F(RootTest, CountZeroSwitchesRootfindingOff) {
   Init(Decay, {1.0}, 0.0, 1, TimeMinusOne);
   ASSERT_EQ(HalyxRootInit(mem_.get(), 0, TimeMinusOne), HX_SUCCESS);
-  EXPECT_EQ(Run(2.0), HX_SUCCESS);
-  EXPECT_EQ(tret_, 2.0);
+  EXPECT_TRUE(StopsAt(2.0, HX_SUCCESS, 2.0));
   EXPECT_EQ(GEvals(), 0);
   int untouched = 42;
   EXPECT_EQ(HalyxGetRootInfo(mem_.get(), &untouched), HX_SUCCESS);

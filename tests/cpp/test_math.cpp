@@ -12,20 +12,27 @@
 
 namespace {
 
-struct PowerICase {
+/* One power case; the integer and the real power differ only in the type
+ * of the exponent. */
+template <typename Exponent> struct PowerCase {
   realtype base;
-  int exponent;
+  Exponent exponent;
   realtype expected;
 };
 
-class RPowerITest : public testing::TestWithParam<PowerICase> {};
-
-TEST_P(RPowerITest, MatchesRepeatedProduct)
+template <typename Exponent>
+void expectPower(realtype (*power)(realtype, Exponent), const PowerCase<Exponent> &c)
 {
-  const PowerICase &c = GetParam();
-  EXPECT_EQ(RPowerI(c.base, c.exponent), c.expected)
+  EXPECT_EQ(power(c.base, c.exponent), c.expected)
       << "base " << c.base << " exponent " << c.exponent;
 }
+
+using PowerICase = PowerCase<int>;
+using PowerRCase = PowerCase<realtype>;
+
+class RPowerITest : public testing::TestWithParam<PowerICase> {};
+
+TEST_P(RPowerITest, MatchesRepeatedProduct) { expectPower(RPowerI, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RPowerITest,
@@ -79,20 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UnaryCase{"RExp", RExp, 1.0, std::exp(1.0)},
                     UnaryCase{"RExp", RExp, -800.0, 0.0}));
 
-struct PowerRCase {
-  realtype base;
-  realtype exponent;
-  realtype expected;
-};
-
 class RPowerRTest : public testing::TestWithParam<PowerRCase> {};
 
-TEST_P(RPowerRTest, GuardsNonPositiveBase)
-{
-  const PowerRCase &c = GetParam();
-  EXPECT_EQ(RPowerR(c.base, c.exponent), c.expected)
-      << "base " << c.base << " exponent " << c.exponent;
-}
+TEST_P(RPowerRTest, GuardsNonPositiveBase) { expectPower(RPowerR, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RPowerRTest,

@@ -121,7 +121,7 @@ TEST(ParallelIntegrator, AdamsFunctionalMatchesTheSerialRun)
 
   Coupled serial_problem;
   serial_problem.local = kN;
-  VecPtr y0_serial = SerialOf(y0);
+  VecPtr y0_serial = hxtest::MakeVec(y0);
   Outcome serial = Solve(y0_serial.get(), serial_problem);
 
   Coupled parallel_problem;

@@ -66,7 +66,7 @@ struct VecSet {
 VecSet SerialSet()
 {
   VecSet set;
-  for (int s = 0; s < kSlots; ++s) set.v[s] = SerialOf(GlobalValues(Slot(s)));
+  for (int s = 0; s < kSlots; ++s) set.v[s] = hxtest::MakeVec(GlobalValues(Slot(s)));
   return set;
 }
 
@@ -272,7 +272,7 @@ TEST(ParallelConstruct, PrintWritesThisProcesssBlockInTheSerialFormat)
   values.resize(2 * (WorldSize() - 1));
   VecPtr x = ParallelOf(values, layout);
   ASSERT_NE(x, nullptr);
-  VecPtr block = SerialOf(BlockOf(values, layout));
+  VecPtr block = hxtest::MakeVec(BlockOf(values, layout));
   testing::internal::CaptureStdout();
   N_VPrint_Serial(block.get());
   std::string expected = testing::internal::GetCapturedStdout();

@@ -1,13 +1,8 @@
 ## Module entry as a user calls it: loading, the report before any problem
 ## exists, unknown and fractional modes, and the module lock.
 
-%!function msg = hxg_error_of (varargin)
-%!  msg = "";
-%!  try
-%!    hxg (varargin{:});
-%!  catch err
-%!    msg = err.message;
-%!  end_try_catch
+%!function msg = entry_error (varargin)
+%!  msg = hxg_error_of (@() hxg (varargin{:}));
 %!endfunction
 
 %!function hxg_make_registry ()
@@ -18,36 +13,36 @@
 %! assert (exist ("hxg"), 3);
 
 %!test
-%! hxg_error_of (40);  # release any registry left by an earlier block
+%! entry_error (40);  # release any registry left by an earlier block
 %! want = "hxg: HALYXS - Illegal attempt to call before HalyxInit.";
-%! assert (hxg_error_of (40), want);
-%! assert (hxg_error_of (20, 1, "Normal"), want);
-%! assert (hxg_error_of (30), want);
-%! assert (hxg_error_of (7), want);
+%! assert (entry_error (40), want);
+%! assert (entry_error (20, 1, "Normal"), want);
+%! assert (entry_error (30), want);
+%! assert (entry_error (7), want);
 %! assert (mislocked ("hxg"), false);
 
 %!test
 %! ## Bad mode values get a clear error and never read past the inputs.
-%! assert (hxg_error_of (), "hxg: Error using ==> hxg\nThe mode (first input) is missing.");
+%! assert (entry_error (), "hxg: Error using ==> hxg\nThe mode (first input) is missing.");
 %! bad = "hxg: Error using ==> hxg\nThe mode (first input) must be a real numeric scalar.";
-%! assert (hxg_error_of ("x"), bad);
-%! assert (hxg_error_of ([1 2]), bad);
-%! assert (hxg_error_of ([]), bad);
-%! assert (hxg_error_of ({1}), bad);
-%! assert (hxg_error_of (1+2i), bad);
+%! assert (entry_error ("x"), bad);
+%! assert (entry_error ([1 2]), bad);
+%! assert (entry_error ([]), bad);
+%! assert (entry_error ({1}), bad);
+%! assert (entry_error (1+2i), bad);
 
 %!test
 %! ## An aborted call leaves the registry in place and the module unlocked;
 %! ## a completed call of any other mode locks it again; mode 40 unlocks it.
 %! hxg_make_registry ();
 %! assert (mislocked ("hxg"), true);
-%! hxg_error_of (20);
+%! entry_error (20);
 %! assert (mislocked ("hxg"), false);
 %! hxg (7);
 %! assert (mislocked ("hxg"), true);
 %! hxg (40);
 %! assert (mislocked ("hxg"), false);
-%! assert (hxg_error_of (20, 1, "Normal"),
+%! assert (entry_error (20, 1, "Normal"),
 %!         "hxg: HALYXS - Illegal attempt to call before HalyxInit.");
 
 %!test
@@ -64,10 +59,10 @@
 %! ## Modes are truncated toward zero: 40.9 is mode 40 and releases the
 %! ## registry; 20.9 is mode 20.
 %! hxg_make_registry ();
-%! assert (hxg_error_of (20.9), "hxg: Error using ==> Halyx\nToo few input arguments (0 given, 2 expected).");
+%! assert (entry_error (20.9), "hxg: Error using ==> Halyx\nToo few input arguments (0 given, 2 expected).");
 %! hxg (40.9);
 %! assert (mislocked ("hxg"), false);
-%! assert (hxg_error_of (33), "hxg: HALYXS - Illegal attempt to call before HalyxInit.");
+%! assert (entry_error (33), "hxg: HALYXS - Illegal attempt to call before HalyxInit.");
 
 %!test
 %! ## Mode 34 is reserved and accepted without effect; a new mode 1 replaces
@@ -85,15 +80,15 @@
 %! ## module working.
 %! for k = 1:1000
 %!   hxg_make_registry ();
-%!   hxg_error_of (20);
+%!   entry_error (20);
 %!   hxg (7);
 %! endfor
 %! hxg (40);
-%! assert (hxg_error_of (40), "hxg: HALYXS - Illegal attempt to call before HalyxInit.");
+%! assert (entry_error (40), "hxg: HALYXS - Illegal attempt to call before HalyxInit.");
 
 %!test
 %! ## Option structures that lack fields are read as if those were empty.
-%! assert (hxg_error_of (1, @(t, y) -y, "BDF", "Newton", 0, 1, struct ("MaxOrder", 6)),
+%! assert (entry_error (1, @(t, y) -y, "BDF", "Newton", 0, 1, struct ("MaxOrder", 6)),
 %!         "hxg: Error using ==> HalyxInit/HalyxReInit\nMaxOrder is too large for the Method specified.");
 %! assert (hxg (1, @(t, y) -y, "Adams", "Newton", 0, 1, struct ("MaxOrder", 12)), 0);
 %! [s, t, y] = hxg (20, 1, "Normal");

@@ -87,12 +87,7 @@
 %! try, hxg (40); end_try_catch
 
 %!function msg = error_of (varargin)
-%!  msg = "";
-%!  try
-%!    hxg (varargin{:});
-%!  catch err
-%!    msg = err.message;
-%!  end_try_catch
+%!  msg = hxg_error_of (@() hxg (varargin{:}));
 %!endfunction
 
 %!test

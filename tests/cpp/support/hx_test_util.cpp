@@ -29,6 +29,21 @@ std::vector<realtype> Values(N_Vector v) {
   return std::vector<realtype>(d, d + NV_LENGTH_S(v));
 }
 
+std::string PrintedMat(DlsMat A) {
+  ::testing::internal::CaptureStdout();
+  PrintMat(A);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+void ExpectRecordLayout(DlsMat A, int type, long M, long N, long ldim, long ldata) {
+  EXPECT_EQ(A->type, type);
+  EXPECT_EQ(A->M, M);
+  EXPECT_EQ(A->N, N);
+  EXPECT_EQ(A->ldim, ldim);
+  EXPECT_EQ(A->ldata, ldata);
+  for (long j = 0; j < N; j++) EXPECT_EQ(A->cols[j], A->data + ldim * j) << "column " << j;
+}
+
 void ErrorLog::Attach(void *mem) { HalyxSetErrHandlerFn(mem, Handler, this); }
 
 void ErrorLog::Handler(int code, const char *module, const char *function, char *msg,

@@ -35,6 +35,12 @@ struct MatDeleter {
 };
 using Mat = std::unique_ptr<_DlsMat, MatDeleter>;
 
+/* A matrix record of this type and shape, its column j at data + j ldim. */
+void ExpectRecordLayout(DlsMat A, int type, long M, long N, long ldim, long ldata);
+
+/* What PrintMat writes for A. */
+std::string PrintedMat(DlsMat A);
+
 struct MemDeleter {
   void operator()(void *mem) const { HalyxFree(&mem); }
 };

@@ -23,13 +23,6 @@ long BlockOffset(const std::vector<long> &layout, int rank)
   return std::accumulate(layout.begin(), layout.begin() + rank, 0L);
 }
 
-VecPtr SerialOf(const std::vector<double> &values)
-{
-  VecPtr v(N_VNew_Serial(static_cast<long>(values.size())));
-  for (size_t i = 0; i < values.size(); ++i) NV_Ith_S(v.get(), i) = values[i];
-  return v;
-}
-
 std::vector<double> BlockOf(const std::vector<double> &values, const std::vector<long> &layout)
 {
   int rank = WorldRank();

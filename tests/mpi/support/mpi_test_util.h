@@ -6,26 +6,19 @@
 #define MPI_TEST_UTIL_H
 
 #include "nvector/nvector_parallel.h"
-#include "nvector/nvector_serial.h"
+#include "support/hx_test_util.h"
 
-#include <memory>
 #include <vector>
 
 namespace mpitest {
 
-struct VecDeleter {
-  void operator()(N_Vector v) const { N_VDestroy(v); }
-};
-using VecPtr = std::unique_ptr<_generic_N_Vector, VecDeleter>;
+using VecPtr = hxtest::Vec;
 
 int WorldRank();
 int WorldSize();
 
 /* First global index of `rank`'s block in a layout of block lengths. */
 long BlockOffset(const std::vector<long> &layout, int rank);
-
-/* A serial vector holding `values`. */
-VecPtr SerialOf(const std::vector<double> &values);
 
 /* A parallel vector on MPI_COMM_WORLD holding this process's block of the
  * global `values` under `layout` (one length per process). */
