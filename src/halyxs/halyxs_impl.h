@@ -145,6 +145,7 @@ extern "C" {
   "At t = %lg, the quadrature sensitivity right-hand side failed in a recoverable manner, but no recovery is possible."
 
 typedef struct HalyxMemRec *HalyxMem;
+struct HXadjMemRec;
 
 /* The four slots a linear solver fills for the Newton corrector. */
 typedef int (*HXLinitFn)(HalyxMem hx_mem);
@@ -346,6 +347,11 @@ struct HalyxMemRec {
   long int hx_nge;         /* root-function evaluations */
   int *hx_gactive;         /* per function: 1 when active */
   int hx_mxgnull;          /* 1: warn about functions still zero */
+
+  /* Adjoint module (halyxa.cpp); released by HalyxFree. */
+  int hx_adj;              /* 1 once HalyxAdjInit succeeded */
+  struct HXadjMemRec *hx_adj_mem; /* the adjoint record, owned */
+  int hx_adjMallocDone;    /* hx_adj_mem exists */
 };
 
 /* The state's history columns under their usual name. */
