@@ -112,6 +112,17 @@ int hxaHermiteStorePnt(HalyxMem m, DtpntMemRec *d) {
   return 0;
 }
 
+/* The search shared by both kinds: true when it answers the call itself
+ * (no data at t, or t at the first point, whose value goes to y). */
+bool hxaAnsweredBySearch(HalyxMem m, realtype t, N_Vector y, long int *indx, int *newpoint,
+                         int *flag) {
+  *flag = hxaFindIndex(m, t, indx, newpoint);
+  if (*flag != 0) return true;
+  if (*indx != 0) return false;
+  N_VScale(1.0, hxaPoint(m->hx_adj_mem, 0)->y, y);
+  return true;
+}
+
 /* With s = (t - t0) / delta, the cubic
  *   p(t) = y0 + (t - t0) y0' + s^2 A + s^2 (s - 1) B,
  *   A = y1 - y0 - delta y0',  B = delta (y1' + y0') - 2 (y1 - y0),
@@ -119,13 +130,8 @@ int hxaHermiteStorePnt(HalyxMem m, DtpntMemRec *d) {
 int hxaHermiteGetY(HalyxMem m, realtype t, N_Vector y) {
   HXadjMem ca = m->hx_adj_mem;
   long int indx;
-  int newpoint;
-  const int flag = hxaFindIndex(m, t, &indx, &newpoint);
-  if (flag != 0) return flag;
-  if (indx == 0) {
-    N_VScale(1.0, hxaPoint(ca, 0)->y, y);
-    return 0;
-  }
+  int newpoint, flag;
+  if (hxaAnsweredBySearch(m, t, y, &indx, &newpoint, &flag)) return flag;
   const HXaPointData *p0 = hxaPoint(ca, indx - 1);
   const HXaPointData *p1 = hxaPoint(ca, indx);
   const realtype t0 = ca->dt_mem[indx - 1].t;
@@ -183,13 +189,8 @@ int hxaPolynomialOrder(HXadjMem ca, long int indx) {
 int hxaPolynomialGetY(HalyxMem m, realtype t, N_Vector y) {
   HXadjMem ca = m->hx_adj_mem;
   long int indx;
-  int newpoint;
-  const int flag = hxaFindIndex(m, t, &indx, &newpoint);
-  if (flag != 0) return flag;
-  if (indx == 0) {
-    N_VScale(1.0, hxaPoint(ca, 0)->y, y);
-    return 0;
-  }
+  int newpoint, flag;
+  if (hxaAnsweredBySearch(m, t, y, &indx, &newpoint, &flag)) return flag;
   const int order = hxaPolynomialOrder(ca, indx);
   const realtype dt = RAbs(ca->dt_mem[indx].t - ca->dt_mem[indx - 1].t);
   N_Vector *Y = ca->ca_Y;
