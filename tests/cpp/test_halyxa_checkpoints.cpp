@@ -18,7 +18,9 @@ std::vector<HXadjCheckPointRec> CheckPoints(void *mem) {
   int n = 0;
   EXPECT_EQ(HalyxGetAdjNumCheckPoints(mem, &n), HX_SUCCESS);
   std::vector<HXadjCheckPointRec> list(static_cast<size_t>(n));
-  if (n > 0) EXPECT_EQ(HalyxGetAdjCheckPointsInfo(mem, list.data()), HX_SUCCESS);
+  if (n > 0) {
+    EXPECT_EQ(HalyxGetAdjCheckPointsInfo(mem, list.data()), HX_SUCCESS);
+  }
   return list;
 }
 

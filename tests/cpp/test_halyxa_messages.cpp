@@ -195,10 +195,14 @@ TEST_P(AdjointMessageTest, ReportsTheFailure) {
   AdjointProblem p = Decline();
   AdjointRun run(p, SETUP);
   if (bc.stage == Stage::Forward) HalyxAdjFree(run.mem());
-  if (bc.stage == Stage::AdjointB) ASSERT_EQ(run.AddBackward(T, {1.0, 1.0}), 0);
-  if (bc.stage == Stage::Checkpointed || bc.stage == Stage::Backward)
+  const bool forward = bc.stage == Stage::Checkpointed || bc.stage == Stage::Backward;
+  const bool backward = bc.stage == Stage::AdjointB || bc.stage == Stage::Backward;
+  if (forward) {
     ASSERT_GE(run.Forward(nullptr), 0);
-  if (bc.stage == Stage::Backward) ASSERT_EQ(run.AddBackward(T, {1.0, 1.0}), 0);
+  }
+  if (backward) {
+    ASSERT_EQ(run.AddBackward(T, {1.0, 1.0}), 0);
+  }
   Vec y = MakeVec({1.0, 1.0});
   Context c{run, y.get()};
   run.log().Clear();

@@ -109,6 +109,7 @@ AdjointRun::AdjointRun(const AdjointProblem &p, const AdjointSetup &s)
   log_.Attach(mem());
   Vec y0 = MakeVec(p.y0);
   HalyxInit(mem(), p.f, 0.0, y0.get());
+  HalyxSetUserData(mem(), p.data);
   HalyxSStolerances(mem(), s.rtol, s.rtol * s.atolScale);
   HalyxSetMaxNumSteps(mem(), 100000);
   if (s.lmmF == HX_BDF) HXDense(mem(), static_cast<long>(p.y0.size()));

@@ -19,9 +19,10 @@ struct AdjointProblem {
   std::string name;
   std::vector<realtype> y0;
   realtype T;                                  /* final time of the forward pass */
-  HXRhsFn f;                                   /* user data unused */
+  HXRhsFn f;                                   /* right-hand side, user data below */
   void (*jac)(const realtype *y, realtype *J); /* df/dy, row-major N x N */
   std::vector<realtype> c;                     /* g = c^T y(T) */
+  void *data = nullptr;                        /* user data of f */
 };
 
 /* y1' = -y1^2, y2' = -y1 y2: y1 = a / (1 + a t), y2 = b / (1 + a t), so
