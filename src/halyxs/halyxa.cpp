@@ -245,7 +245,9 @@ int hxaDataStore(HalyxMem m, CkpntMemRec *ck) {
   HXadjMem ca = m->hx_adj_mem;
   const realtype sign = (ca->ca_tfinal > ca->ca_tinitial) ? 1.0 : -1.0;
   hxaStorePoint(m, ca, 0);
-  if (ca->ca_tstopHalyxFcall) HalyxSetStopTime(m, ca->ca_tstopHalyxF);
+  /* The forward pass's stop time, where it lies ahead of this interval. */
+  if (ca->ca_tstopHalyxFcall && (ca->ca_tstopHalyxF - ck->ck_t0) * sign > 0.0)
+    HalyxSetStopTime(m, ca->ca_tstopHalyxF);
   long int i = 0;
   do {
     realtype t;

@@ -193,4 +193,26 @@ TEST(CheckpointEdges, StopTimeEndsThePassAndTheReintegration) {
   EXPECT_NEAR(At(yB.get(), 1), 1.0 / d, 1e-6);
 }
 
+/* A pass continued past its stop time: the intervals after the stop are
+ * re-integrated without it, silently, and the gradient is that at T. */
+TEST(CheckpointEdges, PassContinuedPastItsStopTime) {
+  const AdjointProblem p = Decline();
+  AdjointRun run(p, Spaced(5));
+  ASSERT_EQ(HalyxSetStopTime(run.mem(), 1.25), HX_SUCCESS);
+  Vec y = NewVec(2);
+  realtype t = 0.0;
+  ASSERT_EQ(HalyxF(run.mem(), p.T, y.get(), &t, HX_NORMAL, nullptr), HX_TSTOP_RETURN);
+  ASSERT_EQ(HalyxF(run.mem(), p.T, y.get(), &t, HX_NORMAL, nullptr), HX_SUCCESS);
+  EXPECT_EQ(t, p.T);
+  const int which = run.AddBackward(p.T, p.c);
+  run.log().Clear();
+  ASSERT_EQ(HalyxB(run.mem(), 0.0, HX_NORMAL), HX_SUCCESS);
+  EXPECT_TRUE(run.log().reports().empty());
+  Vec yB = NewVec(2);
+  ASSERT_EQ(HalyxGetB(run.mem(), which, &t, yB.get()), HX_SUCCESS);
+  const std::vector<realtype> g = DeclineGradient(p);
+  EXPECT_NEAR(At(yB.get(), 0), g[0], 1e-6);
+  EXPECT_NEAR(At(yB.get(), 1), g[1], 1e-6);
+}
+
 }  // namespace
