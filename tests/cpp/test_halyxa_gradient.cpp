@@ -20,6 +20,7 @@ struct GradientCase {
   bool robertson;
   AdjointSetup setup;
   realtype relTol;  /* largest relative error of a gradient component */
+  realtype T = 0.0; /* final time of the forward pass; 0: the problem's own */
 };
 
 const GradientCase GRADIENT_CASES[] = {
@@ -37,13 +38,18 @@ const GradientCase GRADIENT_CASES[] = {
      {HX_POLYNOMIAL, 20, HX_BDF, HX_BDF, SolverB::Band, 1e-8, 1e-6}, 1e-4},
     {"RobertsonPolynomialOneInterval", true,
      {HX_POLYNOMIAL, 5000, HX_BDF, HX_BDF, SolverB::Dense, 1e-8, 1e-6}, 1e-4},
+    {"DeclineHermiteTowardNegativeTime", false,
+     {HX_HERMITE, 6, HX_BDF, HX_BDF, SolverB::Dense, 1e-8, 1e-2}, 1e-5, -0.4},
+    {"DeclinePolynomialTowardNegativeTime", false,
+     {HX_POLYNOMIAL, 6, HX_ADAMS, HX_ADAMS, SolverB::Functional, 1e-8, 1e-2}, 1e-5, -0.4},
 };
 
 class AdjointGradientTest : public ::testing::TestWithParam<GradientCase> {};
 
 TEST_P(AdjointGradientTest, MatchesReferenceGradient) {
   const GradientCase &c = GetParam();
-  const AdjointProblem p = c.robertson ? RobertsonAdjoint() : Decline();
+  AdjointProblem p = c.robertson ? RobertsonAdjoint() : Decline();
+  if (c.T != 0.0) p.T = c.T;
   const std::vector<realtype> expected =
       c.robertson ? FiniteDifferenceGradient(p, 1e-6) : DeclineGradient(p);
   int ncheck = -1;
@@ -58,6 +64,46 @@ TEST_P(AdjointGradientTest, MatchesReferenceGradient) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdjointGradientTest, ::testing::ValuesIn(GRADIENT_CASES),
                          [](const ::testing::TestParamInfo<GradientCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+/* The backward Jacobian is the user's where one is set, and difference
+ * quotients (rhs calls of the solver) otherwise. */
+struct JacobianCase {
+  const char *name;
+  SolverB solver;
+  bool user;
+};
+
+const JacobianCase JACOBIAN_CASES[] = {{"DenseDQ", SolverB::Dense, false},
+                                       {"DenseUser", SolverB::DenseUserJac, true},
+                                       {"BandDQ", SolverB::Band, false},
+                                       {"BandUser", SolverB::BandUserJac, true}};
+
+class AdjointJacobianTest : public ::testing::TestWithParam<JacobianCase> {};
+
+TEST_P(AdjointJacobianTest, UsesTheChosenJacobian) {
+  const JacobianCase &c = GetParam();
+  const AdjointProblem p = RobertsonAdjoint();
+  AdjointRun run(p, {HX_HERMITE, 30, HX_BDF, HX_BDF, c.solver, 1e-6, 1e-6});
+  ASSERT_GE(run.Forward(nullptr), 0);
+  const int which = run.AddBackward(p.T, p.c);
+  ASSERT_EQ(HalyxB(run.mem(), 0.0, HX_NORMAL), HX_SUCCESS);
+  void *bmem = HalyxGetAdjHalyxBmem(run.mem(), which);
+  ASSERT_NE(bmem, nullptr);
+  long nje = 0, nfeDQ = -1;
+  ASSERT_EQ(HXDlsGetNumJacEvals(bmem, &nje), HXDLS_SUCCESS);
+  ASSERT_EQ(HXDlsGetNumRhsEvals(bmem, &nfeDQ), HXDLS_SUCCESS);
+  EXPECT_GT(nje, 0);
+  if (c.user) {
+    EXPECT_EQ(nfeDQ, 0);
+  } else {
+    EXPECT_GE(nfeDQ, nje);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, AdjointJacobianTest, ::testing::ValuesIn(JACOBIAN_CASES),
+                         [](const ::testing::TestParamInfo<JacobianCase> &info) {
                            return std::string(info.param.name);
                          });
 
