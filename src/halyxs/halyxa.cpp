@@ -186,6 +186,15 @@ int hxaForwardSteps(HalyxMem m, HXadjMem ca, realtype tout, N_Vector yout, realt
   }
 }
 
+/* A backward pass leaves the integrator in an older interval; the newest
+ * one is re-integrated to bring it back to where the forward pass ended. */
+int hxaForwardResume(HalyxMem m, HXadjMem ca) {
+  if (ca->ca_ckpntData == ca->ck_mem) return HX_SUCCESS;
+  int flag = hxaCheckpointGet(m, ca->ck_mem);
+  if (flag == HX_SUCCESS) flag = hxaDataStore(m, ca->ck_mem);
+  return flag;
+}
+
 /* Every HalyxF call ends here: the data of the newest interval are
  * current. */
 int hxaForwardExit(HalyxMem m, HXadjMem ca, int *ncheckPtr, int flag) {
@@ -249,7 +258,9 @@ int hxaDataStore(HalyxMem m, CkpntMemRec *ck) {
   if (ca->ca_tstopHalyxFcall && (ca->ca_tstopHalyxF - ck->ck_t0) * sign > 0.0)
     HalyxSetStopTime(m, ca->ca_tstopHalyxF);
   long int i = 0;
-  do {
+  /* An interval of no length (a pass that ended on its checkpoint) takes
+   * no step. */
+  while ((ck->ck_t1 - m->hx_tn) * sign > 0.0) {
     realtype t;
     if (Halyx(m, ck->ck_t1, ca->ca_ytmp, &t, HX_ONE_STEP) < 0) return HX_FWD_FAIL;
     /* Points are indexed by step, so a return without a step stores
@@ -261,7 +272,7 @@ int hxaDataStore(HalyxMem m, CkpntMemRec *ck) {
       return HX_FWD_FAIL;
     }
     hxaStorePoint(m, ca, i);
-  } while ((ck->ck_t1 - m->hx_tn) * sign > 0.0);
+  }
   ca->ca_IMnewData = 1;
   ca->ca_ckpntData = ck;
   ca->ca_np = i + 1;
@@ -349,10 +360,14 @@ int HalyxF(void *halyx_mem, realtype tout, N_Vector yout, realtype *tret, int it
   if (ca->ca_firstHalyxFcall) {
     flag = hxaForwardFirstCall(m, ca);
     if (flag != HX_SUCCESS) return flag;
-  } else if (m->hx_nst > 0 && (m->hx_tn - tout) * m->hx_h >= 0.0) {
-    /* tout lies within the steps already taken. */
-    *tret = tout;
-    return hxaForwardExit(m, ca, ncheckPtr, HalyxGetDky(m, tout, 0, yout));
+  } else {
+    flag = hxaForwardResume(m, ca);
+    if (flag != HX_SUCCESS) return flag;
+    if (m->hx_nst > 0 && (m->hx_tn - tout) * m->hx_h >= 0.0) {
+      /* tout lies within the steps already taken. */
+      *tret = tout;
+      return hxaForwardExit(m, ca, ncheckPtr, HalyxGetDky(m, tout, 0, yout));
+    }
   }
   return hxaForwardExit(m, ca, ncheckPtr, hxaForwardSteps(m, ca, tout, yout, tret, itask));
 }

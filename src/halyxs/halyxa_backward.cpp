@@ -148,7 +148,9 @@ int HXArhs(realtype t, N_Vector yB, N_Vector yBdot, void *forward_mem) {
   HalyxMem m = static_cast<HalyxMem>(forward_mem);
   HXadjMem ca = m->hx_adj_mem;
   const HalyxBMemRec *b = ca->ca_bckpbCrt;
-  if (ca->ca_IM->get(m, t, ca->ca_ytmp) != 0) {
+  /* Only HalyxB integrates a backward problem; a driver called directly
+   * on a backward memory before it has no problem to serve. */
+  if (b == nullptr || ca->ca_IM->get(m, t, ca->ca_ytmp) != 0) {
     hxProcessError(m, -1, HXA_MODULE, "HXArhs", MSGAM_BAD_T, t);
     return -1;
   }

@@ -215,4 +215,35 @@ TEST(CheckpointEdges, PassContinuedPastItsStopTime) {
   EXPECT_NEAR(At(yB.get(), 1), g[1], 1e-6);
 }
 
+/* A forward pass continued after a backward pass: the integrator is
+ * brought back to where the pass ended, so the continued pass makes the
+ * checkpoints of an uninterrupted one and a backward problem from the new
+ * end gets the full gradient. */
+TEST(CheckpointEdges, ForwardContinuedAfterBackward) {
+  const AdjointProblem p = Decline();
+  int ncheck_whole = -1;
+  {
+    AdjointRun whole(p, Spaced(5));
+    ASSERT_EQ(whole.Forward(&ncheck_whole), HX_SUCCESS);
+  }
+  AdjointRun run(p, Spaced(5));
+  Vec y = NewVec(2);
+  realtype t = 0.0;
+  int ncheck = -1;
+  ASSERT_EQ(HalyxF(run.mem(), p.T / 2, y.get(), &t, HX_NORMAL, &ncheck), HX_SUCCESS);
+  run.AddBackward(p.T / 2, p.c);
+  ASSERT_EQ(HalyxB(run.mem(), 0.0, HX_NORMAL), HX_SUCCESS);
+
+  ASSERT_EQ(HalyxF(run.mem(), p.T, y.get(), &t, HX_NORMAL, &ncheck), HX_SUCCESS);
+  EXPECT_EQ(ncheck, ncheck_whole);
+  EXPECT_NEAR(At(y.get(), 0), p.y0[0] / (1 + p.y0[0] * p.T), 1e-6);
+  const int which = run.AddBackward(p.T, p.c);
+  ASSERT_EQ(HalyxB(run.mem(), 0.0, HX_NORMAL), HX_SUCCESS);
+  Vec yB = NewVec(2);
+  ASSERT_EQ(HalyxGetB(run.mem(), which, &t, yB.get()), HX_SUCCESS);
+  const std::vector<realtype> g = DeclineGradient(p);
+  EXPECT_NEAR(At(yB.get(), 0), g[0], 1e-6);
+  EXPECT_NEAR(At(yB.get(), 1), g[1], 1e-6);
+}
+
 }  // namespace
