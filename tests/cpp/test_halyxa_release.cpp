@@ -9,7 +9,9 @@
 
 #include <vector>
 
+#include "halyxs/halyxs_dense.h"
 #include "support/hx_adjoint.h"
+#include "support/hx_krylov.h"
 #include "support/hx_test_problems.h"
 
 using namespace hxtest;
@@ -131,6 +133,52 @@ TEST(AdjointRelease, ReattachedSolversAndRepeatedInit) {
   ASSERT_EQ(HalyxB(run.mem(), 0.0, HX_NORMAL), HX_SUCCESS);
   HalyxAdjFree(run.mem());
   EXPECT_EQ(HalyxAdjReInit(run.mem()), HX_NO_ADJ);
+}
+
+}  // namespace
+
+namespace {
+
+/* The whole workflow (forward set-up, checkpointed pass, backward problem
+ * with a dense solver, backward pass) with vectors whose clones fail once
+ * a budget is spent: for every budget the run either completes or stops
+ * with an allocation failure, and HalyxFree leaves no clone alive. */
+TEST(AdjointRelease, EveryAllocationFailureIsReleased) {
+  AdjointProblem p = Decline();
+  bool completed = false;
+  for (int budget = 0; budget < 5000 && !completed; budget++) {
+    Budget() = CloneBudget();
+    Vec y = MakeVec(p.y0), yB0 = MakeVec(p.c);
+    UseCloneBudget(y.get());
+    UseCloneBudget(yB0.get());
+    Budget().left = budget;
+    ErrorLog log;
+    {
+      Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
+      log.Attach(mem.get());
+      void *m = mem.get();
+      realtype t;
+      int which = -1;
+      int flag = HalyxInit(m, p.f, 0.0, y.get());
+      if (flag == HX_SUCCESS) flag = HalyxSStolerances(m, 1e-6, 1e-8);
+      if (flag == HX_SUCCESS) flag = HXDense(m, 2);
+      if (flag == HX_SUCCESS) flag = HalyxAdjInit(m, 5, HX_HERMITE);
+      if (flag == HX_SUCCESS) flag = HalyxF(m, p.T, y.get(), &t, HX_NORMAL, nullptr);
+      if (flag == HX_SUCCESS) flag = HalyxCreateB(m, HX_BDF, HX_NEWTON, &which);
+      if (flag == HX_SUCCESS) flag = HalyxInitB(m, which, AdjointRhsB, p.T, yB0.get());
+      if (flag == HX_SUCCESS) flag = HalyxSStolerancesB(m, which, 1e-6, 1e-8);
+      if (flag == HX_SUCCESS) flag = HalyxSetUserDataB(m, which, &p);
+      if (flag == HX_SUCCESS) flag = HXDenseB(m, which, 2);
+      if (flag == HX_SUCCESS) flag = HalyxB(m, 0.0, HX_NORMAL);
+      completed = flag == HX_SUCCESS;
+      if (!completed) {
+        EXPECT_TRUE(flag == HX_MEM_FAIL || flag == HXDLS_MEM_FAIL) << budget << ": " << flag;
+      }
+    }
+    EXPECT_EQ(Budget().live, 0) << "budget " << budget;
+  }
+  EXPECT_TRUE(completed);
+  Budget() = CloneBudget();
 }
 
 }  // namespace
