@@ -246,4 +246,21 @@ TEST(CheckpointEdges, ForwardContinuedAfterBackward) {
   EXPECT_NEAR(At(yB.get(), 1), g[1], 1e-6);
 }
 
+/* Interpolating between two forward calls leaves the forward integration
+ * as it was: the continued pass ends exactly where one without the
+ * interpolation does. */
+TEST(CheckpointEdges, InterpolationBetweenForwardCallsChangesNothing) {
+  const AdjointProblem p = Decline();
+  AdjointRun plain(p, Spaced(5, HX_POLYNOMIAL)), split(p, Spaced(5, HX_POLYNOMIAL));
+  Vec yw = NewVec(2), ys = NewVec(2), yi = NewVec(2);
+  realtype t;
+  ASSERT_EQ(HalyxF(plain.mem(), p.T / 2, yw.get(), &t, HX_NORMAL, nullptr), HX_SUCCESS);
+  ASSERT_EQ(HalyxF(plain.mem(), p.T, yw.get(), &t, HX_NORMAL, nullptr), HX_SUCCESS);
+  ASSERT_EQ(HalyxF(split.mem(), p.T / 2, ys.get(), &t, HX_NORMAL, nullptr), HX_SUCCESS);
+  ASSERT_EQ(HalyxGetAdjY(split.mem(), t * 0.99, yi.get()), HX_SUCCESS);
+  ASSERT_EQ(HalyxF(split.mem(), p.T, ys.get(), &t, HX_NORMAL, nullptr), HX_SUCCESS);
+  EXPECT_EQ(At(ys.get(), 0), At(yw.get(), 0));
+  EXPECT_EQ(At(ys.get(), 1), At(yw.get(), 1));
+}
+
 }  // namespace

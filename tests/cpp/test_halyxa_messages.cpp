@@ -82,6 +82,30 @@ const BadCall BAD_CALLS[] = {
      },
      HX_NO_ADJ, "HALYXA", "HalyxCreateB",
      "Illegal attempt to call before calling HalyxAdjMalloc."},
+    {"ForwardBeforeInit", Stage::Adjoint,
+     [](Context &c) {
+       Mem fresh(HalyxCreate(HX_ADAMS, HX_FUNCTIONAL));
+       c.run.log().Attach(fresh.get());
+       HalyxAdjInit(fresh.get(), 4, HX_HERMITE);
+       realtype t;
+       return HalyxF(fresh.get(), T, c.y, &t, HX_NORMAL, nullptr);
+     },
+     HX_NO_MALLOC, "HALYXA", "HalyxF", "Attempt to call before HalyxInit."},
+    {"CreateBNullWhich", Stage::Adjoint,
+     [](Context &c) { return HalyxCreateB(c.run.mem(), HX_BDF, HX_NEWTON, nullptr); },
+     HX_ILL_INPUT, "HALYXA", "HalyxCreateB", "which = NULL illegal."},
+    {"GetBBeforeInitB", Stage::Adjoint,
+     [](Context &c) {
+       int which;
+       realtype t;
+       HalyxCreateB(c.run.mem(), HX_BDF, HX_NEWTON, &which);
+       return HalyxGetB(c.run.mem(), which, &t, c.y);
+     },
+     HX_NO_MALLOC, "HALYXA", "HalyxGetB",
+     "The backward problem has not been initialized with HalyxInitB."},
+    {"CheckPointsInfoNull", Stage::Checkpointed,
+     [](Context &c) { return HalyxGetAdjCheckPointsInfo(c.run.mem(), nullptr); }, HX_ILL_INPUT,
+     "HALYXA", "HalyxGetAdjCheckPointsInfo", "ckpnt = NULL illegal."},
     {"CreateBBadLmm", Stage::Adjoint,
      [](Context &c) {
        int which;
