@@ -239,6 +239,11 @@ int hxaFail(HalyxMem m, int code, const char *fname, const char *msg) {
 }
 
 int hxaCheckpointGet(HalyxMem m, CkpntMemRec *ck) {
+  /* From here until the interval is regenerated, the stored points
+   * describe no interval: a failure half-way must not leave them named
+   * as the old interval's. */
+  m->hx_adj_mem->ca_ckpntData = nullptr;
+  m->hx_adj_mem->ca_IMnewData = 1;
   if (ck->ck_next != nullptr) {
     hxaCheckpointLoad(m, ck);
     return HX_SUCCESS;
