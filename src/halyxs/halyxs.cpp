@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "halyxs/halyxa.h"
 #include "halyxs_impl.h"
 
 namespace {
@@ -309,6 +310,7 @@ void HalyxFree(void **halyx_mem) {
   if (halyx_mem == nullptr || *halyx_mem == nullptr) return;
   HalyxMem m = static_cast<HalyxMem>(*halyx_mem);
 
+  HalyxAdjFree(m);
   if (m->hx_MallocDone) hxFreeVectors(m);
   HalyxQuadFree(m);
 

@@ -163,6 +163,7 @@ extern "C" {
 #define MSGHX_QRHSFUNC_FIRST "The quadrature right-hand side routine failed at the first call."
 
 typedef struct HalyxMemRec *HalyxMem;
+struct HXadjMemRec;
 
 /* The four slots a linear solver fills for the Newton corrector. */
 typedef int (*HXLinitFn)(HalyxMem hx_mem);
@@ -395,6 +396,11 @@ struct HalyxMemRec {
   long int hx_liw1Q;       /* integer words of one quadrature vector */
   int hx_VabstolQMallocDone; /* hx_VabstolQ exists */
   int hx_QuadMallocDone;   /* HalyxQuadInit completed: the vectors exist */
+
+  /* Adjoint module (halyxa.cpp); released by HalyxFree. */
+  int hx_adj;              /* 1 once HalyxAdjInit succeeded */
+  struct HXadjMemRec *hx_adj_mem; /* the adjoint record, owned */
+  int hx_adjMallocDone;    /* hx_adj_mem exists */
 };
 
 /* The history columns of the state and of the quadratures under their
