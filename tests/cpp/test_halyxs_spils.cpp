@@ -100,6 +100,7 @@ TEST_F(SpilsTest, AttachSetsTheDefaultsOfEachKind)
     EXPECT_EQ(hx()->hx_setupNonNull, 0);
     EXPECT_EQ(hx()->hx_lsolve, kStandIn.lsolve);
     EXPECT_EQ(hx()->hx_lfree, hxSpilsFree);
+    EXPECT_EQ(hx()->hx_lskind, HX_LS_SPGMR + type - SPILS_SPGMR);
   }
   // The kernel memory is sized by maxl.
   ASSERT_EQ(Attach(SPILS_SPBCG, PREC_NONE, 7), HXSPILS_SUCCESS);
@@ -286,6 +287,11 @@ const AnyCall kAllCalls[] = {
 
 TEST_F(SpilsTest, MissingMemoryOrAnotherSolverIsReported)
 {
+  // A record of another kind is not read as a Krylov one.
+  int foreign = 0;
+  const HXLinSolSlots custom = {HX_LS_CUSTOM, nullptr, nullptr, noSolve, [](HalyxMem) {}};
+  ASSERT_EQ(hxAttachLinearSolver(hx(), &custom, &foreign), HX_SUCCESS);
+  EXPECT_EQ(spils(), nullptr);
   ASSERT_EQ(HXDense(mem.get(), kN), 0);
   for (AnyCall call : kAllCalls) {
     EXPECT_EQ(call(nullptr), HXSPILS_MEM_NULL);
