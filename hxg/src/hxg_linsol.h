@@ -52,6 +52,10 @@ int hxgAttachBand(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 int hxgBandInfo(void *mem, const char *name, mxArray **info);
 int hxgReadSpgmrOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
+int hxgAttachSpgmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachSpbcg(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachSptfqmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgKrylovInfo(void *mem, const char *name, mxArray **info);
 
 /* The counters of a direct solver as {"name", nje_name, nfe_name}. */
 int hxgDirectInfo(void *mem, const char *name, const char *nje_name, const char *nfe_name,
