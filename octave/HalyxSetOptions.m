@@ -63,7 +63,9 @@
 ## @itemx "GlocalFn", "GcommFn"
 ## Options of the Krylov solvers and their preconditioners; for the
 ## user's preconditioner see @code{help hxg_pset}, @code{help hxg_psol}.
-## "PrecModule" "BandPre" and "BBDPre" are not part of this build.
+## "PrecModule" "BandPre" is the band preconditioner of half-bandwidths
+## "UpperBwidth" and "LowerBwidth" built from difference quotients;
+## "BBDPre" is not part of this build.
 ## @end table
 ##
 ## Example:

@@ -2,12 +2,14 @@
  * The Krylov solvers of the gateway's linear-solver table (GMRES,
  * BiCGStab, TFQMR): their options and those of their preconditioners,
  * their attachment with the user's Jacobian-vector product and
- * preconditioner functions, and their "LSInfo" counters.
+ * preconditioner functions or the band preconditioner, and their "LSInfo"
+ * counters.
  */
 #include "hxgWrap.h"
 #include "hxg_linsol.h"
 #include "hxg_option_table.h"
 
+#include "halyxs/halyxs_bandpre.h"
 #include "halyxs/halyxs_spbcgs.h"
 #include "halyxs/halyxs_spgmr.h"
 #include "halyxs/halyxs_sptfqmr.h"
@@ -15,15 +17,18 @@
 namespace {
 
 /* The preconditioner modules of this build. */
-bool preconditionerBuilt(int pm) { return pm == HXG_PM_NONE; }
+bool preconditionerBuilt(int pm) { return pm == HXG_PM_NONE || pm == HXG_PM_BANDPRE; }
 
 /* What all three solvers do after their attach call: the user's product,
- * then the preconditioner functions when a solve function is given. */
-int attachUserFunctions(void *mem, hxgPbData pb)
+ * then the band preconditioner, or the user's preconditioner functions
+ * when a solve function is given. */
+int attachUserFunctions(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
 {
   if (!mxIsEmpty(pb->JACfct) &&
       HXSpilsSetJacTimesVecFn(mem, mxW_HalyxSpilsJac) != HXSPILS_SUCCESS)
     return -1;
+  if (pb->PM == HXG_PM_BANDPRE)
+    return HXBandPrecInit(mem, pb->n, o.mupper, o.mlower) == HXSPILS_SUCCESS ? 0 : -1;
   if (pb->PM != HXG_PM_NONE || mxIsEmpty(pb->PSOLfct)) return 0;
   HXSpilsPrecSetupFn pset = mxIsEmpty(pb->PSETfct) ? nullptr : mxW_HalyxSpilsPset;
   return HXSpilsSetPreconditioner(mem, pset, mxW_HalyxSpilsPsol) == HXSPILS_SUCCESS ? 0 : -1;
@@ -77,19 +82,19 @@ int hxgAttachSpgmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
 {
   if (HXSpgmr(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
   if (HXSpilsSetGSType(mem, o.gstype) != HXSPILS_SUCCESS) return -1;
-  return attachUserFunctions(mem, pb);
+  return attachUserFunctions(mem, pb, o);
 }
 
 int hxgAttachSpbcg(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
 {
   if (HXSpbcg(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
-  return attachUserFunctions(mem, pb);
+  return attachUserFunctions(mem, pb, o);
 }
 
 int hxgAttachSptfqmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
 {
   if (HXSptfqmr(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
-  return attachUserFunctions(mem, pb);
+  return attachUserFunctions(mem, pb, o);
 }
 
 int hxgKrylovInfo(void *mem, const char *name, mxArray **info)

@@ -24,23 +24,9 @@ namespace {
 constexpr int DQ_TRIES = 3;
 constexpr realtype DQ_SHRINK = 0.25;
 
-/* The integrator and its Krylov record for a Set or Get function; NULL
- * after reporting when either is missing. */
+/* The integrator and its Krylov record for a Set or Get function. */
 HXSpilsMem spilsMemFor(void *halyx_mem, const char *fname, int *flag) {
-  if (halyx_mem == nullptr) {
-    hxProcessError(nullptr, HXSPILS_MEM_NULL, HXSPILS_MODULE, fname, "%s", MSGS_HXMEM_NULL);
-    *flag = HXSPILS_MEM_NULL;
-    return nullptr;
-  }
-  HalyxMem m = static_cast<HalyxMem>(halyx_mem);
-  HXSpilsMem s = hxSpilsMemOf(m);
-  if (s == nullptr) {
-    hxProcessError(m, HXSPILS_LMEM_NULL, HXSPILS_MODULE, fname, "%s", MSGS_LMEM_NULL);
-    *flag = HXSPILS_LMEM_NULL;
-    return nullptr;
-  }
-  *flag = HXSPILS_SUCCESS;
-  return s;
+  return hxSpilsMemFor(halyx_mem, HXSPILS_MODULE, fname, MSGS_LMEM_NULL, flag);
 }
 
 /* Reports an illegal input of a Set function. */
@@ -109,6 +95,24 @@ constexpr size_t NAME_LEN = 30; /* holds the longest name */
 extern "C" {
 
 /* ---- attachment and release ---- */
+
+HXSpilsMem hxSpilsMemFor(void *halyx_mem, const char *module, const char *fname,
+                         const char *lmem_msg, int *flag) {
+  if (halyx_mem == nullptr) {
+    hxProcessError(nullptr, HXSPILS_MEM_NULL, module, fname, "%s", MSGS_HXMEM_NULL);
+    *flag = HXSPILS_MEM_NULL;
+    return nullptr;
+  }
+  HalyxMem m = static_cast<HalyxMem>(halyx_mem);
+  HXSpilsMem s = hxSpilsMemOf(m);
+  if (s == nullptr) {
+    hxProcessError(m, HXSPILS_LMEM_NULL, module, fname, "%s", lmem_msg);
+    *flag = HXSPILS_LMEM_NULL;
+    return nullptr;
+  }
+  *flag = HXSPILS_SUCCESS;
+  return s;
+}
 
 const HXSpilsKind *hxSpilsKindOf(int type) {
   switch (type) {

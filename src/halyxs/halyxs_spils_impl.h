@@ -141,6 +141,13 @@ void hxSpilsFree(HalyxMem hx_mem);
  * solver, or none, is attached. */
 HXSpilsMem hxSpilsMemOf(HalyxMem hx_mem);
 
+/* The Krylov record of a public function's memory; NULL after reporting
+ * with module and fname when the memory ("Integrator memory is NULL.",
+ * HXSPILS_MEM_NULL) or the record (lmem_msg, HXSPILS_LMEM_NULL) is
+ * missing, with *flag the code. */
+HXSpilsMem hxSpilsMemFor(void *halyx_mem, const char *module, const char *fname,
+                         const char *lmem_msg, int *flag);
+
 /* The data of the preconditioner routines: a preconditioner module's own
  * record, else the user data as they are now. */
 void *hxSpilsPrecData(HalyxMem hx_mem, HXSpilsMem s);

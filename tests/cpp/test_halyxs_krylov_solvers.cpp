@@ -1,7 +1,8 @@
 // The three Krylov solvers under the Newton corrector, through the public
 // interface: a 2-D Brusselator reaction-diffusion system by the method of
 // lines with each solver, without and with a block-diagonal user
-// preconditioner, against the band direct solver; the difference-quotient
+// preconditioner or the band preconditioner, against the band direct
+// solver; the difference-quotient
 // against the user's Jacobian-vector product; the reuse of the
 // preconditioner, the statistics, and the error paths with their messages.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "../../src/halyxs/halyxs_spils_impl.h"
 #include "halyxs/halyxs.h"
 #include "halyxs/halyxs_band.h"
+#include "halyxs/halyxs_bandpre.h"
 #include "halyxs/halyxs_spbcgs.h"
 #include "halyxs/halyxs_spgmr.h"
 #include "halyxs/halyxs_sptfqmr.h"
@@ -221,12 +223,15 @@ void AttachPreconditioned(Brusselator2D &run, Attach attach, int pretype)
   ASSERT_EQ(HXSpilsSetPreconditioner(run.mem.get(), UserPset, UserPsolve), HXSPILS_SUCCESS);
 }
 
+const long kNoBandPre = -1;
+
 struct SolverCase {
   const char *name;
   Attach attach;
   int lskind;
   int pretype;
   bool userJtv;
+  long bandPre = kNoBandPre;  // half-bandwidth of the band preconditioner
 };
 
 const SolverCase kSolverCases[] = {
@@ -239,6 +244,9 @@ const SolverCase kSolverCases[] = {
     {"tfqmr", HXSptfqmr, HX_LS_SPTFQMR, PREC_NONE, false},
     {"tfqmr_right", HXSptfqmr, HX_LS_SPTFQMR, PREC_RIGHT, false},
     {"tfqmr_left_user_jtv", HXSptfqmr, HX_LS_SPTFQMR, PREC_LEFT, true},
+    {"gmres_bandpre_full", HXSpgmr, HX_LS_SPGMR, PREC_LEFT, false, 2 * kMx},
+    {"bicgstab_bandpre_narrow", HXSpbcg, HX_LS_SPBCG, PREC_RIGHT, false, 2},
+    {"tfqmr_bandpre_diagonal_user_jtv", HXSptfqmr, HX_LS_SPTFQMR, PREC_LEFT, true, 0},
 };
 
 class KrylovAgainstBand : public ::testing::TestWithParam<SolverCase> {};
@@ -249,7 +257,9 @@ TEST_P(KrylovAgainstBand, AgreesAtTightTolerance)
   Brusselator2D run;
   ASSERT_EQ(c.attach(run.mem.get(), c.pretype, 0), HXSPILS_SUCCESS);
   EXPECT_EQ(static_cast<HalyxMem>(run.mem.get())->hx_lskind, c.lskind);
-  if (c.pretype != PREC_NONE) {
+  if (c.bandPre != kNoBandPre) {
+    ASSERT_EQ(HXBandPrecInit(run.mem.get(), kN, c.bandPre, c.bandPre), HXSPILS_SUCCESS);
+  } else if (c.pretype != PREC_NONE) {
     ASSERT_EQ(HXSpilsSetPreconditioner(run.mem.get(), UserPset, UserPsolve), HXSPILS_SUCCESS);
   }
   if (c.userJtv) {
@@ -265,7 +275,15 @@ TEST_P(KrylovAgainstBand, AgreesAtTightTolerance)
   // Only the difference quotient calls the rhs, once per product here.
   EXPECT_EQ(run.Stat(HXSpilsGetNumRhsEvals), c.userJtv ? 0 : njv);
   EXPECT_EQ(run.user.jtvCalls, c.userJtv ? njv : 0);
-  if (c.pretype == PREC_NONE) {
+  if (c.bandPre != kNoBandPre) {
+    // Each evaluation: one rhs call per group of columns 2 bw + 1 apart.
+    long nfeBP = -1;
+    EXPECT_EQ(HXBandPrecGetNumRhsEvals(run.mem.get(), &nfeBP), HXSPILS_SUCCESS);
+    EXPECT_GT(run.Stat(HXSpilsGetNumPrecEvals), 0);
+    EXPECT_EQ(nfeBP, run.Stat(HXSpilsGetNumPrecEvals) * (2 * c.bandPre + 1));
+    EXPECT_GT(run.Stat(HXSpilsGetNumPrecSolves), 0);
+    EXPECT_EQ(run.user.psetCalls + run.user.psolveCalls, 0);
+  } else if (c.pretype == PREC_NONE) {
     EXPECT_EQ(run.Stat(HXSpilsGetNumPrecEvals), 0);
     EXPECT_EQ(run.Stat(HXSpilsGetNumPrecSolves), 0);
     EXPECT_EQ(run.user.psetCalls, 0);

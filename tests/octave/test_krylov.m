@@ -1,8 +1,8 @@
 ## The Krylov solvers from Octave on a 2-D Brusselator reaction-diffusion
 ## system by the method of lines (two species on an 8-by-8 grid, species
 ## of a grid point next to each other, half-bandwidth 16): each solver,
-## without and with a block-diagonal preconditioner written in Octave,
-## agrees with "Band" at tight tolerance; the user's Jacobian-vector
+## without and with a block-diagonal preconditioner written in Octave or
+## the band preconditioner, agrees with "Band" at tight tolerance; the user's Jacobian-vector
 ## product agrees with the difference quotient; "LSInfo" names the solver
 ## and counts what it did.
 
@@ -85,6 +85,7 @@
 %! ## the user's product, against the band solver.
 %! KRYLOV = {"name", "nli", "npe", "nps", "ncfl", "njeSG", "nfeSG"};
 %! pre = {"PrecSetupFn", @block_pset, "PrecSolveFn", @block_psol};
+%! bandpre = @(w) {"PrecModule", "BandPre", "UpperBwidth", w, "LowerBwidth", w};
 %! cases = {
 %!   "GMRES", "None", {}, false
 %!   "GMRES", "Left", pre, false
@@ -93,6 +94,9 @@
 %!   "BiCGStab", "Both", pre, false
 %!   "TFQMR", "None", {}, false
 %!   "TFQMR", "Left", pre, true
+%!   "GMRES", "Left", bandpre(16), false
+%!   "BiCGStab", "Right", bandpre(2), true
+%!   "TFQMR", "Left", bandpre(2), false
 %! };
 %! for k = 1:rows (cases)
 %!   [ls, ptype, extra, user_jtv] = cases{k, :};
