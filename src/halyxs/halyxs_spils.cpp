@@ -130,6 +130,15 @@ HXSpilsMem hxSpilsMemOf(HalyxMem m) {
   return static_cast<HXSpilsMem>(m->hx_lmem);
 }
 
+void hxSpilsInstallJtimes(HalyxMem m, HXSpilsMem s) {
+  if (s->s_jtimesDQ) {
+    s->s_jtimes = HXSpilsDQJtimes;
+    s->s_j_data = m;
+  } else {
+    s->s_j_data = m->hx_user_data;
+  }
+}
+
 void *hxSpilsPrecData(HalyxMem m, HXSpilsMem s) {
   return (s->s_pfree != nullptr) ? s->s_P_data : m->hx_user_data;
 }
@@ -246,14 +255,15 @@ int HXSpilsSetJacTimesVecFn(void *halyx_mem, HXSpilsJacTimesVecFn jtv) {
   int flag;
   HXSpilsMem s = spilsMemFor(halyx_mem, "HXSpilsSetJacTimesVecFn", &flag);
   if (s == nullptr) return flag;
-  /* The difference quotient and its data are installed at the next
-   * initialization. */
   if (jtv != nullptr) {
     s->s_jtimes = jtv;
     s->s_jtimesDQ = 0;
   } else {
     s->s_jtimesDQ = 1;
   }
+  /* At once, not only at the next initialization: a routine changed
+   * during a solve sequence must never get the other one's data. */
+  hxSpilsInstallJtimes(static_cast<HalyxMem>(halyx_mem), s);
   return HXSPILS_SUCCESS;
 }
 
@@ -324,7 +334,8 @@ int HXSpilsAtimes(void *halyx_mem, N_Vector v, N_Vector z) {
   HXSpilsMem s = static_cast<HXSpilsMem>(m->hx_lmem);
 
   /* 1-2. z = J v; a failure keeps its sign for the kernel. */
-  const int retval = s->s_jtimes(v, z, m->hx_tn, s->s_ycur, s->s_fcur, s->s_j_data, s->s_ytemp);
+  void *jdata = s->s_jtimesDQ ? s->s_j_data : m->hx_user_data; /* the user's as they are now */
+  const int retval = s->s_jtimes(v, z, m->hx_tn, s->s_ycur, s->s_fcur, jdata, s->s_ytemp);
   s->s_njtimes++;
   if (retval != 0) return retval;
 

@@ -148,6 +148,10 @@ HXSpilsMem hxSpilsMemOf(HalyxMem hx_mem);
 HXSpilsMem hxSpilsMemFor(void *halyx_mem, const char *module, const char *fname,
                          const char *lmem_msg, int *flag);
 
+/* Installs the product in use with its data: the difference quotient with
+ * the integrator memory, or the user's routine with the user data. */
+void hxSpilsInstallJtimes(HalyxMem hx_mem, HXSpilsMem s);
+
 /* The data of the preconditioner routines: a preconditioner module's own
  * record, else the user data as they are now. */
 void *hxSpilsPrecData(HalyxMem hx_mem, HXSpilsMem s);

@@ -36,12 +36,7 @@ int spilsInit(HalyxMem m) {
   m->hx_setupNonNull = (s->s_pretype != PREC_NONE && s->s_pset != nullptr) ? 1 : 0;
 
   /* 4. The product in use and its data. */
-  if (s->s_jtimesDQ) {
-    s->s_jtimes = HXSpilsDQJtimes;
-    s->s_j_data = m;
-  } else {
-    s->s_j_data = m->hx_user_data;
-  }
+  hxSpilsInstallJtimes(m, s);
 
   /* 5. An iteration limit changed since the attachment takes effect now. */
   if (kind->setLmax != nullptr) kind->setLmax(s->s_spils_mem, s->s_maxl);

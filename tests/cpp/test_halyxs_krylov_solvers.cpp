@@ -327,6 +327,27 @@ TEST(KrylovSolvers, PreconditionerSeesTheCurrentUserData)
   EXPECT_GT(other.psetCalls, 0);
 }
 
+// A product changed in the middle of a solve sequence gets the user data
+// at once (the difference quotient's data are the integrator memory), and
+// the difference quotient comes back just as well.
+TEST(KrylovSolvers, ProductChangedDuringASolveSequence)
+{
+  Brusselator2D run;
+  ASSERT_EQ(HXSpgmr(run.mem.get(), PREC_NONE, 0), HXSPILS_SUCCESS);
+  ASSERT_EQ(run.Solve(0.5), HX_SUCCESS);
+  ASSERT_EQ(HXSpilsSetJacTimesVecFn(run.mem.get(), UserJtv), HXSPILS_SUCCESS);
+  const long nfes = run.Stat(HXSpilsGetNumRhsEvals);
+  ASSERT_EQ(run.Solve(1.0), HX_SUCCESS);
+  EXPECT_GT(run.user.jtvCalls, 0);
+  EXPECT_EQ(run.Stat(HXSpilsGetNumRhsEvals), nfes);
+  ASSERT_EQ(HXSpilsSetJacTimesVecFn(run.mem.get(), nullptr), HXSPILS_SUCCESS);
+  const long jtvCalls = run.user.jtvCalls;
+  ASSERT_EQ(run.Solve(), HX_SUCCESS);
+  EXPECT_EQ(run.user.jtvCalls, jtvCalls);
+  EXPECT_GT(run.Stat(HXSpilsGetNumRhsEvals), nfes);
+  EXPECT_LT(MaxDeviation(Values(run.y.get()), BandSolution()), 2e-6);
+}
+
 // With a solve routine and no setup routine the corrector never calls the
 // setup slot.
 TEST(KrylovSolvers, SolveWithoutSetupRunsNoSetup)

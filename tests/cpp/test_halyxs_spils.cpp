@@ -246,14 +246,17 @@ TEST_F(SpilsTest, SuccessfulInputsTakeEffect)
   ASSERT_EQ(HXSpilsSetPrecType(mem.get(), PREC_BOTH), HXSPILS_SUCCESS);
   EXPECT_EQ(spils()->s_pretype, PREC_BOTH);
 
-  // The user's product replaces the difference quotient; NULL brings it
-  // back at the next initialization and keeps the routine slot.
+  // The user's product replaces the difference quotient, and NULL brings
+  // it back, each at once with its data.
   auto jtv = [](N_Vector, N_Vector, realtype, N_Vector, N_Vector, void *, N_Vector) { return 0; };
   ASSERT_EQ(HXSpilsSetJacTimesVecFn(mem.get(), jtv), HXSPILS_SUCCESS);
   EXPECT_EQ(spils()->s_jtimesDQ, 0);
   EXPECT_EQ(spils()->s_jtimes, static_cast<HXSpilsJacTimesVecFn>(jtv));
+  EXPECT_EQ(spils()->s_j_data, &userData);
   ASSERT_EQ(HXSpilsSetJacTimesVecFn(mem.get(), nullptr), HXSPILS_SUCCESS);
   EXPECT_EQ(spils()->s_jtimesDQ, 1);
+  EXPECT_EQ(spils()->s_jtimes, HXSpilsDQJtimes);
+  EXPECT_EQ(spils()->s_j_data, mem.get());
 
   // The preconditioner routines change; their data do not.
   auto psolve = [](realtype, N_Vector, N_Vector, N_Vector, N_Vector, realtype, realtype, int,
