@@ -62,6 +62,7 @@ for name in "${programs[@]}"; do
   if $quick; then
     case $name in
       bench_stiff) args=(100000) ;;
+      bench_krylov_mol) args=(200000) ;;
     esac
   fi
   echo "bench.sh: $name ${args[*]}"
