@@ -3,7 +3,8 @@
 ## One cycle of the leak checks: with @var{kind} "solve", a set-up, solve,
 ## statistics and release of a problem with N = 100, user data of 800 kB,
 ## a root function and a monitor (through the module itself for odd
-## @var{k}, through the front-end functions otherwise); with @var{kind}
+## @var{k}, through the front-end functions otherwise, there with GMRES and
+## a preconditioner whose setup returns new user data every other time); with @var{kind}
 ## "fail", one of five failing calls chosen by @var{k}: an option refused
 ## after user functions were stored, a right-hand side that raises an error
 ## in the middle of a step, a Jacobian of the wrong size, a monitor that
@@ -30,12 +31,26 @@ function solve_cycle (k, n, data)
     hxg (30);
     hxg (40);
   else
+    opts.LinearSolver = "GMRES";
+    opts.PrecType = "Left";
+    opts.PrecSetupFn = @krylov_pset;
+    opts.PrecSolveFn = @(t, y, fy, r, d) r;
     HalyxInit (@(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1), opts);
     [s, t, y] = Halyx (1);
     HalyxGetStats ();
     HalyxFree ();
   endif
   assert (s == 0 && abs (y(1) - exp (-1)) < 1e-4);
+endfunction
+
+function [jcur, flag, d] = krylov_pset (t, y, fy, jok, gamma, d)
+  jcur = ! jok;
+  flag = 0;
+  if (jcur)
+    d = d + 0;   # a new value the module takes over
+  else
+    d = [];
+  endif
 endfunction
 
 function failing_cycle (k, n, data)
