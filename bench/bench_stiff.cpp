@@ -26,22 +26,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench_handles.h"
 #include "halyxs/halyxs.h"
 #include "halyxs/halyxs_band.h"
 #include "halyxs/halyxs_dense.h"
 #include "nvector/nvector_serial.h"
 
 namespace {
-
-struct VecDeleter {
-  void operator()(_generic_N_Vector *v) const { N_VDestroy(v); }
-};
-using VecPtr = std::unique_ptr<_generic_N_Vector, VecDeleter>;
-
-struct MemDeleter {
-  void operator()(void *mem) const { HalyxFree(&mem); }
-};
-using MemPtr = std::unique_ptr<void, MemDeleter>;
 
 using Clock = std::chrono::steady_clock;
 

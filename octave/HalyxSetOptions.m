@@ -70,11 +70,13 @@
 ## Linear-solver options (Newton iteration only):
 ## @table @asis
 ## @item "LinearSolver"
-## "Dense" (default) or "Band".  "Diag", "GMRES", "BiCGStab" and "TFQMR"
-## are names of solvers that are not part of this build.
+## "Dense" (default), "Band", or the Krylov solvers "GMRES", "BiCGStab"
+## and "TFQMR".  "Diag" is the name of a solver that is not part of this
+## build.
 ## @item "JacobianFn"
 ## The Jacobian df/dy: an N-by-N matrix for "Dense", the band layout for
-## "Band" (see @code{help hxg_djac}, @code{help hxg_bjac}); difference
+## "Band", the product J v for the Krylov solvers (see @code{help
+## hxg_djac}, @code{help hxg_bjac}, @code{help hxg_jtv}); difference
 ## quotients are used without it.
 ## @item "JacobianMaxAge"
 ## The most steps "Dense" and "Band" keep a Jacobian (default 50); 0 makes
@@ -87,7 +89,11 @@
 ## @item "GramSchmidtType", "KrylovMaxDim", "PrecType", "PrecSetupFn"
 ## @itemx "PrecSolveFn", "PrecModule", "UpperBwidthDQ", "LowerBwidthDQ"
 ## @itemx "GlocalFn", "GcommFn"
-## Options of the Krylov solvers and their preconditioners.
+## Options of the Krylov solvers and their preconditioners; for the
+## user's preconditioner see @code{help hxg_pset}, @code{help hxg_psol}.
+## "PrecModule" "BandPre" is the band preconditioner of half-bandwidths
+## "UpperBwidth" and "LowerBwidth" built from difference quotients;
+## "BBDPre" is not part of this build.
 ## @end table
 ##
 ## Example:

@@ -63,6 +63,7 @@ for name in "${programs[@]}"; do
     case $name in
       bench_stiff) args=(100000) ;;
       bench_nvector) args=(1000000) ;;
+      bench_krylov_mol) args=(200000) ;;
     esac
   fi
   echo "bench.sh: $name ${args[*]}"

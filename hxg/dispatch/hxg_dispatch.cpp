@@ -269,3 +269,74 @@ endfunction\n\
   bool data = nout > 0 && r.length() > 0 && r(0).is_defined();
   return ovl(data ? r(0) : octave_value(Matrix()));
 }
+
+DEFUN_DLD(hxg_jtv, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{Jv}, @var{flag}, @var{new_data}] =} hxg_jtv (@var{t}, @var{y}, @var{fy}, @var{v}, @var{fct}, @var{data})\n\
+Call the user's Jacobian-vector product for the HALYXS module.\n\
+\n\
+With a Krylov linear solver (\"GMRES\", \"BiCGStab\", \"TFQMR\") the\n\
+\"JacobianFn\" is called as @code{@var{Jv} = fun (@var{t}, @var{y},\n\
+@var{fy}, @var{v})} (with @var{data} last when the problem has user\n\
+data), where @var{fy} = f(t, y), and returns the product of df/dy with\n\
+the column @var{v}.  The module calls this function; users do not.\n\
+\n\
+Example, for f(t, y) = A * y:\n\
+@example\n\
+jtv = @@(t, y, fy, v) A * v;\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_pset, hxg_psol, hxg_rhs}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_jtv", args, 4);
+}
+
+DEFUN_DLD(hxg_pset, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{jcur}, @var{flag}, @var{new_data}] =} hxg_pset (@var{t}, @var{y}, @var{fy}, @var{jok}, @var{gamma}, @var{fct}, @var{data})\n\
+Call the user's preconditioner setup for the HALYXS module.\n\
+\n\
+The \"PrecSetupFn\" is called as @code{@var{jcur} = fun (@var{t}, @var{y},\n\
+@var{fy}, @var{jok}, @var{gamma})} (with @var{data} last when the problem\n\
+has user data) and prepares a preconditioner P for M = I - gamma J,\n\
+J = df/dy.  When the logical @var{jok} is true it may reuse the Jacobian\n\
+data it saved earlier; @var{jcur} is @code{true} when it evaluated them\n\
+anew.  What it prepares is kept in the user data it returns (third\n\
+output).  The module calls this function; users do not.\n\
+\n\
+Example, for f(t, y) = -2 y, the exact P kept in the user data:\n\
+@example\n\
+function [jcur, flag, data] = pset (t, y, fy, jok, gamma, data)\n\
+  data.P = 1 + 2 * gamma;\n\
+  jcur = true;\n\
+  flag = 0;\n\
+endfunction\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_psol, hxg_jtv}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_pset", args, 5);
+}
+
+DEFUN_DLD(hxg_psol, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{z}, @var{flag}, @var{new_data}] =} hxg_psol (@var{t}, @var{y}, @var{fy}, @var{r}, @var{fct}, @var{data})\n\
+Call the user's preconditioner solve for the HALYXS module.\n\
+\n\
+The \"PrecSolveFn\" is called as @code{@var{z} = fun (@var{t}, @var{y},\n\
+@var{fy}, @var{r})} (with @var{data} last when the problem has user data)\n\
+and returns the solution @var{z} of P z = r with the preconditioner that\n\
+the setup prepared.  The module calls this function; users do not.\n\
+\n\
+Example, with the diagonal preconditioner of @code{hxg_pset}:\n\
+@example\n\
+function [z, flag] = psol (t, y, fy, r, data)\n\
+  z = r ./ data.P;\n\
+  flag = 0;\n\
+endfunction\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_pset, hxg_jtv}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_psol", args, 4);
+}

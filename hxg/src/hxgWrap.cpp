@@ -1,7 +1,8 @@
 /*
  * Host callbacks of the forward problem: right-hand side, quadrature
- * integrand, root functions, dense and band Jacobians, and the monitor.
- * Each wrapper passes the time
+ * integrand, root functions, dense and band Jacobians, the Jacobian-vector
+ * product and preconditioner of the Krylov solvers, and the monitor. Each
+ * wrapper passes the time
  * and copies of the integrator's vectors with the record's function and
  * user data to a dispatcher, which calls the user's function and returns
  * [result, flag, new_data]. A non-zero flag goes back to the integrator
@@ -89,6 +90,36 @@ void replaceHostValue(mxArray **field, mxArray *value)
   if (old != nullptr) mxDestroyArray(old);
 }
 
+/* A vector result of n values into out: 0, or the flag the integrator
+ * gets (the user's, or a failure). */
+int vectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, const char *what,
+               double t)
+{
+  int flag = runUserFunction(call, pb);
+  if (flag != 0) return flag;
+  const double *v = call.vectorResult(n);
+  if (v == nullptr) return HXG_UNRECOVERABLE;
+  if (checkFinite(v, n, what, t) != 0) return HXG_RECOVERABLE;
+  PutData(out, v, n);
+  return 0;
+}
+
+/* The Krylov solvers' user functions of (t, y, fy, w) that return one
+ * vector: the product J w, the preconditioner solve of P z = w. */
+int applyToVector(const char *dispatcher, const char *what, double t, N_Vector y, N_Vector fy,
+                  N_Vector w, const mxArray *fct, void *user_data, N_Vector out)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  hxgHostCall call(dispatcher, what);
+  call.time(t);
+  call.vector(y, pb->n);
+  call.vector(fy, pb->n);
+  call.vector(w, pb->n);
+  call.pass(fct);
+  call.pass(pb->mtlb_data);
+  return vectorInto(call, pb, out, pb->n, what, t);
+}
+
 }  // namespace
 
 void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb)
@@ -110,13 +141,7 @@ int runVectorFunction(const char *dispatcher, const char *what, const mxArray *f
   call.vector(y, pb->n);
   call.pass(fct);
   call.pass(pb->mtlb_data);
-  int flag = runUserFunction(call, pb);
-  if (flag != 0) return flag;
-  const double *result = call.vectorResult(nout);
-  if (result == nullptr) return HXG_UNRECOVERABLE;
-  if (checkFinite(result, nout, what, t) != 0) return HXG_RECOVERABLE;
-  PutData(out, result, nout);
-  return 0;
+  return vectorInto(call, pb, out, nout, what, t);
 }
 
 int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data)
@@ -193,6 +218,39 @@ int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N
   if (checkFiniteBand(jac, pb->n, mupper, mlower, t) != 0) return HXG_RECOVERABLE;
   hxgCopyBandJac(jac, J, pb->n, mupper, mlower);
   return 0;
+}
+
+int mxW_HalyxSpilsJac(N_Vector v, N_Vector Jv, realtype t, N_Vector y, N_Vector fy,
+                      void *user_data, N_Vector)
+{
+  return applyToVector("hxg_jtv", "Jacobian-vector product function", t, y, fy, v,
+                       static_cast<hxgPbData>(user_data)->JACfct, user_data, Jv);
+}
+
+int mxW_HalyxSpilsPset(realtype t, N_Vector y, N_Vector fy, booleantype jok,
+                       booleantype *jcurPtr, realtype gamma, void *user_data, N_Vector,
+                       N_Vector, N_Vector)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  hxgHostCall call("hxg_pset", "preconditioner setup function");
+  call.time(t);
+  call.vector(y, pb->n);
+  call.vector(fy, pb->n);
+  call.logical(jok != 0);
+  call.scalar(gamma);
+  call.pass(pb->PSETfct);
+  call.pass(pb->mtlb_data);
+  int flag = runUserFunction(call, pb);
+  if (flag != 0) return flag;
+  *jcurPtr = call.logicalTrueResult() ? 1 : 0;
+  return 0;
+}
+
+int mxW_HalyxSpilsPsol(realtype t, N_Vector y, N_Vector fy, N_Vector r, N_Vector z, realtype,
+                       realtype, int, void *user_data, N_Vector)
+{
+  return applyToVector("hxg_psol", "preconditioner solve function", t, y, fy, r,
+                       static_cast<hxgPbData>(user_data)->PSOLfct, user_data, z);
 }
 
 bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector *yS,

@@ -10,6 +10,7 @@
 #include "hxg.h"
 
 #include "halyxs/halyxs_direct.h"
+#include "halyxs/halyxs_spils.h"
 
 /* Integrator callbacks (forward problem). */
 int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data);
@@ -20,6 +21,13 @@ int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
 int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N_Vector y,
                      N_Vector fy, DlsMat J, void *user_data, N_Vector tmp1, N_Vector tmp2,
                      N_Vector tmp3);
+int mxW_HalyxSpilsJac(N_Vector v, N_Vector Jv, realtype t, N_Vector y, N_Vector fy,
+                      void *user_data, N_Vector tmp);
+int mxW_HalyxSpilsPset(realtype t, N_Vector y, N_Vector fy, booleantype jok,
+                       booleantype *jcurPtr, realtype gamma, void *user_data, N_Vector tmp1,
+                       N_Vector tmp2, N_Vector tmp3);
+int mxW_HalyxSpilsPsol(realtype t, N_Vector y, N_Vector fy, N_Vector r, N_Vector z,
+                       realtype gamma, realtype delta, int lr, void *user_data, N_Vector tmp);
 
 /* Monitor call codes. */
 enum { HXG_MON_INIT = 0, HXG_MON_STEP = 1, HXG_MON_END = 2 };

@@ -12,9 +12,9 @@ const hxgLinearSolver LINEAR_SOLVERS[] = {
     {"Dense", HXG_LS_DENSE, hxgReadDirectOptions, hxgAttachDense, hxgDenseInfo},
     {"Diag", HXG_LS_DIAG, nullptr, nullptr, nullptr},
     {"Band", HXG_LS_BAND, hxgReadBandOptions, hxgAttachBand, hxgBandInfo},
-    {"GMRES", HXG_LS_SPGMR, hxgReadSpgmrOptions, nullptr, nullptr},
-    {"BiCGStab", HXG_LS_SPBCG, hxgReadKrylovOptions, nullptr, nullptr},
-    {"TFQMR", HXG_LS_SPTFQMR, hxgReadKrylovOptions, nullptr, nullptr},
+    {"GMRES", HXG_LS_SPGMR, hxgReadSpgmrOptions, hxgAttachSpgmr, hxgKrylovInfo},
+    {"BiCGStab", HXG_LS_SPBCG, hxgReadKrylovOptions, hxgAttachSpbcg, hxgKrylovInfo},
+    {"TFQMR", HXG_LS_SPTFQMR, hxgReadKrylovOptions, hxgAttachSptfqmr, hxgKrylovInfo},
 };
 
 }  // namespace

@@ -52,6 +52,10 @@ int hxgAttachBand(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 int hxgBandInfo(void *mem, const char *name, mxArray **info);
 int hxgReadSpgmrOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
+int hxgAttachSpgmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachSpbcg(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachSptfqmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgKrylovInfo(void *mem, const char *name, mxArray **info);
 
 /* What the dense and band solvers share: reading "JacobianMaxAge"
  * (0 or -1 after a report), handing it to an attached solver (0 or -1),

@@ -1,12 +1,38 @@
 /*
- * The options of the Krylov solvers (GMRES, BiCGStab, TFQMR) and of their
- * preconditioners. The solvers themselves are not part of this build, but
- * their options are read and checked as for a solver that is.
+ * The Krylov solvers of the gateway's linear-solver table (GMRES,
+ * BiCGStab, TFQMR): their options and those of their preconditioners,
+ * their attachment with the user's Jacobian-vector product and
+ * preconditioner functions or the band preconditioner, and their "LSInfo"
+ * counters.
  */
+#include "hxgWrap.h"
 #include "hxg_linsol.h"
 #include "hxg_option_table.h"
 
+#include "halyxs/halyxs_bandpre.h"
+#include "halyxs/halyxs_spbcgs.h"
+#include "halyxs/halyxs_spgmr.h"
+#include "halyxs/halyxs_sptfqmr.h"
+
 namespace {
+
+/* The preconditioner modules of this build. */
+bool preconditionerBuilt(int pm) { return pm == HXG_PM_NONE || pm == HXG_PM_BANDPRE; }
+
+/* What all three solvers do after their attach call: the user's product,
+ * then the band preconditioner, or the user's preconditioner functions
+ * when a solve function is given. */
+int attachUserFunctions(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
+{
+  if (!mxIsEmpty(pb->JACfct) &&
+      HXSpilsSetJacTimesVecFn(mem, mxW_HalyxSpilsJac) != HXSPILS_SUCCESS)
+    return -1;
+  if (pb->PM == HXG_PM_BANDPRE)
+    return HXBandPrecInit(mem, pb->n, o.mupper, o.mlower) == HXSPILS_SUCCESS ? 0 : -1;
+  if (pb->PM != HXG_PM_NONE || mxIsEmpty(pb->PSOLfct)) return 0;
+  HXSpilsPrecSetupFn pset = mxIsEmpty(pb->PSETfct) ? nullptr : mxW_HalyxSpilsPset;
+  return HXSpilsSetPreconditioner(mem, pset, mxW_HalyxSpilsPsol) == HXSPILS_SUCCESS ? 0 : -1;
+}
 
 /* The user's preconditioner functions, or a band or band-block-diagonal
  * preconditioner with its bands and functions. */
@@ -37,7 +63,12 @@ int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptio
       HXG_FIELD_BAD)
     return -1;
   if (hxgReadKeyword(f, HXG_OPT_PREC_TYPE, &o->ptype) == HXG_FIELD_BAD) return -1;
-  return readPreconditioner(f, pb, o);
+  if (readPreconditioner(f, pb, o) != 0) return -1;
+  /* Checked once all its options are, so that their messages come first. */
+  if (!preconditionerBuilt(pb->PM))
+    return f.fail("%s %s is not available in this build.", hxgOptionName(HXG_OPT_PREC_MODULE),
+                  pb->PM == HXG_PM_BANDPRE ? "BandPre" : "BBDPre");
+  return 0;
 }
 
 /* GMRES reads its Gram-Schmidt variant first. */
@@ -45,4 +76,49 @@ int hxgReadSpgmrOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOption
 {
   if (hxgReadKeyword(f, HXG_OPT_GRAM_SCHMIDT_TYPE, &o->gstype) == HXG_FIELD_BAD) return -1;
   return hxgReadKrylovOptions(f, pb, o);
+}
+
+int hxgAttachSpgmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
+{
+  if (HXSpgmr(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
+  if (HXSpilsSetGSType(mem, o.gstype) != HXSPILS_SUCCESS) return -1;
+  return attachUserFunctions(mem, pb, o);
+}
+
+int hxgAttachSpbcg(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
+{
+  if (HXSpbcg(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
+  return attachUserFunctions(mem, pb, o);
+}
+
+int hxgAttachSptfqmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
+{
+  if (HXSptfqmr(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
+  return attachUserFunctions(mem, pb, o);
+}
+
+int hxgKrylovInfo(void *mem, const char *name, mxArray **info)
+{
+  struct Counter {
+    const char *field;
+    int (*get)(void *mem, long int *value);
+  };
+  static const Counter counters[] = {
+      {"nli", HXSpilsGetNumLinIters},      {"npe", HXSpilsGetNumPrecEvals},
+      {"nps", HXSpilsGetNumPrecSolves},    {"ncfl", HXSpilsGetNumConvFails},
+      {"njeSG", HXSpilsGetNumJtimesEvals}, {"nfeSG", HXSpilsGetNumRhsEvals},
+  };
+  constexpr int count = sizeof counters / sizeof *counters;
+  long int values[count];
+  for (int k = 0; k < count; k++)
+    if (counters[k].get(mem, &values[k]) != HXSPILS_SUCCESS) return -1;
+
+  const char *names[count + 1] = {"name"};
+  for (int k = 0; k < count; k++) names[k + 1] = counters[k].field;
+  mxArray *ls = mxCreateStructMatrix(1, 1, count + 1, names);
+  mxSetField(ls, 0, "name", mxCreateString(name));
+  for (int k = 0; k < count; k++)
+    mxSetField(ls, 0, counters[k].field, mxCreateDoubleScalar(static_cast<double>(values[k])));
+  *info = ls;
+  return 0;
 }

@@ -92,6 +92,12 @@ void hxgHostCall::empty()
   f.in(f.nin++) = octave_value(Matrix());
 }
 
+void hxgHostCall::logical(bool v)
+{
+  Frame &f = frame();
+  f.in(f.nin++) = octave_value(v);
+}
+
 void hxgHostCall::vector(N_Vector v, long int n)
 {
   Frame &f = frame();
@@ -192,6 +198,14 @@ bool hxgHostCall::flagResult(int k, int *flag)
   if (v < -2147483648.0) v = -2147483648.0;
   *flag = static_cast<int>(v);
   return true;
+}
+
+bool hxgHostCall::logicalTrueResult()
+{
+  Frame &f = frame();
+  if (f.out.length() < 1 || f.out(0).is_undefined()) return false;
+  const octave_value &r = f.out(0);
+  return r.islogical() && r.numel() == 1 && r.bool_value();
 }
 
 void *hxgHostCall::takeNonEmpty(int k)

@@ -55,6 +55,7 @@ class hxgHostCall {
   void scalar(double v);                 /* a 1-by-1 double */
   void time(double t) { scalar(t); }
   void empty();                          /* a 0-by-0 double */
+  void logical(bool v);                  /* a logical scalar */
   void vector(N_Vector v, long int n);   /* n-by-1 copy of v (zeros when v is none) */
   /* (n*count)-by-1: vector k at elements k*n to k*n+n-1 (zeros when v is
    * none). */
@@ -72,6 +73,8 @@ class hxgHostCall {
   /* Result k as a flag, truncated toward zero; false after recording a bad
    * result. A missing result counts as 0. */
   bool flagResult(int k, int *flag);
+  /* True when result 0 is a logical scalar true. */
+  bool logicalTrueResult();
 
   /* Result k when it is not empty, as a new host array (mxArray *) that
    * the caller owns and makes persistent; none otherwise. */

@@ -1,5 +1,6 @@
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{c} =} hxg_callable (@var{fun}, @var{who}, @var{what}, @var{fallback})
+## @deftypefnx {} {@var{c} =} hxg_callable (@var{fun}, @var{who}, @var{what}, @var{fallback}, @var{krylov})
 ## Turn a user function into the form that the module's dispatchers call.
 ##
 ## @var{fun} is a function handle, the name of a function, or a cell
@@ -13,16 +14,22 @@
 ## takes those it cannot do without; otherwise it is refused here with
 ## the signature it is called with.  An empty @var{fun} gives @code{[]}.
 ## @var{who} and @var{what} name the caller and the argument in error
-## messages.
+## messages.  With @var{krylov} true, "JacobianFn" is the Jacobian-vector
+## product of a Krylov solver (a constant matrix J then gives J * v).
 ## @end deftypefn
-function c = hxg_callable (fun, who, what, fallback)
+function c = hxg_callable (fun, who, what, fallback, krylov = false)
   if (isempty (fun) && ! is_function_handle (fun))
     c = [];
     return;
   endif
   if (strcmp (what, "JacobianFn") && (isnumeric (fun) || islogical (fun)))
-    c = constant_jacobian (fun, who);
+    c = constant_jacobian (fun, who, krylov);
     return;
+  endif
+  ## The product J v has a convention of its own.
+  key = what;
+  if (krylov && strcmp (what, "JacobianFn"))
+    key = "JacTimesVec";
   endif
   if (iscell (fun))
     if (numel (fun) != 2 || ! isscalar (fun{2}) || ! isreal (fun{2})
@@ -30,7 +37,7 @@ function c = hxg_callable (fun, who, what, fallback)
       hxg_fail (who, "%s given as a cell must be {fun, nout} with nout >= 0", what);
     endif
     fh = hxg_function_handle (fun{1}, who, what);
-    c = {fh, double(fun{2}), inputs_taken(fh, who, what)};
+    c = {fh, double(fun{2}), inputs_taken(fh, who, what, key)};
     return;
   endif
   fh = hxg_function_handle (fun, who, what);
@@ -42,11 +49,12 @@ function c = hxg_callable (fun, who, what, fallback)
   if (nout < 0)
     nout = hxg_wrapped_nargout (fh, fallback);
   endif
-  c = {fh, nout, inputs_taken(fh, who, what)};
+  c = {fh, nout, inputs_taken(fh, who, what, key)};
 endfunction
 
-## A constant Jacobian is a function of no inputs that returns it.
-function c = constant_jacobian (J, who)
+## A constant Jacobian is a function of no inputs that returns it, or, as
+## a Jacobian-vector product, one of t, y, fy, v that returns J * v.
+function c = constant_jacobian (J, who, krylov)
   if (! isreal (J) || ndims (J) != 2)
     hxg_fail (who, "JacobianFn given as a matrix must be a real matrix");
   endif
@@ -54,7 +62,11 @@ function c = constant_jacobian (J, who)
   if (! all (isfinite (J(:))))
     hxg_fail (who, "JacobianFn given as a matrix has NaN or Inf elements");
   endif
-  c = {@() J, 1, 0};
+  if (krylov)
+    c = {@(t, y, fy, v) J * v, 1, 4};
+  else
+    c = {@() J, 1, 0};
+  endif
 endfunction
 
 ## The inputs that the convention of each user function passes, and how
@@ -66,6 +78,9 @@ function [passed, needed, signature] = convention (what)
     "RootsFn", 2, 2, "[g, flag, new_data] = fun (t, y, data)"
     "FQ", 2, 2, "[yQd, flag, new_data] = fQ (t, y, data)"
     "JacobianFn", 3, 2, "[J, flag, new_data] = fun (t, y, fy, data)"
+    "JacTimesVec", 4, 4, "[Jv, flag, new_data] = jtv (t, y, fy, v, data)"
+    "PrecSetupFn", 5, 5, "[jcur, flag, new_data] = pset (t, y, fy, jok, gamma, data)"
+    "PrecSolveFn", 4, 4, "[z, flag, new_data] = psol (t, y, fy, r, data)"
     "MonitorFn", 5, 3, "new_data = fun (call, t, y, yQ, yS, data)"
   };
   k = find (strcmp (what, table(:, 1)));
@@ -78,8 +93,8 @@ endfunction
 
 ## All inputs (-1) for a function that takes the data or has varargin, or
 ## whose count Octave cannot tell; else the number it declares.
-function nin = inputs_taken (fh, who, what)
-  [passed, needed, signature] = convention (what);
+function nin = inputs_taken (fh, who, what, key)
+  [passed, needed, signature] = convention (key);
   try
     declared = nargin (fh);
   catch

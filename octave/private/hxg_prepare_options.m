@@ -26,7 +26,9 @@ function opts = hxg_prepare_options (options, who, setter, structures)
   ## its row's number of results (the monitor for none, the others for
   ## their first output) when Octave cannot tell.
   rows = hxg_option_table (structures{:});
+  krylov = isfield (opts, "LinearSolver") ...
+           && any (strcmp (opts.LinearSolver, {"GMRES", "BiCGStab", "TFQMR"}));
   for r = rows(strcmp ({rows.kind}, "function"))
-    opts.(r.name) = hxg_callable (opts.(r.name), who, r.name, r.results);
+    opts.(r.name) = hxg_callable (opts.(r.name), who, r.name, r.results, krylov);
   endfor
 endfunction

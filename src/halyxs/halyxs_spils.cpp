@@ -16,9 +16,6 @@
 
 #include "halyxs_spils_impl.h"
 #include "quandris/quandris_math.h"
-#include "quandris/quandris_spbcgs.h"
-#include "quandris/quandris_spgmr.h"
-#include "quandris/quandris_sptfqmr.h"
 
 namespace {
 
@@ -27,44 +24,9 @@ namespace {
 constexpr int DQ_TRIES = 3;
 constexpr realtype DQ_SHRINK = 0.25;
 
-/* The kernel behind each kind of Krylov solver, indexed by s_type. */
-struct KrylovKernel {
-  void *(*malloc)(int l_max, N_Vector tmpl);
-  void (*free)(void *mem);
-  long int vectors; /* work vectors of a fixed-size kernel; 0: sized by maxl */
-};
-
-void *spgmrMalloc(int l_max, N_Vector tmpl) { return SpgmrMalloc(l_max, tmpl); }
-void spgmrFree(void *mem) { SpgmrFree(static_cast<SpgmrMem>(mem)); }
-void *spbcgMalloc(int l_max, N_Vector tmpl) { return SpbcgMalloc(l_max, tmpl); }
-void spbcgFree(void *mem) { SpbcgFree(static_cast<SpbcgMem>(mem)); }
-void *sptfqmrMalloc(int l_max, N_Vector tmpl) { return SptfqmrMalloc(l_max, tmpl); }
-void sptfqmrFree(void *mem) { SptfqmrFree(static_cast<SptfqmrMem>(mem)); }
-
-const KrylovKernel KERNELS[] = {{nullptr, nullptr, 0},
-                                {spgmrMalloc, spgmrFree, 0},
-                                {spbcgMalloc, spbcgFree, 9},
-                                {sptfqmrMalloc, sptfqmrFree, 11}};
-
-bool knownType(int type) { return type >= SPILS_SPGMR && type <= SPILS_SPTFQMR; }
-
-/* The integrator and its Krylov record for a Set or Get function; NULL
- * after reporting when either is missing. */
+/* The integrator and its Krylov record for a Set or Get function. */
 HXSpilsMem spilsMemFor(void *halyx_mem, const char *fname, int *flag) {
-  if (halyx_mem == nullptr) {
-    hxProcessError(nullptr, HXSPILS_MEM_NULL, HXSPILS_MODULE, fname, "%s", MSGS_HXMEM_NULL);
-    *flag = HXSPILS_MEM_NULL;
-    return nullptr;
-  }
-  HalyxMem m = static_cast<HalyxMem>(halyx_mem);
-  HXSpilsMem s = hxSpilsMemOf(m);
-  if (s == nullptr) {
-    hxProcessError(m, HXSPILS_LMEM_NULL, HXSPILS_MODULE, fname, "%s", MSGS_LMEM_NULL);
-    *flag = HXSPILS_LMEM_NULL;
-    return nullptr;
-  }
-  *flag = HXSPILS_SUCCESS;
-  return s;
+  return hxSpilsMemFor(halyx_mem, HXSPILS_MODULE, fname, MSGS_LMEM_NULL, flag);
 }
 
 /* Reports an illegal input of a Set function. */
@@ -88,23 +50,18 @@ void spilsRelease(HalyxMem m, HXSpilsMem s) {
   if (s == nullptr) return;
   N_VDestroy(s->s_ytemp);
   N_VDestroy(s->s_x);
-  if (s->s_spils_mem != nullptr) KERNELS[s->s_type].free(s->s_spils_mem);
+  if (s->s_spils_mem != nullptr) hxSpilsKindOf(s->s_type)->free(s->s_spils_mem);
   if (s->s_pfree != nullptr) s->s_pfree(m);
   std::free(s);
 }
 
-/* A failed attachment: reports, releases the record and clears the slots,
- * so that the driver reports a missing solver rather than use half of one. */
+/* A failed attachment: reports and releases the record; the solver
+ * attached before is already gone, so the driver reports a missing solver
+ * rather than use half of one. */
 int spilsAttachFail(HalyxMem m, HXSpilsMem s, int code, const char *module, const char *fname,
                     const char *msg) {
   hxProcessError(m, code, module, fname, "%s", msg);
   spilsRelease(m, s);
-  m->hx_linit = nullptr;
-  m->hx_lsetup = nullptr;
-  m->hx_lsolve = nullptr;
-  m->hx_lfree = nullptr;
-  m->hx_lmem = nullptr;
-  m->hx_setupNonNull = 0;
   return code;
 }
 
@@ -139,9 +96,51 @@ extern "C" {
 
 /* ---- attachment and release ---- */
 
+HXSpilsMem hxSpilsMemFor(void *halyx_mem, const char *module, const char *fname,
+                         const char *lmem_msg, int *flag) {
+  if (halyx_mem == nullptr) {
+    hxProcessError(nullptr, HXSPILS_MEM_NULL, module, fname, "%s", MSGS_HXMEM_NULL);
+    *flag = HXSPILS_MEM_NULL;
+    return nullptr;
+  }
+  HalyxMem m = static_cast<HalyxMem>(halyx_mem);
+  HXSpilsMem s = hxSpilsMemOf(m);
+  if (s == nullptr) {
+    hxProcessError(m, HXSPILS_LMEM_NULL, module, fname, "%s", lmem_msg);
+    *flag = HXSPILS_LMEM_NULL;
+    return nullptr;
+  }
+  *flag = HXSPILS_SUCCESS;
+  return s;
+}
+
+const HXSpilsKind *hxSpilsKindOf(int type) {
+  switch (type) {
+    case SPILS_SPGMR: return &hxSpgmrKind;
+    case SPILS_SPBCG: return &hxSpbcgKind;
+    case SPILS_SPTFQMR: return &hxSptfqmrKind;
+    default: return nullptr;
+  }
+}
+
 HXSpilsMem hxSpilsMemOf(HalyxMem m) {
-  if (m->hx_lmem == nullptr || m->hx_lfree != hxSpilsFree) return nullptr;
+  const int kind = m->hx_lskind;
+  const bool krylov = kind == HX_LS_SPGMR || kind == HX_LS_SPBCG || kind == HX_LS_SPTFQMR;
+  if (m->hx_lmem == nullptr || !krylov) return nullptr;
   return static_cast<HXSpilsMem>(m->hx_lmem);
+}
+
+void hxSpilsInstallJtimes(HalyxMem m, HXSpilsMem s) {
+  if (s->s_jtimesDQ) {
+    s->s_jtimes = HXSpilsDQJtimes;
+    s->s_j_data = m;
+  } else {
+    s->s_j_data = m->hx_user_data;
+  }
+}
+
+void *hxSpilsPrecData(HalyxMem m, HXSpilsMem s) {
+  return (s->s_pfree != nullptr) ? s->s_P_data : m->hx_user_data;
 }
 
 int hxSpilsAttach(void *halyx_mem, int type, int pretype, int maxl, const HXSpilsSlots *slots,
@@ -156,25 +155,19 @@ int hxSpilsAttach(void *halyx_mem, int type, int pretype, int maxl, const HXSpil
   /* 2. The kernels measure with dot products; without HalyxInit there is
    *    no template vector at all. */
   const N_Vector tmpl = m->hx_tempv;
-  if (tmpl == nullptr || tmpl->ops->nvdotprod == nullptr || !knownType(type)) {
+  const HXSpilsKind *kind = hxSpilsKindOf(type);
+  if (tmpl == nullptr || tmpl->ops->nvdotprod == nullptr || kind == nullptr) {
     hxProcessError(m, HXSPILS_ILL_INPUT, module, fname, "%s", MSGS_BAD_NVECTOR);
     return HXSPILS_ILL_INPUT;
   }
 
-  /* 3-4. The solver attached before goes; this one's slots come in. */
-  if (m->hx_lfree != nullptr) m->hx_lfree(m);
-  m->hx_linit = slots->linit;
-  m->hx_lsetup = slots->lsetup;
-  m->hx_lsolve = slots->lsolve;
-  m->hx_lfree = hxSpilsFree;
-  m->hx_lmem = nullptr;
+  /* 3. The solver attached before goes. */
+  hxDetachLinearSolver(m);
 
-  /* 5. The record with its defaults; no setup until a preconditioner
-   *    setup routine is known. */
+  /* 4-5. The record with its defaults. */
   HXSpilsMem s = static_cast<HXSpilsMem>(std::calloc(1, sizeof(struct HXSpilsMemRec)));
   if (s == nullptr) return spilsAttachFail(m, nullptr, HXSPILS_MEM_FAIL, module, fname, MSGS_MEM_FAIL);
   spilsDefaults(m, s, type, pretype, maxl);
-  m->hx_setupNonNull = 0;
 
   /* 6. The preconditioning side. */
   if (static_cast<unsigned>(pretype) > PREC_BOTH)
@@ -186,12 +179,15 @@ int hxSpilsAttach(void *halyx_mem, int type, int pretype, int maxl, const HXSpil
   if (s->s_x == nullptr) return spilsAttachFail(m, s, HXSPILS_MEM_FAIL, module, fname, MSGS_MEM_FAIL);
   N_VConst(1.0, s->s_ytemp);
   s->s_sqrtN = RSqrt(N_VDotProd(s->s_ytemp, s->s_ytemp));
-  s->s_spils_mem = KERNELS[type].malloc(s->s_maxl, tmpl);
+  s->s_spils_mem = kind->malloc(s->s_maxl, tmpl);
   if (s->s_spils_mem == nullptr)
     return spilsAttachFail(m, s, HXSPILS_MEM_FAIL, module, fname, MSGS_MEM_FAIL);
 
-  /* 8. Attached. */
-  m->hx_lmem = s;
+  /* 8. Attached under its kind; no setup until the initialization knows
+   *    of a preconditioner setup routine. */
+  const HXLinSolSlots all = {kind->lskind, slots->linit, slots->lsetup, slots->lsolve, hxSpilsFree};
+  hxAttachLinearSolver(m, &all, s);
+  m->hx_setupNonNull = 0;
   return HXSPILS_SUCCESS;
 }
 
@@ -259,14 +255,15 @@ int HXSpilsSetJacTimesVecFn(void *halyx_mem, HXSpilsJacTimesVecFn jtv) {
   int flag;
   HXSpilsMem s = spilsMemFor(halyx_mem, "HXSpilsSetJacTimesVecFn", &flag);
   if (s == nullptr) return flag;
-  /* The difference quotient and its data are installed at the next
-   * initialization. */
   if (jtv != nullptr) {
     s->s_jtimes = jtv;
     s->s_jtimesDQ = 0;
   } else {
     s->s_jtimesDQ = 1;
   }
+  /* At once, not only at the next initialization: a routine changed
+   * during a solve sequence must never get the other one's data. */
+  hxSpilsInstallJtimes(static_cast<HalyxMem>(halyx_mem), s);
   return HXSPILS_SUCCESS;
 }
 
@@ -277,7 +274,7 @@ int HXSpilsGetWorkSpace(void *halyx_mem, long int *lenrwLS, long int *leniwLS) {
   HXSpilsMem s = spilsMemFor(halyx_mem, "HXSpilsGetWorkSpace", &flag);
   if (s == nullptr) return flag;
   HalyxMem m = static_cast<HalyxMem>(halyx_mem);
-  const long int vectors = KERNELS[s->s_type].vectors;
+  const long int vectors = hxSpilsKindOf(s->s_type)->vectors;
   if (vectors > 0) {
     *lenrwLS = vectors * m->hx_lrw1;
     *leniwLS = vectors * m->hx_liw1;
@@ -337,7 +334,8 @@ int HXSpilsAtimes(void *halyx_mem, N_Vector v, N_Vector z) {
   HXSpilsMem s = static_cast<HXSpilsMem>(m->hx_lmem);
 
   /* 1-2. z = J v; a failure keeps its sign for the kernel. */
-  const int retval = s->s_jtimes(v, z, m->hx_tn, s->s_ycur, s->s_fcur, s->s_j_data, s->s_ytemp);
+  void *jdata = s->s_jtimesDQ ? s->s_j_data : m->hx_user_data; /* the user's as they are now */
+  const int retval = s->s_jtimes(v, z, m->hx_tn, s->s_ycur, s->s_fcur, jdata, s->s_ytemp);
   s->s_njtimes++;
   if (retval != 0) return retval;
 
@@ -354,7 +352,7 @@ int HXSpilsPSolve(void *halyx_mem, N_Vector r, N_Vector z, int lr) {
    * kernel counts the solves. */
   if (s->s_psolve == nullptr) return -1;
   return s->s_psolve(m->hx_tn, s->s_ycur, s->s_fcur, r, z, m->hx_gamma, s->s_delta, lr,
-                     s->s_P_data, s->s_ytemp);
+                     hxSpilsPrecData(m, s), s->s_ytemp);
 }
 
 int HXSpilsDQJtimes(N_Vector v, N_Vector Jv, realtype t, N_Vector y, N_Vector fy, void *data,

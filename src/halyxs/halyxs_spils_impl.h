@@ -81,19 +81,55 @@ typedef struct HXSpilsMemRec {
 } *HXSpilsMem;
 
 /* The slots that differ between the Krylov solvers; the release slot is
- * hxSpilsFree for all of them, which is how a Krylov record is told from
- * another solver's. */
+ * hxSpilsFree for all of them. A Krylov record is recognised by the kind
+ * tag hxSpilsAttach gives it (HX_LS_SPGMR, _SPBCG, _SPTFQMR). */
 typedef struct HXSpilsSlots {
   HXLinitFn linit;
   HXLsetupFn lsetup;
   HXLsolveFn lsolve;
 } HXSpilsSlots;
 
-/* Attaches a Krylov solver of the given kind: checks the memory and the
- * template vector, releases the solver attached before, installs the
- * slots, and allocates the record with its defaults, its work vectors and
- * the kernel memory for maxl (<= 0: 5). Failures are reported with module
- * and fname, leave no solver attached, and return an HXSPILS_ code. */
+/* What tells the three Krylov solvers apart: a row per kind, in the
+ * solver's own file (halyxs_spgmr.cpp, halyxs_spbcgs.cpp,
+ * halyxs_sptfqmr.cpp); the slots shared by all three read it. */
+typedef struct HXSpilsKind {
+  int type;                   /* SPILS_SPGMR, SPILS_SPBCG or SPILS_SPTFQMR */
+  int lskind;                 /* HX_LS_SPGMR, HX_LS_SPBCG or HX_LS_SPTFQMR */
+  const char *module;         /* tag of the solver's own reports */
+  const char *initName;       /* function names of the reports of the init, ... */
+  const char *setupName;      /* ... the setup ... */
+  const char *solveName;      /* ... and the solve */
+  void *(*malloc)(int l_max, N_Vector tmpl); /* the kernel's memory */
+  void (*free)(void *kernel_mem);
+  void (*setLmax)(void *kernel_mem, int l_max); /* NULL: fixed at attach */
+  /* One kernel solve of M x = b with the record's settings, the weight as
+   * both scalings and the bridges as callbacks. */
+  int (*solve)(HalyxMem hx_mem, HXSpilsMem s, N_Vector b, N_Vector weight, realtype *res_norm,
+               int *nli, int *nps);
+  long int vectors;           /* work vectors of a fixed-size kernel; 0: sized by maxl */
+  int psetUnrecoverable;      /* s_last_flag after a failed setup ... */
+  int psetRecoverable;        /* ... and after a recoverable one */
+  int lastRecoverable;        /* kernel results 2 to this one are recoverable */
+} HXSpilsKind;
+
+extern const HXSpilsKind hxSpgmrKind;
+extern const HXSpilsKind hxSpbcgKind;
+extern const HXSpilsKind hxSptfqmrKind;
+
+/* The row of a Krylov kind (s_type); NULL for an unknown one. */
+const HXSpilsKind *hxSpilsKindOf(int type);
+
+/* The shared slots: the counters and the routines in use (init), the
+ * preconditioner-reuse decision and setup, and the kernel solve with its
+ * result mapped onto the corrector's three outcomes. */
+extern const HXSpilsSlots hxSpilsSlots;
+
+/* Attaches a Krylov solver of the given kind through
+ * hxAttachLinearSolver: checks the memory and the template vector,
+ * releases the solver attached before, and allocates the record with its
+ * defaults, its work vectors and the kernel memory for maxl (<= 0: 5).
+ * Failures are reported with module and fname, leave no solver attached,
+ * and return an HXSPILS_ code. */
 int hxSpilsAttach(void *halyx_mem, int type, int pretype, int maxl, const HXSpilsSlots *slots,
                   const char *module, const char *fname);
 
@@ -104,6 +140,21 @@ void hxSpilsFree(HalyxMem hx_mem);
 /* The Krylov record of an integrator memory, or NULL when another kind of
  * solver, or none, is attached. */
 HXSpilsMem hxSpilsMemOf(HalyxMem hx_mem);
+
+/* The Krylov record of a public function's memory; NULL after reporting
+ * with module and fname when the memory ("Integrator memory is NULL.",
+ * HXSPILS_MEM_NULL) or the record (lmem_msg, HXSPILS_LMEM_NULL) is
+ * missing, with *flag the code. */
+HXSpilsMem hxSpilsMemFor(void *halyx_mem, const char *module, const char *fname,
+                         const char *lmem_msg, int *flag);
+
+/* Installs the product in use with its data: the difference quotient with
+ * the integrator memory, or the user's routine with the user data. */
+void hxSpilsInstallJtimes(HalyxMem hx_mem, HXSpilsMem s);
+
+/* The data of the preconditioner routines: a preconditioner module's own
+ * record, else the user data as they are now. */
+void *hxSpilsPrecData(HalyxMem hx_mem, HXSpilsMem s);
 
 #ifdef __cplusplus
 }

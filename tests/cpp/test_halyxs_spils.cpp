@@ -15,6 +15,7 @@
 
 #include "../../src/halyxs/halyxs_spils_impl.h"
 #include "halyxs/halyxs_dense.h"
+#include "halyxs/halyxs_spgmr.h"
 #include "quandris/quandris_spbcgs.h"
 #include "quandris/quandris_spgmr.h"
 #include "support/hx_krylov.h"
@@ -100,6 +101,7 @@ TEST_F(SpilsTest, AttachSetsTheDefaultsOfEachKind)
     EXPECT_EQ(hx()->hx_setupNonNull, 0);
     EXPECT_EQ(hx()->hx_lsolve, kStandIn.lsolve);
     EXPECT_EQ(hx()->hx_lfree, hxSpilsFree);
+    EXPECT_EQ(hx()->hx_lskind, HX_LS_SPGMR + type - SPILS_SPGMR);
   }
   // The kernel memory is sized by maxl.
   ASSERT_EQ(Attach(SPILS_SPBCG, PREC_NONE, 7), HXSPILS_SUCCESS);
@@ -245,14 +247,17 @@ TEST_F(SpilsTest, SuccessfulInputsTakeEffect)
   ASSERT_EQ(HXSpilsSetPrecType(mem.get(), PREC_BOTH), HXSPILS_SUCCESS);
   EXPECT_EQ(spils()->s_pretype, PREC_BOTH);
 
-  // The user's product replaces the difference quotient; NULL brings it
-  // back at the next initialization and keeps the routine slot.
+  // The user's product replaces the difference quotient, and NULL brings
+  // it back, each at once with its data.
   auto jtv = [](N_Vector, N_Vector, realtype, N_Vector, N_Vector, void *, N_Vector) { return 0; };
   ASSERT_EQ(HXSpilsSetJacTimesVecFn(mem.get(), jtv), HXSPILS_SUCCESS);
   EXPECT_EQ(spils()->s_jtimesDQ, 0);
   EXPECT_EQ(spils()->s_jtimes, static_cast<HXSpilsJacTimesVecFn>(jtv));
+  EXPECT_EQ(spils()->s_j_data, &userData);
   ASSERT_EQ(HXSpilsSetJacTimesVecFn(mem.get(), nullptr), HXSPILS_SUCCESS);
   EXPECT_EQ(spils()->s_jtimesDQ, 1);
+  EXPECT_EQ(spils()->s_jtimes, HXSpilsDQJtimes);
+  EXPECT_EQ(spils()->s_j_data, mem.get());
 
   // The preconditioner routines change; their data do not.
   auto psolve = [](realtype, N_Vector, N_Vector, N_Vector, N_Vector, realtype, realtype, int,
@@ -286,6 +291,11 @@ const AnyCall kAllCalls[] = {
 
 TEST_F(SpilsTest, MissingMemoryOrAnotherSolverIsReported)
 {
+  // A record of another kind is not read as a Krylov one.
+  int foreign = 0;
+  const HXLinSolSlots custom = {HX_LS_CUSTOM, nullptr, nullptr, noSolve, [](HalyxMem) {}};
+  ASSERT_EQ(hxAttachLinearSolver(hx(), &custom, &foreign), HX_SUCCESS);
+  EXPECT_EQ(spils(), nullptr);
   ASSERT_EQ(HXDense(mem.get(), kN), 0);
   for (AnyCall call : kAllCalls) {
     EXPECT_EQ(call(nullptr), HXSPILS_MEM_NULL);
@@ -612,3 +622,72 @@ TEST_F(SpilsTest, KernelThroughTheBridgesSolvesTheNewtonSystem)
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ solve slot
+
+// The solve slot of SPGMR on the 4-by-4 linear system: the early exit
+// below the tolerance, a reduced residual accepted only at the first
+// Newton iteration, and convergence.
+struct SolveCase {
+  const char *name;
+  double bScale;   // b = bScale * (1, -1, 2, 0.5)
+  double tq4;      // the tolerance is 0.05 tq4 in the weighted RMS norm
+  int mnewt;
+  int maxl;
+  int result;      // of the slot
+  const char *b;   // afterwards: "same", "zero", "partial" or "solution"
+  long ncfl;
+  long lastFlag;
+};
+
+const SolveCase kSolveCases[] = {
+    {"below_tolerance_first_iteration", 0.01, 1.0, 0, 4, 0, "same", 0, -99},
+    {"below_tolerance_later_iteration", 0.01, 1.0, 2, 4, 0, "zero", 0, -99},
+    {"residual_reduced_first_iteration", 1.0, 1e-10, 0, 1, 0, "partial", 1, SPGMR_RESIDUAL_REDUCED},
+    {"residual_reduced_later_iteration", 1.0, 1e-10, 1, 1, 1, "partial", 1, SPGMR_RESIDUAL_REDUCED},
+    {"converged", 1.0, 1e-10, 1, 4, 0, "solution", 0, SPGMR_CONVERGED},
+};
+
+class SpilsSolveSlot : public SpilsTest, public ::testing::WithParamInterface<SolveCase> {};
+
+TEST_P(SpilsSolveSlot, MapsTheKernelResult)
+{
+  const SolveCase &c = GetParam();
+  ASSERT_EQ(HXSpgmr(mem.get(), PREC_NONE, c.maxl), HXSPILS_SUCCESS);
+  HalyxMem m = hx();
+  ASSERT_EQ(m->hx_linit(m), 0);
+  spils()->s_last_flag = -99;
+  m->hx_gamma = 0.5;
+  m->hx_tq[4] = c.tq4;
+  m->hx_mnewt = c.mnewt;
+  N_VConst(1.0, m->hx_ewt);
+  Vec fcur = MakeVec(Reals(kN, 0.0)), w = MakeVec(Reals(kN, 1.0));
+  linearRhs(0.0, y0.get(), fcur.get(), nullptr);
+  const Reals b0 = {c.bScale, -c.bScale, 2 * c.bScale, 0.5 * c.bScale};
+  Vec b = MakeVec(b0);
+
+  EXPECT_EQ(m->hx_lsolve(m, b.get(), w.get(), y0.get(), fcur.get()), c.result);
+  EXPECT_EQ(spils()->s_ncfl, c.ncfl);
+  EXPECT_EQ(spils()->s_last_flag, c.lastFlag);
+  const std::string after = c.b;
+  if (after == "same" || after == "zero") {
+    EXPECT_EQ(Values(b.get()), after == "same" ? b0 : Reals(kN, 0.0));
+    EXPECT_EQ(spils()->s_njtimes, 0);
+    return;
+  }
+  // M x = b with the exact Jacobian: to the kernel's tolerance, or not.
+  Vec ax = MakeVec(Reals(kN, 0.0));
+  linearRhs(0.0, b.get(), ax.get(), nullptr);
+  double residual = 0.0;
+  for (long i = 0; i < kN; i++)
+    residual = std::fmax(residual, std::fabs(At(b.get(), i) - 0.5 * At(ax.get(), i) - b0[i]));
+  if (after == "solution") {
+    EXPECT_LT(residual, 1e-8);
+  } else {
+    EXPECT_GT(residual, 1e-8);
+    EXPECT_LT(residual, 2.0);  // reduced from |b| = 2
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpilsSolveSlot, ::testing::ValuesIn(kSolveCases),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -4,7 +4,8 @@
 ## statistics and release of a problem with N = 100, user data of 800 kB,
 ## a root function, a monitor and two quadratures under error control
 ## (through the module itself for odd
-## @var{k}, through the front-end functions otherwise); with @var{kind}
+## @var{k}, through the front-end functions otherwise, there with GMRES and
+## a preconditioner whose setup returns new user data every other time); with @var{kind}
 ## "fail", one of five failing calls chosen by @var{k}: an option refused
 ## after user functions were stored, a right-hand side that raises an error
 ## in the middle of a step, a Jacobian of the wrong size, a monitor that
@@ -33,6 +34,10 @@ function solve_cycle (k, n, data)
     hxg (30);
     hxg (40);
   else
+    opts.LinearSolver = "GMRES";
+    opts.PrecType = "Left";
+    opts.PrecSetupFn = @krylov_pset;
+    opts.PrecSolveFn = @(t, y, fy, r, d) r;
     HalyxInit (@(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1), opts);
     HalyxQuadInit (@(t, y, d) y(1:2), [0; 0], qopts);
     [s, t, y, yQ] = Halyx (1);
@@ -40,6 +45,16 @@ function solve_cycle (k, n, data)
     HalyxFree ();
   endif
   assert (s == 0 && abs (y(1) - exp (-1)) < 1e-4 && abs (yQ(1) - 1 + exp (-1)) < 1e-4);
+endfunction
+
+function [jcur, flag, d] = krylov_pset (t, y, fy, jok, gamma, d)
+  jcur = ! jok;
+  flag = 0;
+  if (jcur)
+    d = d + 0;   # a new value the module takes over
+  else
+    d = [];
+  endif
 endfunction
 
 function failing_cycle (k, n, data)

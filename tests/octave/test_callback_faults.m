@@ -1,6 +1,7 @@
 ## User functions that fail, beyond the cases of test_callbacks.m: each
 ## kind of user function (right-hand side, root function, dense and band
-## Jacobian, quadrature integrand, monitor) raising an error at once or after some calls (as a
+## Jacobian, quadrature integrand, Jacobian-vector product, preconditioner
+## setup and solve, monitor) raising an error at once or after some calls (as a
 ## user's Ctrl-C would stop it), returning nothing, too few or too many
 ## values, values of the wrong class, or NaN; and a real interrupt. After
 ## each, the user's own error or a clear message reaches the user, the
@@ -45,6 +46,18 @@
 %!      opts = {};
 %!      good = @(t, y) [y(1); y(2)^2];
 %!      what = "quadrature function";
+%!    case "jtv"
+%!      opts = {"LinearSolver", "GMRES", "JacobianFn"};
+%!      good = @(t, y, fy, v) -v;
+%!      what = "Jacobian-vector product function";
+%!    case "psol"
+%!      opts = {"LinearSolver", "GMRES", "PrecType", "Left", "PrecSolveFn"};
+%!      good = @(t, y, fy, r) r / 1.5;
+%!      what = "preconditioner solve function";
+%!    case "pset"
+%!      opts = {"LinearSolver", "TFQMR", "PrecType", "Right", "PrecSolveFn", @(t, y, fy, r) r, "PrecSetupFn"};
+%!      good = @(t, y, fy, jok, gamma) ! jok;
+%!      what = "preconditioner setup function";
 %!    case "monitor"
 %!      opts = {"MonitorData", 1, "MonitorFn"};
 %!      good = @(varargin) [];
@@ -111,14 +124,17 @@
 %! ## the user ("" when the call works), then a good set-up and solve.
 %! raise = @(varargin) error ("test:fault", "fault in the user function");
 %! bad_values = {
-%!   "too few", {@(t, y) y(1), @(t, y) [], @(t, y, fy) -1, @(t, y, fy) -1, @(t, y) 1}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
-%!   "too many", {@(t, y) [y; 0], @(t, y) [1; 2], @(t, y, fy) -eye(3), @(t, y, fy) -ones(2), @(t, y) [y; y]}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
-%!   "string", {@(t, y) "ab", @(t, y) "a", @(t, y, fy) "abcd", @(t, y, fy) "ab", @(t, y) "ab"}, "a value of class char; "
-%!   "cell", {@(t, y) {-y}, @(t, y) {1}, @(t, y, fy) {-eye(2)}, @(t, y, fy) {-ones(1, 2)}, @(t, y) {y}}, "a value of class cell; "
-%!   "complex", {@(t, y) -y * 1i, @(t, y) 1i, @(t, y, fy) -eye(2) * 1i, @(t, y, fy) -ones(1, 2) * 1i, @(t, y) y * 1i}, "complex values; "
-%!   "integer", {@(t, y) int32(-y), @(t, y) int8(1), @(t, y, fy) int16(-eye(2)), @(t, y, fy) uint8(ones(1, 2)), @(t, y) int32(y)}, "a value of class u?int\\d+; "
+%!   "too few", {@(t, y) y(1), @(t, y) [], @(t, y, fy) -1, @(t, y, fy) -1, @(t, y) 1, @(t, y, fy, v) v(1), @(t, y, fy, r) []}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "too many", {@(t, y) [y; 0], @(t, y) [1; 2], @(t, y, fy) -eye(3), @(t, y, fy) -ones(2), @(t, y) [y; y], @(t, y, fy, v) [v; v], @(t, y, fy, r) [r; 1]}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "string", {@(t, y) "ab", @(t, y) "a", @(t, y, fy) "abcd", @(t, y, fy) "ab", @(t, y) "ab", @(t, y, fy, v) "ab", @(t, y, fy, r) "ab"}, "a value of class char; "
+%!   "cell", {@(t, y) {-y}, @(t, y) {1}, @(t, y, fy) {-eye(2)}, @(t, y, fy) {-ones(1, 2)}, @(t, y) {y}, @(t, y, fy, v) {v}, @(t, y, fy, r) {r}}, "a value of class cell; "
+%!   "complex", {@(t, y) -y * 1i, @(t, y) 1i, @(t, y, fy) -eye(2) * 1i, @(t, y, fy) -ones(1, 2) * 1i, @(t, y) y * 1i, @(t, y, fy, v) v * 1i, @(t, y, fy, r) r * 1i}, "complex values; "
+%!   "integer", {@(t, y) int32(-y), @(t, y) int8(1), @(t, y, fy) int16(-eye(2)), @(t, y, fy) uint8(ones(1, 2)), @(t, y) int32(y), @(t, y, fy, v) int32(v), @(t, y, fy, r) int8(r)}, "a value of class u?int\\d+; "
 %! };
-%! names = {"rhs", "root", "djac", "bjac", "quad", "monitor"};
+%! ## pset returns only jcur, which is read as a flag of truth; whatever a
+%! ## monitor returns is its data.
+%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "pset", "monitor"};
+%! checked = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol"};
 %! refs = cell (size (names));
 %! for k = 1:numel (names)
 %!   [~, good] = kind (names{k});
@@ -140,9 +156,9 @@
 %!   endif
 %!   assert (strcmp (msg, want), "%s: %s", names{k}, msg);
 %!   check_recovery (names{k}, refs{k}, names{k}, msg);
-%!   ## Results that cannot be used; whatever a monitor returns is its data.
+%!   ## Results that cannot be used.
 %!   for j = 1:rows (bad_values)
-%!     if (strcmp (names{k}, "monitor"))
+%!     if (! any (strcmp (names{k}, checked)))
 %!       continue;
 %!     endif
 %!     label = sprintf ("%s, %s", names{k}, bad_values{j, 1});
@@ -163,6 +179,8 @@
 %!   "djac", @(t, y, fy) [-1 0; 0 Inf], "Jacobian function returned Inf in component 4 at t = "
 %!   "bjac", @(t, y, fy) [-1 -Inf], "band Jacobian function returned -Inf in component 2 at t = "
 %!   "root", @(t, y) NaN, "root function returned NaN in component 1 at t = 0\\.$"
+%!   "jtv", @(t, y, fy, v) [-v(1); NaN], "Jacobian-vector product function returned NaN in component 2 at t = "
+%!   "psol", @(t, y, fy, r) [Inf; r(2)], "preconditioner solve function returned Inf in component 1 at t = "
 %! };
 %! ref = solution ("rhs", @(t, y) -y);
 %! for k = 1:rows (cases)
@@ -217,7 +235,7 @@
 %! ## bit for bit.
 %! global FAULT_CALLS
 %! base = {"RelTol", 1e-8, "AbsTol", 1e-10};
-%! names = {"rhs", "root", "djac", "bjac", "quad", "monitor"};
+%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "pset", "monitor"};
 %! for k = 1:numel (names)
 %!   [opts, good] = kind (names{k});
 %!   FAULT_CALLS = 0;

@@ -30,6 +30,10 @@
 %!  out = solve_outputs (st.tcur - fraction * st.hlast);
 %!endfunction
 
+%!function [result, flag] = fails_with (flag, result)
+%!  ## A user function's failure: its result and the flag.
+%!endfunction
+
 %!function cases = option_cases ()
 %!  ## Integrator options of a re-initialization; the problem has N = 3.
 %!  R = @(varargin) @(opts) reinit_with (opts, varargin{:});
@@ -86,7 +90,7 @@
 %!    {}, R("LinearSolver", "GMRES", "PrecModule", "BBDPre"), F, "GlocalFn required for BBD preconditioner.", ""
 %!    {}, @(opts) {HalyxReInit(0, [1; 1], opts)}, "HalyxReInit", "Size of y0 changed from HalyxInit call.", ""
 %!    {}, R("LinearSolver", "Diag"), "HalyxReInit", "The linear solver Diag is not available in this build.", ""
-%!    {}, R("LinearSolver", "GMRES"), "HalyxReInit", "The linear solver GMRES is not available in this build.", ""
+%!    {}, R("LinearSolver", "GMRES", "PrecModule", "BBDPre", "GlocalFn", @(t, y) y), F, "PrecModule BBDPre is not available in this build.", ""
 %!  };
 %!endfunction
 
@@ -147,6 +151,9 @@
 %!    {"StopTime", 5}, S([1 2]), F, "More than one tout value prohibited with tstop enabled.", ""
 %!    {}, S(1, "onestep"), F, ["Illegal value for itask." ITASKS], ""
 %!    {}, S(1, 2), F, ["Illegal value for itask." ITASKS], ""
+%!    {"LinearSolver", "GMRES", "PrecType", "Left"}, S(1), "HXSpgmrInit", "pretype != PREC_NONE, but PSOLVE = NULL is illegal.", ""
+%!    {"LinearSolver", "TFQMR", "PrecType", "Both", "PrecSolveFn", @(t, y, fy, r) r, "PrecSetupFn", @(t, y, fy, jok, g) fails_with (-1, [])}, S(1), "HXSptfqmrSetup", "The preconditioner setup routine failed in an unrecoverable manner.", ""
+%!    {"LinearSolver", "BiCGStab", "PrecType", "Right", "PrecSolveFn", @(t, y, fy, r) fails_with (-2, r)}, S(1), "HXSpbcgSolve", "The preconditioner solve routine failed in an unrecoverable manner.", ""
 %!    {}, @(opts) solve_after_10 (1.5), F, "Illegal value of tout.", ""
 %!    {}, S([1 3 2]), F, "tout values are not monotonic.", ""
 %!    {}, S([1 2], "OneStep"), F, "More than one tout value prohibited in ONE_STEP mode.", ""

@@ -50,6 +50,9 @@
 %! ## and for functional iteration.
 %! bases = {"BDF", "Newton", {"LinearSolver", "Dense"}
 %!          "BDF", "Newton", {"LinearSolver", "Band"}
+%!          "BDF", "Newton", {"LinearSolver", "GMRES"}
+%!          "BDF", "Newton", {"LinearSolver", "BiCGStab"}
+%!          "BDF", "Newton", {"LinearSolver", "TFQMR"}
 %!          "Adams", "Functional", {}};
 %! table = hxg (50);
 %! table = table(! cellfun (@isempty, {table.default})
@@ -90,15 +93,14 @@
 
 %!test
 %! ## The default of a keyword option is one of its keywords: read with a
-%! ## solver that reads it, it passes, and the set-up stops only at the
-%! ## solver that is not built.
+%! ## solver that reads it, it passes and the set-up succeeds.
 %! table = hxg (50);
 %! table = table(strcmp ({table.kind}, "keyword") & ! strcmp ({table.name}, "LinearSolver"));
 %! assert (numel (table) >= 3);
 %! for r = table
-%!   assert (init_message (HalyxSetOptions ("LinearSolver", "GMRES", r.name, r.default)),
-%!           "hxg: Error using ==> HalyxInit\nThe linear solver GMRES is not available in this build.");
+%!   assert (init_message (HalyxSetOptions ("LinearSolver", "GMRES", r.name, r.default)), "");
 %! endfor
+%! HalyxFree ();
 
 %!test
 %! ## Each solver keyword: the built ones solve and name themselves in
@@ -106,9 +108,9 @@
 %! cases = {"Dense", {"name", "njeD", "nfeD"}
 %!          "Band", {"name", "njeB", "nfeB"}
 %!          "Diag", {}
-%!          "GMRES", {}
-%!          "BiCGStab", {}
-%!          "TFQMR", {}};
+%!          "GMRES", {"name", "nli", "npe", "nps", "ncfl", "njeSG", "nfeSG"}
+%!          "BiCGStab", {"name", "nli", "npe", "nps", "ncfl", "njeSG", "nfeSG"}
+%!          "TFQMR", {"name", "nli", "npe", "nps", "ncfl", "njeSG", "nfeSG"}};
 %! for k = 1:rows (cases)
 %!   [ls, fields] = cases{k, :};
 %!   opts = HalyxSetOptions ("LinearSolver", ls);
@@ -123,7 +125,7 @@
 %!     assert (out{4}.LSInfo.(fields{2}) > 0);
 %!   endif
 %! endfor
-%! hxg (40);
+%! try, hxg (40); end_try_catch  # the last set-up may have left a registry
 
 %!test
 %! ## A function option that declares no outputs is called for its row's
