@@ -1,13 +1,14 @@
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{n} =} hxg_mode (@var{name})
 ## The number by which the module @file{hxg.mex} knows the operation
-## @var{name}: "Init", "ReInit", "Solve", "Stats", "Get", "Set", "Free",
+## @var{name}: "Init", "ReInit", "Solve", "Steps" (single steps collected until a
+## stop, see @code{hxode}), "Stats", "Get", "Set", "Free",
 ## "OptionTable", or
 ## a key of "Get" written "Get:KEY" ("Get:DerivSolution",
 ## "Get:ErrorWeights", "Get:UserData", "Get:MonitorData").
 ## @end deftypefn
 function n = hxg_mode (name)
-  persistent table = struct ("Init", 1, "ReInit", 11, "Solve", 20, "Stats", 30, "Get", 32,
+  persistent table = struct ("Init", 1, "ReInit", 11, "Solve", 20, "Steps", 23, "Stats", 30, "Get", 32,
                              "Set", 33, "Free", 40, "OptionTable", 50,
                              "Get_DerivSolution", 1,
                              "Get_ErrorWeights", 2, "Get_UserData", 5, "Get_MonitorData", 6);
