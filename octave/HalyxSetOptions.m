@@ -70,14 +70,12 @@
 ## @seealso{HalyxInit, HalyxReInit}
 ## @end deftypefn
 function options = HalyxSetOptions (varargin)
-  rows = hxg_option_table ("integrator", "linear solver");
-  names = {rows.name};
+  [rows, names, options, lookup] = hxg_option_table ("integrator", "linear solver");
   if (nargin == 0 && nargout == 0)
     list_options (rows);
     return;
   endif
 
-  options = cell2struct (cell (numel (names), 1), names, 1);
   args = varargin;
   if (! isempty (args) && isstruct (args{1}))
     old = args{1};
@@ -85,9 +83,14 @@ function options = HalyxSetOptions (varargin)
     if (! isscalar (old))
       hxg_fail ("HalyxSetOptions", "OLD must be a scalar structure");
     endif
-    for [value, field] = old
-      options.(canonical_name (field, names)) = value;
-    endfor
+    ## A structure made here has every name already, in the table's order.
+    if (numfields (old) == numel (names) && all (strcmp (fieldnames (old), names(:))))
+      options = old;
+    else
+      for [value, field] = old
+        options.(canonical_name (field, names, lookup)) = value;
+      endfor
+    endif
     args(1) = [];
   endif
   if (mod (numel (args), 2) != 0)
@@ -97,7 +100,7 @@ function options = HalyxSetOptions (varargin)
     if (! ischar (args{k}) || ! isrow (args{k}))
       hxg_fail ("HalyxSetOptions", "option names must be strings");
     endif
-    options.(canonical_name (args{k}, names)) = args{k+1};
+    options.(canonical_name (args{k}, names, lookup)) = args{k+1};
   endfor
 endfunction
 
@@ -118,11 +121,11 @@ function list_options (rows)
   printf ("A count or step size of 0 leaves the choice to the integrator or solver.\n");
 endfunction
 
-function name = canonical_name (name, names)
-  k = find (strcmpi (name, names));
-  if (isempty (k))
+function name = canonical_name (name, names, lookup)
+  key = lower (name);
+  if (! isfield (lookup, key))
     hxg_fail ("HalyxSetOptions", "unknown option '%s'; valid options are:\n  %s", name,
               strjoin (names, ", "));
   endif
-  name = names{k};
+  name = lookup.(key);
 endfunction

@@ -19,6 +19,11 @@ function opts = hxg_prepare_options (options, who)
   ## their first output) when Octave cannot tell.
   rows = hxg_option_table ("integrator", "linear solver");
   for r = rows(strcmp ({rows.kind}, "function"))
-    opts.(r.name) = hxg_callable (opts.(r.name), who, r.name, r.results);
+    v = opts.(r.name);
+    ## An option not given stays the plain [] that it is.
+    if (! (isa (v, "double") && isreal (v) && ! issparse (v) && size_equal (v, [])))
+      opts.(r.name) = hxg_callable (v, who, r.name, r.results);
+    endif
   endfor
 endfunction
+
