@@ -79,14 +79,15 @@ function options = HalyxSetOptions (varargin)
   args = varargin;
   if (! isempty (args) && isstruct (args{1}))
     old = args{1};
-    hxg_refuse_odeset (old, "HalyxSetOptions");
-    if (! isscalar (old))
-      hxg_fail ("HalyxSetOptions", "OLD must be a scalar structure");
-    endif
-    ## A structure made here has every name already, in the table's order.
-    if (numfields (old) == numel (names) && all (strcmp (fieldnames (old), names(:))))
+    ## A structure made here has every name already, in the table's order
+    ## (and is no odeset structure).
+    if (hxg_is_option_structure (old, names))
       options = old;
     else
+      hxg_refuse_odeset (old, "HalyxSetOptions");
+      if (! isscalar (old))
+        hxg_fail ("HalyxSetOptions", "OLD must be a scalar structure");
+      endif
       for [value, field] = old
         options.(canonical_name (field, names, lookup)) = value;
       endfor
@@ -100,7 +101,11 @@ function options = HalyxSetOptions (varargin)
     if (! ischar (args{k}) || ! isrow (args{k}))
       hxg_fail ("HalyxSetOptions", "option names must be strings");
     endif
-    options.(canonical_name (args{k}, names, lookup)) = args{k+1};
+    key = lower (args{k});
+    if (! isfield (lookup, key))
+      unknown_option (args{k}, names);
+    endif
+    options.(lookup.(key)) = args{k+1};
   endfor
 endfunction
 
@@ -124,8 +129,12 @@ endfunction
 function name = canonical_name (name, names, lookup)
   key = lower (name);
   if (! isfield (lookup, key))
-    hxg_fail ("HalyxSetOptions", "unknown option '%s'; valid options are:\n  %s", name,
-              strjoin (names, ", "));
+    unknown_option (name, names);
   endif
   name = lookup.(key);
+endfunction
+
+function unknown_option (name, names)
+  hxg_fail ("HalyxSetOptions", "unknown option '%s'; valid options are:\n  %s", name,
+            strjoin (names, ", "));
 endfunction

@@ -13,11 +13,14 @@ function opts = hxg_prepare_options (options, who)
   elseif (! isstruct (options) || ! isscalar (options))
     error ("%s: OPTIONS must be a structure (see HalyxSetOptions)", who);
   endif
-  opts = HalyxSetOptions (options);
+  [rows, names] = hxg_option_table ("integrator", "linear solver");
+  opts = options;
+  if (! hxg_is_option_structure (options, names))
+    opts = HalyxSetOptions (options);
+  endif
   ## Each function option is called for the outputs it declares, or for
   ## its row's number of results (the monitor for none, the others for
   ## their first output) when Octave cannot tell.
-  rows = hxg_option_table ("integrator", "linear solver");
   for r = rows(strcmp ({rows.kind}, "function"))
     v = opts.(r.name);
     ## An option not given stays the plain [] that it is.
