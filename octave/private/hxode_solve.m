@@ -70,8 +70,10 @@ endfunction
 function res = requested_times (pb)
   n = numel (pb.y0);
   y = [pb.y0, zeros(n, numel (pb.tspan) - 1)];
+  ## The times are checked already: the module is called without the
+  ## front end's checks.
   for k = 2:numel (pb.tspan)
-    [~, ~, y(:, k)] = Halyx (pb.tspan(k));
+    [~, ~, y(:, k)] = hxg_call ("Halyx", "Solve", pb.tspan(k), "Normal");
   endfor
   res = struct ("t", pb.tspan, "y", y, "te", zeros (1, 0), "ye", zeros (n, 0),
                 "ie", zeros (1, 0), "dense", []);
