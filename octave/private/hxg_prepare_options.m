@@ -13,20 +13,21 @@ function opts = hxg_prepare_options (options, who)
   elseif (! isstruct (options) || ! isscalar (options))
     error ("%s: OPTIONS must be a structure (see HalyxSetOptions)", who);
   endif
-  [rows, names] = hxg_option_table ("integrator", "linear solver");
+  [rows, names, ~, ~, functions] = hxg_option_table ("integrator", "linear solver");
   opts = options;
   if (! hxg_is_option_structure (options, names))
     opts = HalyxSetOptions (options);
   endif
   ## Each function option is called for the outputs it declares, or for
   ## its row's number of results (the monitor for none, the others for
-  ## their first output) when Octave cannot tell.
-  for r = rows(strcmp ({rows.kind}, "function"))
-    v = opts.(r.name);
-    ## An option not given stays the plain [] that it is.
-    if (! (isa (v, "double") && isreal (v) && ! issparse (v) && size_equal (v, [])))
-      opts.(r.name) = hxg_callable (v, who, r.name, r.results);
-    endif
+  ## their first output) when Octave cannot tell.  An option not given
+  ## stays the plain [] that it is.  The fields are in the table's order.
+  values = struct2cell (opts)(functions);
+  plain = (cellfun ("isclass", values, "double") & cellfun ("isreal", values)
+           & cellfun ("ndims", values) == 2 & cellfun ("size", values, 1) == 0
+           & cellfun ("size", values, 2) == 0 & ! cellfun ("issparse", values));
+  for r = rows(functions(! plain))
+    opts.(r.name) = hxg_callable (opts.(r.name), who, r.name, r.results);
   endfor
 endfunction
 
