@@ -97,15 +97,23 @@ function options = HalyxSetOptions (varargin)
   if (mod (numel (args), 2) != 0)
     hxg_fail ("HalyxSetOptions", "options must be given as NAME, VALUE pairs");
   endif
-  for k = 1:2:numel (args)
-    if (! ischar (args{k}) || ! isrow (args{k}))
+  ## All names are checked at once; the first bad one is reported.
+  given = args(1:2:end);
+  text = (cellfun ("isclass", given, "char") & cellfun ("ndims", given) == 2
+          & cellfun ("size", given, 1) == 1);
+  keys = cell (size (given));
+  keys(text) = lower (given(text));
+  known = false (size (given));
+  known(text) = isfield (lookup, keys(text));
+  bad = find (! known, 1);
+  if (! isempty (bad))
+    if (! text(bad))
       hxg_fail ("HalyxSetOptions", "option names must be strings");
     endif
-    key = lower (args{k});
-    if (! isfield (lookup, key))
-      unknown_option (args{k}, names);
-    endif
-    options.(lookup.(key)) = args{k+1};
+    unknown_option (given{bad}, names);
+  endif
+  for k = 1:numel (given)
+    options.(lookup.(keys{k})) = args{2*k};
   endfor
 endfunction
 
