@@ -1,36 +1,72 @@
-## Cost of one right-hand side call through the HALYXS module against a
-## bare call of the same Octave function, for a 10-component linear
-## problem. Run from the top of the tree after a build:
+## Cost of the right-hand side, root and Jacobian calls through the HALYXS
+## module against a bare call of the same Octave function, for a
+## 10-component and a 3-component linear problem. Run from the top of the
+## tree after a build:
 ##   octave-cli --norc -H --eval "addpath('octave'); halyxs_setup('build'); run('bench/hxg_callback_cost.m')"
-## The module figure is the wall time of a whole solve divided by the
-## number of right-hand side evaluations, so it also holds the
-## integrator's own (small) share per evaluation. The bare figure is an
-## interpreted loop of calls, loop included. Both are the best of many
-## short runs, taken in turn, since the machine's noise is larger than
-## the difference.
+## The right-hand side figure is the wall time of a whole solve divided by
+## the number of evaluations, so it also holds the integrator's own (small)
+## share per evaluation. The root figure is the extra time of the same
+## solve with a root function that never changes sign (the same steps)
+## per root evaluation. The Jacobian figure is the extra time of a BDF
+## solve with the user's Jacobian over the same solve with difference
+## quotients (the same steps on a linear problem), less the right-hand
+## side calls of the quotients, per Jacobian evaluation. The bare figure
+## is an interpreted loop of calls, loop included. All are the best of
+## many short runs, taken in turn, since the machine's noise is larger
+## than the difference.
 
-n = 10;
-A = -diag (1:n) / n;
-y0 = ones (n, 1);
 reps = 15;
 K = 4000;
 
-fanon = @(t, y) A * y;
-fdata = @(t, y, d) d.A * y;
-fback = @(t, y, d) deal (d.A * y, 0, d);
+## The bare loops take their arguments one by one, as a user's loop would.
+function us = bare_cost (K, f, y, fy)
+  if (nargin < 4)
+    tic;
+    for k = 1:K
+      r = f (0.1 * k, y);
+    endfor
+  else
+    tic;
+    for k = 1:K
+      r = f (0.1 * k, y, fy);
+    endfor
+  endif
+  us = toc / K * 1e6;
+endfunction
+
+function [us, st] = solve_cost (f, lmm, nls, y0, tout, varargin)
+  opts = HalyxSetOptions ("RelTol", 1e-10, "AbsTol", 1e-12, "MaxNumSteps", 1e6, varargin{:});
+  HalyxInit (f, lmm, nls, 0, y0, opts);
+  tic;
+  Halyx (tout);
+  us = toc * 1e6;
+  st = HalyxGetStats ();
+  HalyxFree ();
+endfunction
+
+function hxg_bench_print (name, bare, mod)
+  printf ("%-34s %10.2f %12.2f %11.2f %7.3f\n", name, bare, mod, mod - bare, mod / bare);
+endfunction
 
 function ydot = hxg_bench_rhs (t, y)
   ydot = -0.1 * (1:10)' .* y;
 endfunction
 
-## name, function given to the module, user data, outputs of the bare call
+printf ("%-34s %10s %12s %11s %7s\n", "user function", "bare (us)", "module (us)",
+        "difference", "ratio");
+
+## Right-hand sides of a 10-component problem: name, function given to
+## the module, user data, outputs of the bare call.
+n = 10;
+A = -diag (1:n) / n;
+y0 = ones (n, 1);
+fanon = @(t, y) A * y;
+fdata = @(t, y, d) d.A * y;
+fback = @(t, y, d) deal (d.A * y, 0, d);
 cases = {"anonymous", fanon, [], 1;
          "named function", @hxg_bench_rhs, [], 1;
          "anonymous with user data", fdata, struct("A", A), 1;
          "user data returned", {fback, 3}, struct("A", A), 3};
-
-printf ("%-26s %10s %12s %11s %7s\n", "right-hand side", "bare (us)", "module (us)",
-        "difference", "ratio");
 for c = 1:rows (cases)
   [name, f, data, nout] = cases{c, :};
   fb = f;
@@ -40,32 +76,55 @@ for c = 1:rows (cases)
   best_bare = Inf;
   best_mod = Inf;
   for r = 1:reps
-    tic;
     if (isempty (data))
-      for k = 1:K
-        yd = fb (0.1 * k, y0);
-      endfor
+      best_bare = min (best_bare, bare_cost (K, fb, y0));
     elseif (nout == 1)
-      for k = 1:K
-        yd = fb (0.1 * k, y0, data);
-      endfor
+      best_bare = min (best_bare, bare_cost (K, fb, y0, data));
     else
+      tic;
       for k = 1:K
         [yd, flag, d] = fb (0.1 * k, y0, data);
       endfor
+      best_bare = min (best_bare, toc / K * 1e6);
     endif
-    best_bare = min (best_bare, toc / K * 1e6);
-
-    opts = HalyxSetOptions ("RelTol", 1e-10, "AbsTol", 1e-12, "MaxNumSteps", 1e6,
-                            "UserData", data);
-    HalyxInit (f, "Adams", "Functional", 0, y0, opts);
-    tic;
-    Halyx (40);
-    elapsed = toc;
-    st = HalyxGetStats ();
-    HalyxFree ();
-    best_mod = min (best_mod, elapsed / st.nfe * 1e6);
+    [us, st] = solve_cost (f, "Adams", "Functional", y0, 40, "UserData", data);
+    best_mod = min (best_mod, us / st.nfe);
   endfor
-  printf ("%-26s %10.2f %12.2f %11.2f %7.3f\n", name, best_bare, best_mod,
-          best_mod - best_bare, best_mod / best_bare);
+  hxg_bench_print (name, best_bare, best_mod);
 endfor
+
+## A 3-component oscillator with a slowly decaying third component: the
+## right-hand side, a root function and the Jacobian.
+A3 = [0, 1, 0; -1, 0, 0; 0, 0, -0.01];
+y3 = [1; 0; 1];
+f3 = @(t, y) A3 * y;
+g3 = @(t, y) y(3) + 10;
+j3 = @(t, y, fy) A3;
+## Each solve's best time; the differences are taken between these.
+best = struct ("plain", Inf, "rooted", Inf, "dq", Inf, "jac", Inf, "brhs", Inf, "broot", Inf,
+               "bjac", Inf);
+for r = 1:reps
+  best.brhs = min (best.brhs, bare_cost (K, f3, y3));
+  best.broot = min (best.broot, bare_cost (K, g3, y3));
+  best.bjac = min (best.bjac, bare_cost (K, j3, y3, y3));
+  [us, st] = solve_cost (f3, "Adams", "Functional", y3, 100);
+  best.plain = min (best.plain, us);
+  [us, sr] = solve_cost (f3, "Adams", "Functional", y3, 100, "NumRoots", 1, "RootsFn", g3);
+  best.rooted = min (best.rooted, us);
+  [us, sd] = solve_cost (f3, "BDF", "Newton", y3, 100, "LinearSolver", "Dense");
+  best.dq = min (best.dq, us);
+  [us, sj] = solve_cost (f3, "BDF", "Newton", y3, 100, "LinearSolver", "Dense", "JacobianFn", j3);
+  best.jac = min (best.jac, us);
+endfor
+same_steps = (sr.nst == st.nst && sr.nfe == st.nfe && sd.nst == sj.nst && sd.nfe == sj.nfe
+              && sd.LSInfo.njeD == sj.LSInfo.njeD);
+best.rhs = best.plain / st.nfe;
+best.root = (best.rooted - best.plain) / sr.RootInfo.nge;
+best.jacobian = (best.jac - best.dq + sd.LSInfo.nfeD * best.rhs) / sj.LSInfo.njeD;
+hxg_bench_print ("3 components: right-hand side", best.brhs, best.rhs);
+hxg_bench_print ("3 components: root function", best.broot, best.root);
+hxg_bench_print ("3 components: Jacobian", best.bjac, best.jacobian);
+if (! same_steps)
+  printf ("(the solves compared for the root or the Jacobian took different steps: %d/%d/%d against %d/%d/%d)\n",
+          sd.nst, sd.nfe, sd.LSInfo.njeD, sj.nst, sj.nfe, sj.LSInfo.njeD);
+endif

@@ -104,11 +104,11 @@
 ## @seealso{HalyxInit, HalyxReInit}
 ## @end deftypefn
 function options = HalyxSetOptions (varargin)
-  rows = hxg_option_table ("integrator", "linear solver");
   if (nargin == 0 && nargout == 0)
-    hxg_list_options ("HALYXS options:", rows);
+    hxg_list_options ("HALYXS options:", hxg_option_table ("integrator", "linear solver"));
     printf ("A count or step size of 0 leaves the choice to the integrator or solver.\n");
     return;
   endif
-  options = hxg_set_options ("HalyxSetOptions", rows, varargin{:});
+  options = hxg_set_options ("HalyxSetOptions", {"integrator", "linear solver"}, varargin{:});
 endfunction
+

@@ -43,5 +43,5 @@ function qopts = HalyxSetQuadOptions (varargin)
     hxg_list_options ("HALYXS quadrature options:", rows);
     return;
   endif
-  qopts = hxg_set_options ("HalyxSetQuadOptions", rows, varargin{:});
+  qopts = hxg_set_options ("HalyxSetQuadOptions", {"quadrature"}, varargin{:});
 endfunction

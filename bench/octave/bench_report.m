@@ -123,6 +123,7 @@ function default_targets (fid, res, q)
   endfor
   row (fid, "Callback overhead at most 1.3 on a small non-stiff problem (solve time / (rhs evaluations x bare call))",
        parts, v);
+  fixed_cost_row (fid, res);
 endfunction
 
 ## The targets of the tuned rows: time against lsode's at matched accuracy
@@ -169,6 +170,20 @@ function [parts, v] = time_target (res, q, ips, peer, limit)
     verdicts{end+1} = verdict (t, @(x) x <= limit);
   endfor
   v = combine (verdicts);
+endfunction
+
+## 4. Fixed cost of a set-up with a typical option set (bench_fixed_cost).
+function fixed_cost_row (fid, res)
+  parts = {};
+  v = "not measured";
+  if (isfield (res, "fixed") && ! isempty (res.fixed))
+    c = res.fixed;
+    parts = {sprintf("%.3f ms (HalyxSetOptions %.3f, HalyxInit %.3f, HalyxFree %.3f)",
+                     1e3 * [c.total, c.options, c.init, c.free])};
+    v = ifelse_str (c.total < 0.2e-3, "met", "missed");
+  endif
+  row (fid, "Fixed cost: HalyxSetOptions + HalyxInit + HalyxFree below 0.2 ms (3 components, dense solver with a Jacobian)",
+       parts, v);
 endfunction
 
 function row (fid, what, parts, v)

@@ -62,10 +62,14 @@ function res = bench_run (varargin)
           numel (solvers), numel (runs));
   runs = counting_pass (runs, probs, solvers, o);
   [runs, bare] = timed_rounds (runs, probs, solvers, o);
+  fixed = [];
+  if (have_ours)
+    fixed = bench_fixed_cost ();
+  endif
 
   res = struct ("runs", runs, "probs", {probs}, "solvers", solvers,
                 "options", o, "have_ours", have_ours, "why_not", why_not,
-                "bare", bare, "load", [load_before, load_average()]);
+                "bare", bare, "fixed", fixed, "load", [load_before, load_average()]);
   bench_write_results (res, o.outdir);
 endfunction
 

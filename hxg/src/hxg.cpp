@@ -9,6 +9,7 @@
 #include "hxg.h"
 #include "hxg_hostcall.h"
 #include "hxg_modes.h"
+#include "hxg_octcall.h"
 
 namespace {
 
@@ -24,7 +25,11 @@ int hxgActiveCalls = 0;
 
 struct hxgCallGuard {
   hxgCallGuard() { hxgActiveCalls++; }
-  ~hxgCallGuard() { hxgActiveCalls--; }
+  ~hxgCallGuard()
+  {
+    hxgForgetDispatchers();
+    hxgActiveCalls--;
+  }
   hxgCallGuard(const hxgCallGuard &) = delete;
   hxgCallGuard &operator=(const hxgCallGuard &) = delete;
 };

@@ -42,6 +42,7 @@ const std::vector<hxgModeEntry> &hxgModeTable(void)
       {16, "HXG_QuadInitializationB", "HalyxQuadReInitB", 1, 3, 0, 1, nullptr, 0},
       {18, "HXG_SensToggleOff", "HalyxSensToggleOff", 0, 0, 0, 1, nullptr, 0},
       {20, "HXG_Solve", "Halyx", 0, 2, 0, 1, HXG_Solve, 0},
+      {23, "HXG_SolveSteps", "Halyx", 0, 6, 0, 1, HXG_SolveSteps, 0},
       {21, "HXG_SolveB", "HalyxB", 0, 2, 0, 1, nullptr, 0},
       {30, "HXG_Stats", "HalyxGetStats", 0, 0, 1, 1, HXG_Stats, 0},
       {31, "HXG_StatsB", "HalyxGetStatsB", 0, 1, 1, 1, nullptr, 0},

@@ -40,16 +40,37 @@ octave_value columnOf(const N_Vector *v, int count, long int n)
   return octave_value(a);
 }
 
+/* The dispatchers found during the module call in progress. A solve
+ * calls the same few thousands of times; a file changed meanwhile is
+ * noticed at the next module call. Holding the function keeps its file
+ * loaded even if a user function clears it. */
+struct hxgKnownDispatcher {
+  const char *name;
+  octave_value fcn;
+};
+constexpr int HXG_KNOWN_DISPATCHERS = 8;
+hxgKnownDispatcher known[HXG_KNOWN_DISPATCHERS];
+int nknown = 0;
+
 /* The dispatchers are functions on the load path. Looking for one there
  * alone (which still notices a changed or removed file) is several times
  * cheaper than the general lookup by name, which first tries subfunctions,
  * private folders, class methods and the like, and cost more than a small
  * user function. */
-octave_value findDispatcher(const char *name)
+octave_value lookUpDispatcher(const char *name)
 {
   octave::interpreter *interp = octave::interpreter::the_interpreter();
   if (interp == nullptr) return octave_value();
   return interp->get_symbol_table().find_user_function(name);
+}
+
+octave_value findDispatcher(const char *name)
+{
+  for (int k = 0; k < nknown; k++)
+    if (known[k].name == name) return known[k].fcn;
+  octave_value fcn = lookUpDispatcher(name);
+  if (fcn.is_function() && nknown < HXG_KNOWN_DISPATCHERS) known[nknown++] = {name, fcn};
+  return fcn;
 }
 
 /* The first element of a real numeric or logical value, as a double. */
@@ -60,6 +81,12 @@ double firstElement(const octave_value &v)
 }
 
 }  // namespace
+
+void hxgForgetDispatchers(void)
+{
+  for (int k = 0; k < nknown; k++) known[k] = {nullptr, octave_value()};
+  nknown = 0;
+}
 
 hxgHostCall::hxgHostCall(const char *dispatcher, const char *what)
     : name_(dispatcher), what_(what)

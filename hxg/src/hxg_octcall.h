@@ -36,6 +36,10 @@ const char *hxgNonFiniteNoted(void);
 void hxgNonFiniteMessage(char *msg, std::size_t size, const char *what, double t,
                          long int component, double value);
 
+/* Drops the dispatchers found during a module call; called when the call
+ * ends, also when an error unwinds it. */
+void hxgForgetDispatchers(void);
+
 /* One call of a dispatcher: inputs in order, then run, then the results.
  * what names the user function in messages, for example "right-hand side
  * function". A failure in the host or a bad result leaves the error

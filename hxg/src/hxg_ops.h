@@ -14,6 +14,7 @@ int HXG_Initialization(int action, int nlhs, mxArray *plhs[], int nrhs, const mx
 int HXG_QuadInitialization(int action, int nlhs, mxArray *plhs[], int nrhs,
                            const mxArray *prhs[]);
 int HXG_Solve(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+int HXG_SolveSteps(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 int HXG_Set(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);

@@ -121,7 +121,7 @@ function nout = hxg_wrapped_nargout (fh, fallback)
   if (isempty (body))
     return;
   endif
-  params = strtrim (strsplit (body{1}, ","));
+  params = regexp (body{1}, '\w+', "match");  # the parameter names
   name = body{2};
   if (any (strcmp (name, params)) || ! any (exist (name) == [2 103]))
     return;

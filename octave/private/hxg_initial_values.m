@@ -13,6 +13,8 @@ function [t0, y0] = hxg_initial_values (t0, y0, who)
   endif
   t0 = double (t0);
   y0 = double (full (y0(:)));
-  hxg_check_finite (t0, "T0", who);
-  hxg_check_finite (y0, "Y0", who);
+  if (! (isfinite (t0) && all (isfinite (y0))))
+    hxg_check_finite (t0, "T0", who);
+    hxg_check_finite (y0, "Y0", who);
+  endif
 endfunction

@@ -21,14 +21,23 @@ function opts = hxg_prepare_options (options, who, setter, structures)
   elseif (! isstruct (options) || ! isscalar (options))
     hxg_fail (who, "OPTIONS must be a structure (see %s)", func2str (setter));
   endif
-  opts = setter (options);
-  ## Each function option is called for the outputs it declares, or for
-  ## its row's number of results (the monitor for none, the others for
-  ## their first output) when Octave cannot tell.
-  rows = hxg_option_table (structures{:});
+  [rows, names, ~, ~, functions] = hxg_option_table (structures{:});
+  opts = options;
+  if (! hxg_is_option_structure (options, names))
+    opts = setter (options);
+  endif
   krylov = isfield (opts, "LinearSolver") ...
            && any (strcmp (opts.LinearSolver, {"GMRES", "BiCGStab", "TFQMR"}));
-  for r = rows(strcmp ({rows.kind}, "function"))
+  ## Each function option is called for the outputs it declares, or for
+  ## its row's number of results (the monitor for none, the others for
+  ## their first output) when Octave cannot tell.  An option not given
+  ## stays the plain [] that it is.  The fields are in the table's order.
+  values = struct2cell (opts)(functions);
+  plain = (cellfun ("isclass", values, "double") & cellfun ("isreal", values)
+           & cellfun ("ndims", values) == 2 & cellfun ("size", values, 1) == 0
+           & cellfun ("size", values, 2) == 0 & ! cellfun ("issparse", values));
+  for r = rows(functions(! plain))
     opts.(r.name) = hxg_callable (opts.(r.name), who, r.name, r.results, krylov);
   endfor
 endfunction
+

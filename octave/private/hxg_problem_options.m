@@ -10,7 +10,10 @@
 ## functions.
 ## @end deftypefn
 function opts = hxg_problem_options (options, who, t0, y0)
-  hxg_refuse_odeset (options, who);
+  ## Every odeset structure has "Mass"; the refusal looks at no other.
+  if (isstruct (options) && isfield (options, "Mass"))
+    hxg_refuse_odeset (options, who);
+  endif
   try
     opts = hxg_prepare_options (options, who);
   catch err

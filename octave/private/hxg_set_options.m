@@ -1,45 +1,65 @@
 ## -*- texinfo -*-
-## @deftypefn {} {@var{options} =} hxg_set_options (@var{who}, @var{rows}, @dots{})
+## @deftypefn {} {@var{options} =} hxg_set_options (@var{who}, @var{structures}, @dots{})
 ## Build an option structure with one field per row of the module's option
-## table in @var{rows}, empty when not set.
+## table that belongs to one of @var{structures} (a cell of their names),
+## empty when not set.
 ##
 ## The further inputs are those of the option setters: NAME, VALUE pairs,
 ## optionally after a structure whose values are kept unless changed.
 ## Names are matched without regard to case; @var{who} names the setter in
-## error messages.  Called with @var{who} and @var{rows} only and no
-## output, it lists the options with their defaults under the title
-## @var{who}.
+## error messages.
 ## @end deftypefn
-function options = hxg_set_options (who, rows, varargin)
-  names = {rows.name};
-  options = cell2struct (cell (numel (names), 1), names, 1);
+function options = hxg_set_options (who, structures, varargin)
+  [~, names, options, lookup] = hxg_option_table (structures{:});
   args = varargin;
   if (! isempty (args) && isstruct (args{1}))
     old = args{1};
-    hxg_refuse_odeset (old, who);
-    if (! isscalar (old))
-      hxg_fail (who, "OLD must be a scalar structure");
+    ## A structure made here has every name already, in the table's order
+    ## (and is no odeset structure).
+    if (hxg_is_option_structure (old, names))
+      options = old;
+    else
+      hxg_refuse_odeset (old, who);
+      if (! isscalar (old))
+        hxg_fail (who, "OLD must be a scalar structure");
+      endif
+      for [value, field] = old
+        options.(canonical_name (field, names, lookup, who)) = value;
+      endfor
     endif
-    for [value, field] = old
-      options.(canonical_name (field, names, who)) = value;
-    endfor
     args(1) = [];
   endif
   if (mod (numel (args), 2) != 0)
     hxg_fail (who, "options must be given as NAME, VALUE pairs");
   endif
-  for k = 1:2:numel (args)
-    if (! ischar (args{k}) || ! isrow (args{k}))
+  ## All names are checked at once; the first bad one is reported.
+  given = args(1:2:end);
+  text = (cellfun ("isclass", given, "char") & cellfun ("ndims", given) == 2
+          & cellfun ("size", given, 1) == 1);
+  keys = cell (size (given));
+  keys(text) = lower (given(text));
+  known = false (size (given));
+  known(text) = isfield (lookup, keys(text));
+  bad = find (! known, 1);
+  if (! isempty (bad))
+    if (! text(bad))
       hxg_fail (who, "option names must be strings");
     endif
-    options.(canonical_name (args{k}, names, who)) = args{k+1};
+    unknown_option (given{bad}, names, who);
+  endif
+  for k = 1:numel (given)
+    options.(lookup.(keys{k})) = args{2*k};
   endfor
 endfunction
 
-function name = canonical_name (name, names, who)
-  k = find (strcmpi (name, names));
-  if (isempty (k))
-    hxg_fail (who, "unknown option '%s'; valid options are:\n  %s", name, strjoin (names, ", "));
+function name = canonical_name (name, names, lookup, who)
+  key = lower (name);
+  if (! isfield (lookup, key))
+    unknown_option (name, names, who);
   endif
-  name = names{k};
+  name = lookup.(key);
+endfunction
+
+function unknown_option (name, names, who)
+  hxg_fail (who, "unknown option '%s'; valid options are:\n  %s", name, strjoin (names, ", "));
 endfunction

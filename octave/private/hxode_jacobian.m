@@ -13,7 +13,7 @@ function [jac, solver] = hxode_jacobian (given, n, params)
   if (mu + ml + 1 < n)
     solver = {"LinearSolver", "Band", "UpperBwidth", mu, "LowerBwidth", ml};
     if (! isempty (user))
-      user = @(t, y, fy) hxode_band_layout (user (t, y, fy), mu, ml);
+      user = @(t, y, fy) hxode_band_layout (user (t, y), mu, ml);
     endif
   else
     solver = {"LinearSolver", "Dense"};
@@ -55,6 +55,6 @@ function user = user_jacobian (given, n, params)
     user = @(t, y, fy) J;
   else
     fh = hxode_handle (J, "option \"Jacobian\"");
-    user = @(t, y, fy) fh(t, y, params{:});
+    user = hxode_bind (fh, params);
   endif
 endfunction

@@ -115,7 +115,10 @@ function f = optional_function (given, name, params)
   f = [];
   if (isfield (given, name))
     fh = hxode_handle (given.(name), sprintf ("option \"%s\"", name));
-    f = @(varargin) fh(varargin{:}, params{:});
+    f = fh;
+    if (! isempty (params))
+      f = @(varargin) fh(varargin{:}, params{:});
+    endif
   endif
 endfunction
 

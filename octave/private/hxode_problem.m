@@ -24,6 +24,7 @@ function pb = hxode_problem (odefun, tspan, y0, options, params)
   pb.y0 = double (full (y0(:)));
   pb.params = params;
   ## One output: the solver's own outputs are never taken for a flag.
-  pb.rhs = {@(t, y) fh(t, y, params{:}), 1};
+  rhs = hxode_bind (fh, params);
+  pb.rhs = {rhs, 1};
   pb = hxode_options (pb, options);
 endfunction

@@ -70,8 +70,10 @@ endfunction
 function res = requested_times (pb)
   n = numel (pb.y0);
   y = [pb.y0, zeros(n, numel (pb.tspan) - 1)];
+  ## The times are checked already: the module is called without the
+  ## front end's checks.
   for k = 2:numel (pb.tspan)
-    [~, ~, y(:, k)] = Halyx (pb.tspan(k));
+    [~, ~, y(:, k)] = hxg_call ("Halyx", "Solve", pb.tspan(k), "Normal");
   endfor
   res = struct ("t", pb.tspan, "y", y, "te", zeros (1, 0), "ye", zeros (n, 0),
                 "ie", zeros (1, 0), "dense", []);
@@ -97,25 +99,36 @@ function res = march (pb)
   steps = 0;
   tlast = pb.tspan(1);
   stop = false;
+  ## With nothing to do after each step but to keep it, the module takes
+  ## the steps up to the next root or the end in one call.
+  batched = numel (pb.tspan) == 2 && isempty (pb.output) && isempty (progress);
+  frac = double (1:pb.refine - 1) / pb.refine;
   unwind_protect
     while (! stop)
-      [status, tn, yn] = Halyx (tf, "OneStep");
-      if (pb.want_dense)
-        dense = record_step (dense);
+      if (batched)
+        [status, tn, yn, tk, yk, nst, td, qd, D] = hxg_call ("Halyx", "Steps", tf,
+                                                             pb.max_steps - steps, frac,
+                                                             at.tprev, double (pb.want_dense), dense.t(end));
+        [T, Y, m] = append_outputs (T, Y, m, tk, yk);
+        dense = append_dense (dense, td, qd, D);
+        if (nst > 0)
+          at.tprev = tk(end);
+          steps += nst - (status != 2);
+        endif
+      else
+        [status, tn, yn] = Halyx (tf, "OneStep");
+        if (pb.want_dense)
+          dense = record_step (dense);
+        endif
       endif
       terminal = false;
       if (status == 2)
         [ev, terminal] = hxode_events (pb.events, ev, tn, yn);
       endif
-      [tk, yk, at] = return_outputs (pb, at, status, terminal, tn, yn);
-      k = numel (tk);
-      if (m + k > numel (T))
-        T(2 * (m + k)) = 0;
-        Y(n, 2 * (m + k)) = 0;
+      if (! batched || status == 2)
+        [tk, yk, at] = return_outputs (pb, at, status, terminal, tn, yn);
+        [T, Y, m] = append_outputs (T, Y, m, tk, yk);
       endif
-      T(m+1:m+k) = tk;
-      Y(:, m+1:m+k) = yk;
-      m += k;
       stop = call_output (pb, tk, yk) || terminal || status == 1 || tn == tf;
       if (status != 2)
         steps++;
@@ -135,6 +148,28 @@ function res = march (pb)
   end_unwind_protect
   res = struct ("t", T(1:m), "y", Y(:, 1:m), "te", ev.te, "ye", ev.ye, "ie", ev.ie,
                 "dense", dense);
+endfunction
+
+## The output buffers grow by doubling.
+function [T, Y, m] = append_outputs (T, Y, m, tk, yk)
+  k = numel (tk);
+  if (m + k > numel (T))
+    T(2 * (m + k)) = 0;
+    Y(rows (Y), 2 * (m + k)) = 0;
+  endif
+  T(m+1:m+k) = tk;
+  Y(:, m+1:m+k) = yk;
+  m += k;
+endfunction
+
+## The steps recorded by the module: times TD, orders QD and the scaled
+## derivatives D, QD(i)+1 columns for step i.
+function dense = append_dense (dense, td, qd, D)
+  if (isempty (td))
+    return;
+  endif
+  dense.t = [dense.t, td];
+  dense.D = [dense.D, mat2cell(D, rows (D), qd + 1)];
 endfunction
 
 ## The outputs of one return of the integrator at TN: the requested times

@@ -327,3 +327,56 @@
 %! [t, y] = hxode (@(t, y) -y, [0 1], [1; 2]);
 %! assert (y(end, :), exp (-1) * [1 2], 1e-2);
 
+
+## The steps collected in the module give exactly what one step per call
+## gives (an output function that never stops forces the latter): every
+## output, the inner points of Refine, the events and the dense output,
+## also after non-terminal events inside a step, backward, and with a
+## parameter.
+%!test
+%! vdp = @(t, y, mu) [y(2); mu*(1 - y(1)^2)*y(2) - y(1)];
+%! quiet = @(varargin) false;
+%! both = @(t, y, mu) deal ([y(1); y(2)], [0; 0], [0; 0]);
+%! cases = {{[0 3], odeset("Refine", 3, "Events", both)},
+%!          {[3 0], odeset("Events", @(t, y, mu) deal (y(1) - 1, 1, -1))},
+%!          {[0 3], odeset("Refine", 4, "Jacobian", @(t, y, mu) [0, 1; -2*mu*y(1)*y(2) - 1, mu*(1 - y(1)^2)])},
+%!          {[0 3], odeset("Method", "Adams", "Refine", 2, "Events", @(t, y, mu) deal (y(2), 1, 1))}};
+%! for c = 1:numel (cases)
+%!   [tspan, opts] = cases{c}{:};
+%!   opts = odeset (opts, "RelTol", 1e-7, "AbsTol", 1e-9);
+%!   slow = odeset (opts, "OutputFcn", quiet);
+%!   out = cell (1, 5);
+%!   ref = cell (1, 5);
+%!   [out{:}] = hxode (vdp, tspan, [2 0], opts, 5);
+%!   [ref{:}] = hxode (vdp, tspan, [2 0], slow, 5);
+%!   assert (out, ref);
+%!   assert (numel (out{1}) > 50);
+%!   sol = hxode (vdp, tspan, [2 0], opts, 5);
+%!   sref = hxode (vdp, tspan, [2 0], slow, 5);
+%!   assert (sol, sref);
+%!   assert (hxode (sol, out{1}(2:end-1)), hxode (sref, out{1}(2:end-1)));
+%! endfor
+
+## The step limit counts the steps collected in the module.
+%!error <hxode: 20 steps taken before t = 3 \("MaxNumSteps"\)>
+%! hxode (@(t, y) [y(2); 10*(1 - y(1)^2)*y(2) - y(1)], [0 3], [2 0],
+%!        odeset ("MaxNumSteps", 20, "Events", @(t, y) deal (y(1), 0, 0)));
+
+%!function dy = fail_after (t, y)
+%!  if (t > 0.5)
+%!    error ("rhs failed at t > 0.5");
+%!  endif
+%!  dy = -y;
+%!endfunction
+
+## A right-hand side that fails in the middle of the collected steps: its
+## error reaches the caller and the module stays usable.
+%!test
+%! try
+%!   hxode (@(t, y) fail_after (t, y), [0 1], 1);
+%!   error ("no error");
+%! catch err
+%!   assert (err.message, "rhs failed at t > 0.5");
+%! end_try_catch
+%! [t, y] = hxode (@(t, y) -y, [0 1], 1, odeset ("RelTol", 1e-8, "AbsTol", 1e-10));
+%! assert (y(end), exp (-1), 1e-7);

@@ -136,3 +136,34 @@
 %! [s, t, y] = Halyx (1);
 %! assert ([s, t], [0, 1]);
 %! HalyxFree ();
+
+## A structure made by HalyxSetOptions is taken as it is; any other one is
+## completed and its names put right, in the table's order.
+%!test
+%! jac = @(t, y, fy) -1;
+%! o = HalyxSetOptions ("reltol", 1e-6, "JACOBIANFN", jac);
+%! names = fieldnames (o);
+%! assert ({o.RelTol, o.JacobianFn}, {1e-6, jac});
+%! assert (HalyxSetOptions (o), o);
+%! assert (fieldnames (HalyxSetOptions (o, "AbsTol", 1e-9)), names);
+%! assert (HalyxSetOptions (o, "AbsTol", 1e-9).AbsTol, 1e-9);
+%! backwards = cell2struct (struct2cell (o)(end:-1:1), names(end:-1:1), 1);
+%! assert (fieldnames (HalyxSetOptions (backwards)), names);
+%! assert (HalyxSetOptions (backwards), o);
+%! part = HalyxSetOptions (struct ("abstol", 1e-9, "MAXNUMSTEPS", 7));
+%! assert (fieldnames (part), names);
+%! assert ({part.AbsTol, part.MaxNumSteps, part.RelTol}, {1e-9, 7, []});
+
+## Empty values of function options, of any kind, count as not given:
+## the Jacobian comes from difference quotients.
+%!test
+%! for empty = {{}, "", sparse(0, 0), zeros(0, 3)}
+%!   o = HalyxSetOptions ("RootsFn", empty{1}, "JacobianFn", empty{1}, "NumRoots", 0);
+%!   HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, o);
+%!   [status, t, y] = Halyx (1);
+%!   st = HalyxGetStats ();
+%!   HalyxFree ();
+%!   assert ([status, t], [0, 1]);
+%!   assert (st.LSInfo.nfeD > 0);
+%!   assert (y, exp (-1), 1e-2);
+%! endfor

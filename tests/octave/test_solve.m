@@ -171,3 +171,32 @@
 %!error <ODEFUN must be a function handle or the name of a function> HalyxInit (3, "BDF", "Newton", 0, 1)
 %!error <'no_such_function_xyz' is not a function> HalyxInit ("no_such_function_xyz", "BDF", "Newton", 0, 1)
 %!error <Y0 must be a real vector> HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1 2; 3 4])
+
+## Steps collected in the module (the mode hxode uses): as many as asked,
+## each one's end and state as one-step mode gives them, inner points at
+## the given fractions; bad inputs are refused and leave the problem
+## usable.
+%!test
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, HalyxSetOptions ("StopTime", 1));
+%! [s, tn, yn, tk, yk, nst] = hxg (23, 1, 3, [0.5], 0, 0, 0);
+%! assert ([s, nst, numel(tk)], [0, 3, 6]);
+%! assert ([tk(end), yk(end)], [tn, yn]);
+%! assert (tk(1:2:end), 0.5 * ([0, tk(2:2:end-2)] + tk(2:2:end)), eps);
+%! assert (yk, exp (-tk), 1e-2);
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, HalyxSetOptions ("StopTime", 1));
+%! ref = zeros (1, 3);
+%! for k = 1:3
+%!   [~, ref(k)] = Halyx (1, "OneStep");
+%! endfor
+%! assert (ref, tk(2:2:end));
+%! for bad = {{1, 0, [], 0, 0, 0}, {1, 2, [0.5 1], 0, 0, 0}, {NaN, 2, [], 0, 0, 0}, {1, 2, "x", 0, 0, 0}}
+%!   try
+%!     hxg (23, bad{1}{:});
+%!     error ("no error");
+%!   catch err
+%!     assert (strncmp (err.message, "hxg: Error using ==> Halyx", 26), true);
+%!   end_try_catch
+%! endfor
+%! [s, t] = Halyx (1);
+%! HalyxFree ();
+%! assert (s >= 0 && t == 1);
