@@ -2,20 +2,42 @@
 ## @deftypefn {} {[@var{stats}, @var{status}] =} HalyxGetStats ()
 ## Return the statistics of the current HALYXS problem.
 ##
-## @var{stats} has the fields "nst" (steps), "nfe" (right-hand side
-## evaluations), "nge" (empty; see "RootInfo"), "nsetups" (linear solver
-## setups), "netf" (error test failures), "nnegf" (steps retried because a
-## component of "NonNegative" went negative), "nni" (nonlinear iterations),
-## "ncfn" (nonlinear convergence failures), "qlast" and "qcur" (last and
-## next order), "h0used", "hlast", "hcur" (first, last and next step
-## size), "tcur" (current internal time), and the sub-structures
-## "RootInfo" ("nge" evaluations of the event functions, "roots": +1 or -1
-## for each function with a root at the last root return, rising or
-## falling, 0 for the others), "LSInfo" ("name", then for "Dense" "njeD"
-## and "nfeD", for "Band" "njeB" and "nfeB": Jacobian evaluations and
-## right-hand side evaluations for difference-quotient Jacobians),
-## "QuadInfo" and "FSAInfo"; a sub-structure is empty when its feature is
-## not in use.  @var{status} is 0 on success.
+## @var{stats} has the fields:
+## @table @asis
+## @item "nst", "nfe", "nsetups", "nni"
+## steps, right-hand side evaluations, linear solver setups, nonlinear
+## (corrector) iterations
+## @item "netf", "ncfn", "nnegf"
+## error test failures, nonlinear convergence failures, steps retried
+## because a component of "NonNegative" went negative
+## @item "nge"
+## empty; the event function evaluations are in "RootInfo"
+## @item "qlast", "qcur"
+## order of the last step and of the next one
+## @item "h0used", "hlast", "hcur", "tcur"
+## first, last and next step size, current internal time
+## @item "RootInfo"
+## "nge" (evaluations of the event functions) and "roots" (+1 or -1 for
+## each function with a root at the last root return, rising or falling,
+## 0 for the others)
+## @item "QuadInfo"
+## "nfQe" (quadrature integrand evaluations) and "netfQ" (quadrature
+## error test failures)
+## @item "LSInfo"
+## "name" (the linear solver), then for "Dense" "njeD" and "nfeD", for
+## "Band" "njeB" and "nfeB" (Jacobian evaluations and right-hand side
+## evaluations for difference-quotient Jacobians); for "GMRES", "BiCGStab"
+## and "TFQMR" "nli" (linear iterations), "npe" (preconditioner setups),
+## "nps" (preconditioner solves), "ncfl" (linear convergence failures),
+## "njeSG" (Jacobian-vector products) and "nfeSG" (right-hand side
+## evaluations for difference-quotient products)
+## @item "FSAInfo"
+## empty: forward sensitivities are not built yet
+## @end table
+## A sub-structure is empty when its feature is not in use.  @var{status} is
+## 0 on success.  The number of order reductions made by stability limit
+## detection is not among the fields; the C API reports it
+## (@code{HalyxGetNumStabLimOrderReds}).
 ##
 ## Example:
 ## @example
