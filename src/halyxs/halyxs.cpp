@@ -49,41 +49,47 @@ bool hxCheckNvector(N_Vector v) {
          ops->nvwrmsnorm != nullptr && ops->nvmin != nullptr;
 }
 
-/* The work vectors in the order they are cloned, then the history. */
+/* The work vectors of the state, in the order they are cloned. */
+constexpr int HX_NUM_WORK = 4;
 N_Vector *hxWorkVector(HalyxMem m, int i) {
-  N_Vector *work[] = {&m->hx_ewt, &m->hx_acor, &m->hx_tempv, &m->hx_ftemp};
-  return i < 4 ? work[i] : &m->hx_zn[i - 4];
+  N_Vector *work[HX_NUM_WORK] = {&m->hx_ewt, &m->hx_acor, &m->hx_tempv, &m->hx_ftemp};
+  return work[i];
 }
 
-/* Clones ewt, acor, tempv, ftemp and zn[0..qmax] from tmpl; on a failed
- * clone destroys every vector made and returns false. */
-bool hxAllocVectors(HalyxMem m, N_Vector tmpl) {
-  const int count = 4 + m->hx_qmax + 1;
+void hxFreeWork(HalyxMem m, int count) {
   for (int i = 0; i < count; i++) {
+    N_VDestroy(*hxWorkVector(m, i));
+    *hxWorkVector(m, i) = nullptr;
+  }
+}
+
+/* Clones ewt, acor, tempv, ftemp, then the state history zn[0..qmax],
+ * from tmpl; on a failed clone destroys every vector made and returns
+ * false. */
+bool hxAllocVectors(HalyxMem m, N_Vector tmpl) {
+  for (int i = 0; i < HX_NUM_WORK; i++) {
     N_Vector v = N_VClone(tmpl);
     if (v == nullptr) {
-      for (int j = 0; j < i; j++) {
-        N_VDestroy(*hxWorkVector(m, j));
-        *hxWorkVector(m, j) = nullptr;
-      }
+      hxFreeWork(m, i);
       return false;
     }
     *hxWorkVector(m, i) = v;
   }
-  m->hx_lrw += (m->hx_qmax + 5) * m->hx_lrw1;
-  m->hx_liw += (m->hx_qmax + 5) * m->hx_liw1;
+  if (!hxStateFamilyAlloc(m, tmpl)) {
+    hxFreeWork(m, HX_NUM_WORK);
+    return false;
+  }
+  m->hx_lrw += HX_NUM_WORK * m->hx_lrw1;
+  m->hx_liw += HX_NUM_WORK * m->hx_liw1;
   m->hx_qmax_alloc = m->hx_qmax;
   return true;
 }
 
 void hxFreeVectors(HalyxMem m) {
-  const int count = 4 + m->hx_qmax_alloc + 1;
-  for (int i = 0; i < count; i++) {
-    N_VDestroy(*hxWorkVector(m, i));
-    *hxWorkVector(m, i) = nullptr;
-  }
-  m->hx_lrw -= (m->hx_qmax_alloc + 5) * m->hx_lrw1;
-  m->hx_liw -= (m->hx_qmax_alloc + 5) * m->hx_liw1;
+  hxStateFamilyFree(m);
+  hxFreeWork(m, HX_NUM_WORK);
+  m->hx_lrw -= HX_NUM_WORK * m->hx_lrw1;
+  m->hx_liw -= HX_NUM_WORK * m->hx_liw1;
   if (m->hx_VabstolMallocDone) {
     N_VDestroy(m->hx_Vabstol);
     m->hx_Vabstol = nullptr;
@@ -211,12 +217,6 @@ int HalyxInit(void *halyx_mem, HXRhsFn f, realtype t0, N_Vector y0) {
   m->hx_f = f;
   hxResetState(m, t0, y0);
 
-  m->hx_linit = nullptr;
-  m->hx_lsetup = nullptr;
-  m->hx_lsolve = nullptr;
-  m->hx_lfree = nullptr;
-  m->hx_lmem = nullptr;
-
   m->hx_MallocDone = 1;
   return HX_SUCCESS;
 }
@@ -314,13 +314,10 @@ void HalyxFree(void **halyx_mem) {
 
   if (m->hx_MallocDone) hxFreeVectors(m);
 
-  /* The quadrature, sensitivity, quadrature-sensitivity and adjoint parts
-   * are released here, in this order, once those features exist. */
-
   /* The solver is released whatever the current iteration kind: one
    * attached under Newton iteration stays attached when the record is
    * switched to functional iteration, and would otherwise leak. */
-  if (m->hx_lfree != nullptr) m->hx_lfree(m);
+  hxDetachLinearSolver(m);
 
   if (m->hx_nrtfn > 0) hxRootFreeArrays(m);
 

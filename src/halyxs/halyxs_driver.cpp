@@ -88,10 +88,6 @@ int hxFirstCall(HalyxMem mem, realtype tout) {
     return HX_RHSFUNC_FAIL;
   }
   if (retval > 0) return hxError(mem, HX_FIRST_RHSFUNC_ERR, MSGHX_RHSFUNC_FIRST);
-  /* The first derivatives of quadratures, sensitivities and quadrature
-   * sensitivities are evaluated here, in this order, once those features
-   * exist. */
-
   const int hflag = hxInitialStep(mem, tout);
   if (hflag != HX_SUCCESS) {
     /* zn[1] is not scaled: as after initialization, no step size is known. */
@@ -161,8 +157,6 @@ int hxRefreshWeights(HalyxMem mem) {
     hxProcessError(mem, HX_ILL_INPUT, HX_MODULE, "Halyx", msg, mem->hx_tn);
     return HX_ILL_INPUT;
   }
-  /* The weights of quadratures, sensitivities and quadrature
-   * sensitivities are refreshed here once those features exist. */
   return HX_SUCCESS;
 }
 
@@ -190,8 +184,7 @@ void hxCheckHnil(HalyxMem mem) {
     hxProcessError(mem, HX_WARNING, HX_MODULE, "Halyx", MSGHX_HNIL_DONE);
 }
 
-/* The totals of the one-at-a-time sensitivity correctors are summed on
- * every return from this loop once sensitivities exist. */
+/* Internal steps until the call can return. */
 int hxStepLoop(HalyxMem mem, realtype tout, N_Vector yout, realtype *tret, int itask) {
   long int nstloc = 0;
   for (;;) {
@@ -228,14 +221,14 @@ int hxStepLoop(HalyxMem mem, realtype tout, N_Vector yout, realtype *tret, int i
 
     if (itask == HX_NORMAL && (mem->hx_tn - tout) * mem->hx_h >= 0.0) {
       mem->hx_tretlast = *tret = tout;
-      (void)HalyxGetDky(mem, tout, 0, yout);
+      hxGetDky(mem, &mem->hx_stateHist, tout, 0, yout);
       hxPublishNext(mem);
       return HX_SUCCESS;
     }
 
     if (mem->hx_tstopset) {
       if (RAbs(mem->hx_tn - mem->hx_tstop) <= troundoff) {
-        (void)HalyxGetDky(mem, mem->hx_tstop, 0, yout);
+        hxGetDky(mem, &mem->hx_stateHist, mem->hx_tstop, 0, yout);
         mem->hx_tretlast = *tret = mem->hx_tstop;
         mem->hx_tstopset = 0;
         hxPublishNext(mem);
@@ -291,14 +284,8 @@ int hxInitialSetup(HalyxMem mem) {
   if (mem->hx_efun(mem->hx_zn[0], mem->hx_ewt, mem->hx_e_data) != 0)
     return hxError(mem, HX_ILL_INPUT, (mem->hx_itol == HX_WF) ? MSGHX_FAIL_EWT : MSGHX_BAD_EWT);
 
-  /* The set-up checks of quadratures, sensitivities and quadrature
-   * sensitivities join here once those features exist. */
-
   if (mem->hx_iter == HX_NEWTON) {
     if (mem->hx_lsolve == nullptr) return hxError(mem, HX_ILL_INPUT, MSGHX_LSOLVE_NULL);
-    /* A solver that asks for setup calls must provide the routine. */
-    if (mem->hx_setupNonNull && mem->hx_lsetup == nullptr)
-      return hxError(mem, HX_ILL_INPUT, MSGHX_LSETUP_NULL);
     if (mem->hx_linit != nullptr && mem->hx_linit(mem) != 0)
       return hxError(mem, HX_LINIT_FAIL, MSGHX_LINIT_FAIL);
   }

@@ -22,8 +22,6 @@ realtype hxEtaFromError(realtype bias, realtype err, int p) {
 realtype hxComputeEtaqm1(HalyxMem mem) {
   mem->hx_etaqm1 = 0.0;
   if (mem->hx_q > 1) {
-    /* Norms of the quadrature and sensitivity columns under error control
-     * join this one once those features exist. */
     const realtype ddn = N_VWrmsNorm(mem->hx_zn[mem->hx_q], mem->hx_ewt) * mem->hx_tq[1];
     mem->hx_etaqm1 = hxEtaFromError(BIAS1, ddn, mem->hx_q);
   }
@@ -59,7 +57,7 @@ void hxChooseEta(HalyxMem mem) {
     mem->hx_eta = mem->hx_etaqp1;
     mem->hx_qprime = mem->hx_q + 1;
     /* The BDF order increase builds its new column from this correction. */
-    if (mem->hx_lmm == HX_BDF) N_VScale(1.0, mem->hx_acor, mem->hx_zn[mem->hx_qmax]);
+    if (mem->hx_lmm == HX_BDF) hxKeepCorrection(mem);
   }
 }
 

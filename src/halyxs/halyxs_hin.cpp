@@ -26,8 +26,6 @@ realtype hxUpperBoundH0(HalyxMem mem, realtype tdist) {
   N_VAbs(mem->hx_zn[1], mem->hx_acor);
   N_VDiv(mem->hx_acor, mem->hx_tempv, mem->hx_tempv);
   const realtype hub_inv = N_VMaxNorm(mem->hx_tempv);
-  /* The quadratures and sensitivities under error control join this
-   * bound once those features exist. */
   realtype hub = HUB_FACTOR * tdist;
   if (hub * hub_inv > 1.0) hub = 1.0 / hub_inv;
   return hub;

@@ -95,7 +95,6 @@ extern "C" {
 #define MSGHX_BAD_EWT "Initial ewt has component(s) equal to zero (illegal)."
 #define MSGHX_FAIL_EWT "The user-provide EwtSet function failed."
 #define MSGHX_LSOLVE_NULL "The linear solver's solve routine is NULL."
-#define MSGHX_LSETUP_NULL "The linear solver's setup routine is NULL."
 #define MSGHX_LINIT_FAIL "The linear solver's init routine failed."
 #define MSGHX_RHSFUNC_FIRST "The right-hand side routine failed at the first call."
 #define MSGHX_BAD_H0 "h0 and tout - t0 inconsistent."
@@ -155,6 +154,55 @@ typedef int (*HXLsolveFn)(HalyxMem hx_mem, N_Vector b, N_Vector weight, N_Vector
                           N_Vector fcur);
 typedef void (*HXLfreeFn)(HalyxMem hx_mem);
 
+/* Kind tag of the attached linear solver (hx_lskind). A module reads the
+ * solver memory hx_lmem as its own record only under its own kind. */
+enum {
+  HX_LS_NONE = 0,    /* nothing attached */
+  HX_LS_DENSE = 1,   /* dense direct solver */
+  HX_LS_BAND = 2,    /* band direct solver */
+  HX_LS_DIAG = 3,    /* diagonal approximate Jacobian */
+  HX_LS_SPGMR = 4,   /* Krylov: GMRES */
+  HX_LS_SPBCG = 5,   /* Krylov: Bi-CGStab */
+  HX_LS_SPTFQMR = 6, /* Krylov: TFQMR */
+  HX_LS_CUSTOM = 7   /* a solver from outside the library (test rigs) */
+};
+
+/* What a linear-solver module hands to hxAttachLinearSolver: its kind and
+ * its four slots. linit and lsetup may be null; a null lsetup means the
+ * corrector never calls a setup. */
+typedef struct HXLinSolSlots {
+  int kind;
+  HXLinitFn linit;
+  HXLsetupFn lsetup;
+  HXLsolveFn lsolve;
+  HXLfreeFn lfree;
+} HXLinSolSlots;
+
+/* One Nordsieck history array and the vectors the step pairs with it.
+ * The history owns its columns; acor and ewt belong to whoever set them
+ * (for the state: hx_acor and hx_ewt of the record). */
+typedef struct HXHistoryRec {
+  N_Vector zn[L_MAX];      /* zn[j] = h^j y^(j)(tn) / j!, j = 0..qmax_alloc */
+  int qmax_alloc;          /* highest column allocated */
+  N_Vector acor;           /* correction of the current step */
+  N_Vector ewt;            /* weights of its error norm */
+} HXHistory;
+
+/* A family: histories of one kind of quantity that every step predicts,
+ * corrects, rescales and reorders together. A family of nhist members
+ * (one per sensitivity parameter, say) keeps them in hist[0..nhist-1]. */
+typedef struct HXFamilyRec {
+  int active;              /* 1 while the step advances the family */
+  int nhist;               /* number of histories */
+  HXHistory *hist;         /* the histories, owned by the family's allocation */
+} HXFamily;
+
+/* Index of each family in hx_fam; the step visits them in this order. */
+enum {
+  HX_FAMILY_STATE = 0,     /* the state y, one history: hx_stateHist */
+  HX_NUM_FAMILIES = 1
+};
+
 /* The integrator memory. */
 struct HalyxMemRec {
   realtype hx_uround;      /* unit roundoff, 2^-52 */
@@ -172,18 +220,16 @@ struct HalyxMemRec {
   HXEwtFn hx_efun;         /* the error-weight function in use */
   void *hx_e_data;         /* data passed to hx_efun */
 
-  /* Quadrature, sensitivity and quadrature-sensitivity problem fields
-   * join here when those features are added. */
+  /* Histories. hx_zn names the state's columns. */
+  HXHistory hx_stateHist;  /* Nordsieck history array of the state */
+  HXFamily hx_fam[HX_NUM_FAMILIES]; /* the families the step advances */
 
   /* Vectors of the state. */
-  N_Vector hx_zn[L_MAX];   /* Nordsieck history array, 0..hx_qmax_alloc */
   N_Vector hx_ewt;         /* error weights */
   N_Vector hx_y;           /* caller's output vector; iterate during a step */
   N_Vector hx_acor;        /* accumulated correction; local error after a step */
   N_Vector hx_tempv;       /* work vector */
   N_Vector hx_ftemp;       /* work vector for right-hand side values */
-
-  /* Quadrature, sensitivity and quadrature-sensitivity vectors join here. */
 
   /* Stop time. */
   int hx_tstopset;         /* 1 when a stop time is set */
@@ -211,18 +257,14 @@ struct HalyxMemRec {
   realtype hx_gammap;      /* hx_gamma at the last setup */
   realtype hx_gamrat;      /* hx_gamma / hx_gammap */
   realtype hx_crate;       /* estimated corrector convergence rate */
-  /* sensitivity convergence rate joins here */
   realtype hx_acnrm;       /* WRMS norm of hx_acor */
-  /* quadrature and sensitivity correction norms join here */
   realtype hx_nlscoef;     /* coefficient of the corrector convergence test */
   int hx_mnewt;            /* index of the current Newton iteration */
-  /* per-sensitivity convergence-failure flags join here */
 
   /* Limits. */
   int hx_qmax;             /* maximum order */
   long int hx_mxstep;      /* maximum internal steps per driver call */
   int hx_maxcor;           /* maximum corrector iterations */
-  /* sensitivity corrector limit joins here */
   int hx_mxhnil;           /* maximum warnings that t + h = t */
   int hx_maxnef;           /* maximum error-test failures in one step */
   int hx_maxncf;           /* maximum corrector failures in one step */
@@ -233,21 +275,15 @@ struct HalyxMemRec {
   /* Counters. */
   long int hx_nst;         /* internal steps taken */
   long int hx_nfe;         /* right-hand side evaluations */
-  /* quadrature and sensitivity evaluation counters join here */
   long int hx_ncfn;        /* corrector convergence failures */
-  /* sensitivity convergence-failure counters join here */
   long int hx_nni;         /* corrector iterations */
-  /* sensitivity iteration counters join here */
   long int hx_netf;        /* error-test failures */
-  /* quadrature and sensitivity error-test failure counters join here */
   long int hx_nsetups;     /* linear-solver setup calls */
-  /* sensitivity setup counter joins here */
   int hx_nhnil;            /* steps on which t + h = t held */
 
   /* Workspace. */
   long int hx_lrw1;        /* realtype words of one state vector */
   long int hx_liw1;        /* integer words of one state vector */
-  /* quadrature vector sizes join here */
   long int hx_lrw;         /* realtype workspace of the integrator */
   long int hx_liw;         /* integer workspace of the integrator */
 
@@ -256,7 +292,9 @@ struct HalyxMemRec {
   realtype hx_etaq;
   realtype hx_etaqp1;
 
-  /* Linear solver. */
+  /* Linear solver, attached and detached only by hxAttachLinearSolver
+   * and hxDetachLinearSolver. */
+  int hx_lskind;           /* HX_LS_* kind of the attached solver */
   HXLinitFn hx_linit;      /* init slot, may be null */
   HXLsetupFn hx_lsetup;    /* setup slot, null only when hx_setupNonNull is 0 */
   HXLsolveFn hx_lsolve;    /* solve slot */
@@ -272,15 +310,13 @@ struct HalyxMemRec {
   realtype hx_saved_tq5;   /* tq[5] when the correction was kept */
   int hx_jcur;             /* 1 when the solver's Jacobian data are current */
   realtype hx_tolsf;       /* tolerance scale factor */
-  int hx_qmax_alloc;       /* highest history index allocated */
-  /* quadrature and sensitivity allocation orders join here */
+  int hx_qmax_alloc;       /* columns allocated per history: the bound of hx_qmax */
   int hx_indx_acor;        /* history index holding the kept correction */
   int hx_setupNonNull;     /* 1 when the setup slot must be called */
 
   /* Allocation flags. */
   int hx_VabstolMallocDone; /* hx_Vabstol exists */
   int hx_MallocDone;       /* HalyxInit completed */
-  /* quadrature, sensitivity and quadrature-sensitivity flags join here */
 
   /* Error reporting. */
   HXErrHandlerFn hx_ehfun; /* error handler */
@@ -311,9 +347,10 @@ struct HalyxMemRec {
   long int hx_nge;         /* root-function evaluations */
   int *hx_gactive;         /* per function: 1 when active */
   int hx_mxgnull;          /* 1: warn about functions still zero */
-
-  /* Adjoint fields join here. */
 };
+
+/* The state's history columns under their usual name. */
+#define hx_zn hx_stateHist.zn
 
 /* Error reporting (halyxs.cpp). hxMemOrReport returns the record of a
  * non-null handle, else reports the null handle for fname and returns
@@ -337,12 +374,63 @@ int hxEwtSet(N_Vector ycur, N_Vector weight, void *data);
  * out of the workspace totals; leaves hx_nrtfn alone. */
 void hxRootFreeArrays(HalyxMem hx_mem);
 
-/* History array and coefficients (halyxs_nordsieck.cpp). */
+/* Linear-solver attachment (halyxs_linsol.cpp). hxAttachLinearSolver
+ * releases the solver attached before through its free slot, installs
+ * slots->linit, lsetup, lsolve and lfree in hx_linit, hx_lsetup,
+ * hx_lsolve and hx_lfree, lmem in hx_lmem and slots->kind in hx_lskind,
+ * and sets hx_setupNonNull to 1 exactly when lsetup is not null. It
+ * reports nothing: HX_MEM_NULL for a null memory, HX_ILL_INPUT for null
+ * slots (the record is then left alone), else HX_SUCCESS.
+ * hxDetachLinearSolver releases the attached solver the same way and
+ * leaves the slots, hx_lmem and hx_setupNonNull cleared and hx_lskind
+ * HX_LS_NONE; it accepts a memory without a solver. A free slot must
+ * release hx_lmem and nothing else. */
+int hxAttachLinearSolver(HalyxMem hx_mem, const HXLinSolSlots *slots, void *lmem);
+void hxDetachLinearSolver(HalyxMem hx_mem);
+
+/* Histories and families (halyxs_history.cpp). */
+
+/* Clones columns 0..qmax of hist from tmpl; on a failed clone destroys
+ * the columns made and returns 0, else 1. */
+int hxHistoryAlloc(HXHistory *hist, N_Vector tmpl, int qmax);
+/* Destroys the columns allocated; accepts a history without any. */
+void hxHistoryFree(HXHistory *hist);
+/* Every history of fam, all or none: 1 on success, 0 with nothing kept. */
+int hxFamilyAlloc(HXFamily *fam, N_Vector tmpl, int qmax);
+void hxFamilyFree(HXFamily *fam);
+/* The state family: hx_stateHist with hx_acor and hx_ewt, columns
+ * 0..hx_qmax; made active by the allocation, inactive by the release. The
+ * workspace of the columns is counted in hx_lrw and hx_liw. */
+int hxStateFamilyAlloc(HalyxMem hx_mem, N_Vector tmpl);
+void hxStateFamilyFree(HalyxMem hx_mem);
+
+/* Operations on one history at order q. */
+void hxHistoryPredict(HXHistory *hist, int q);           /* zn <- zn P (Pascal) */
+void hxHistoryRestore(HXHistory *hist, int q);           /* undoes hxHistoryPredict */
+void hxHistoryRescale(HXHistory *hist, int q, realtype eta); /* zn[j] *= eta^j */
+void hxHistoryCorrect(HXHistory *hist, int q, const realtype l[]); /* zn[j] += l[j] acor */
+void hxHistoryKeepCorrection(HXHistory *hist, int col);  /* zn[col] = acor */
+void hxHistoryCopyColumn(HXHistory *hist, int from, int to);
+/* Lowering the order: zn[j] -= l[j] zn[q] for 2 <= j < q. */
+void hxHistoryLowerOrder(HXHistory *hist, int q, const realtype l[]);
+/* Raising the BDF order: zn[q+1] = a1 zn[from], then zn[j] += l[j] zn[q+1]
+ * for 2 <= j <= q. */
+void hxHistoryRaiseOrderBDF(HXHistory *hist, int q, realtype a1, int from, const realtype l[]);
+/* Dense output of one history: the k-th derivative at t of the
+ * interpolating polynomial of the last step, into dky. No checks: the
+ * caller guarantees 0 <= k <= hx_q, hx_h != 0 and t within the last step. */
+void hxGetDky(HalyxMem hx_mem, const HXHistory *hist, realtype t, int k, N_Vector dky);
+
+/* History array and coefficients (halyxs_nordsieck.cpp); each routine
+ * works on every history of every active family. */
 void hxPredict(HalyxMem hx_mem);
 void hxSet(HalyxMem hx_mem);
 void hxRescale(HalyxMem hx_mem);
 void hxRestore(HalyxMem hx_mem, realtype saved_t);
 void hxAdjustOrder(HalyxMem hx_mem, int deltaq);
+/* zn[hx_qmax] = acor in every history: the correction kept for the
+ * order-increase test and the BDF order increase. */
+void hxKeepCorrection(HalyxMem hx_mem);
 
 /* Corrector (halyxs_nls.cpp). */
 int hxNls(HalyxMem hx_mem, int nflag);
@@ -366,6 +454,16 @@ int hxHin(HalyxMem hx_mem, realtype tout);
 int hxHandleFailure(HalyxMem hx_mem, int flag);
 
 #ifdef __cplusplus
+}
+
+/* Calls op(hist) for every history of every active family, in family
+ * order. */
+template <typename Op>
+inline void hxForEachHistory(HalyxMem hx_mem, Op op) {
+  for (HXFamily &fam : hx_mem->hx_fam) {
+    if (!fam.active) continue;
+    for (int i = 0; i < fam.nhist; i++) op(&fam.hist[i]);
+  }
 }
 #endif
 

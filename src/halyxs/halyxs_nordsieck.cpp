@@ -1,7 +1,8 @@
 /*
- * The Nordsieck history array: prediction, restoration, rescaling, order
- * adjustment, the method coefficients and error-test quantities of the
- * variable-step Adams-Moulton and BDF formulas, and dense output.
+ * The Nordsieck history arrays: prediction, restoration, rescaling and
+ * order adjustment of every active family, the method coefficients and
+ * error-test quantities of the variable-step Adams-Moulton and BDF
+ * formulas, and the checked dense output of the state.
  *
  * After a step, zn[j] = h^j y^(j)(tn) / j! for the interpolating
  * polynomial of the last step. The coefficients follow the fixed-leading-
@@ -137,9 +138,18 @@ void hxClearCoefficients(HalyxMem mem) {
   for (int i = 0; i <= mem->hx_qmax; i++) mem->hx_l[i] = 0.0;
 }
 
+/* Applies the coefficients l[2..q-1] of an order decrease to every
+ * history. */
+void hxLowerOrder(HalyxMem mem) {
+  const int q = mem->hx_q;
+  const realtype *l = mem->hx_l;
+  hxForEachHistory(mem, [q, l](HXHistory *hist) { hxHistoryLowerOrder(hist, q, l); });
+}
+
 void hxAdjustAdams(HalyxMem mem, int deltaq) {
   if (deltaq == 1) {
-    N_VConst(0.0, mem->hx_zn[mem->hx_L]);
+    const int L = mem->hx_L;
+    hxForEachHistory(mem, [L](HXHistory *hist) { N_VConst(0.0, hist->zn[L]); });
     return;
   }
   /* Lowering the order subtracts from each column the multiple of zn[q]
@@ -160,7 +170,7 @@ void hxAdjustAdams(HalyxMem mem, int deltaq) {
    * overwritten (an upward sweep would feed each new value into the next
    * and break the kept interpolation conditions from order 4 on). */
   for (int j = q - 2; j >= 1; j--) l[j + 1] = q * (l[j] / (j + 1));
-  for (int j = 2; j < q; j++) N_VLinearSum(-l[j], mem->hx_zn[q], 1.0, mem->hx_zn[j], mem->hx_zn[j]);
+  hxLowerOrder(mem);
 }
 
 /* The new column zn[L] comes from the correction kept at the end of the
@@ -185,9 +195,8 @@ void hxIncreaseBDF(HalyxMem mem) {
     }
   }
   const realtype A1 = (-alpha0 - alpha1) / prod;
-  N_Vector znL = mem->hx_zn[mem->hx_L];
-  N_VScale(A1, mem->hx_zn[mem->hx_indx_acor], znL);
-  for (int j = 2; j <= q; j++) N_VLinearSum(l[j], znL, 1.0, mem->hx_zn[j], mem->hx_zn[j]);
+  const int from = mem->hx_indx_acor;
+  hxForEachHistory(mem, [=](HXHistory *hist) { hxHistoryRaiseOrderBDF(hist, q, A1, from, l); });
 }
 
 void hxDecreaseBDF(HalyxMem mem) {
@@ -201,7 +210,7 @@ void hxDecreaseBDF(HalyxMem mem) {
     const realtype xi = hsum / mem->hx_hscale;
     for (int i = j + 2; i >= 2; i--) l[i] = l[i] * xi + l[i - 1];
   }
-  for (int j = 2; j < q; j++) N_VLinearSum(-l[j], mem->hx_zn[q], 1.0, mem->hx_zn[j], mem->hx_zn[j]);
+  hxLowerOrder(mem);
 }
 
 /* Reports a failure of HalyxGetDky and returns its code. */
@@ -218,29 +227,20 @@ void hxPredict(HalyxMem mem) {
   mem->hx_tn += mem->hx_h;
   if (mem->hx_tstopset && (mem->hx_tn - mem->hx_tstop) * mem->hx_h > 0.0)
     mem->hx_tn = mem->hx_tstop;
-  /* Multiply the array by the Pascal triangle matrix. */
   const int q = mem->hx_q;
-  for (int k = 1; k <= q; k++)
-    for (int j = q; j >= k; j--)
-      N_VLinearSum(1.0, mem->hx_zn[j - 1], 1.0, mem->hx_zn[j], mem->hx_zn[j - 1]);
-  /* The quadrature and sensitivity histories are predicted here too once
-   * those features exist. */
+  hxForEachHistory(mem, [q](HXHistory *hist) { hxHistoryPredict(hist, q); });
 }
 
 void hxRestore(HalyxMem mem, realtype saved_t) {
   mem->hx_tn = saved_t;
   const int q = mem->hx_q;
-  for (int k = 1; k <= q; k++)
-    for (int j = q; j >= k; j--)
-      N_VLinearSum(1.0, mem->hx_zn[j - 1], -1.0, mem->hx_zn[j], mem->hx_zn[j - 1]);
+  hxForEachHistory(mem, [q](HXHistory *hist) { hxHistoryRestore(hist, q); });
 }
 
 void hxRescale(HalyxMem mem) {
-  realtype factor = mem->hx_eta;
-  for (int j = 1; j <= mem->hx_q; j++) {
-    N_VScale(factor, mem->hx_zn[j], mem->hx_zn[j]);
-    factor *= mem->hx_eta;
-  }
+  const int q = mem->hx_q;
+  const realtype eta = mem->hx_eta;
+  hxForEachHistory(mem, [q, eta](HXHistory *hist) { hxHistoryRescale(hist, q, eta); });
   mem->hx_h = mem->hx_hscale * mem->hx_eta;
   mem->hx_next_h = mem->hx_h;
   mem->hx_hscale = mem->hx_h;
@@ -270,6 +270,11 @@ void hxAdjustOrder(HalyxMem mem, int deltaq) {
   }
 }
 
+void hxKeepCorrection(HalyxMem mem) {
+  const int col = mem->hx_qmax;
+  hxForEachHistory(mem, [col](HXHistory *hist) { hxHistoryKeepCorrection(hist, col); });
+}
+
 int HalyxGetDky(void *halyx_mem, realtype t, int k, N_Vector dky) {
   HalyxMem mem = hxMemOrReport(halyx_mem, "HalyxGetDky");
   if (mem == nullptr) return HX_MEM_NULL;
@@ -291,24 +296,10 @@ int HalyxGetDky(void *halyx_mem, realtype t, int k, N_Vector dky) {
     return HX_BAD_T;
   }
 
-  if (mem->hx_h == 0.0) {
+  if (mem->hx_h == 0.0)
     N_VScale(1.0, mem->hx_zn[0], dky);
-    return HX_SUCCESS;
-  }
-
-  /* Horner evaluation of the k-th derivative of the polynomial in s. */
-  const realtype s = (t - mem->hx_tn) / mem->hx_h;
-  for (int j = mem->hx_q; j >= k; j--) {
-    realtype c = 1.0;
-    for (int i = j; i >= j - k + 1; i--) c *= i;
-    if (j == mem->hx_q)
-      N_VScale(c, mem->hx_zn[mem->hx_q], dky);
-    else
-      N_VLinearSum(c, mem->hx_zn[j], s, dky, dky);
-  }
-  if (k == 0) return HX_SUCCESS;
-  const realtype r = RPowerI(mem->hx_h, -k);
-  N_VScale(r, dky, dky);
+  else
+    hxGetDky(mem, &mem->hx_stateHist, t, k, dky);
   return HX_SUCCESS;
 }
 

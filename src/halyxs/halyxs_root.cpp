@@ -118,7 +118,7 @@ int hxShrinkBracket(HalyxMem mem, int imax) {
     tmid = hxKeepInside(mem, tmid);
 
     /* 2. The functions at the trial point. */
-    if (HalyxGetDky(mem, tmid, 0, mem->hx_y) != HX_SUCCESS) return HX_RTFUNC_FAIL;
+    hxGetDky(mem, &mem->hx_stateHist, tmid, 0, mem->hx_y);
     if (!hxEvalG(mem, tmid, mem->hx_y, mem->hx_grout)) return HX_RTFUNC_FAIL;
 
     /* 3. Keep the half that holds the first crossing. */
@@ -267,7 +267,7 @@ int hxRcheck2(HalyxMem mem) {
   const int n = mem->hx_nrtfn;
 
   /* 1. The functions at the returned root. */
-  (void)HalyxGetDky(mem, mem->hx_tlo, 0, mem->hx_y);
+  hxGetDky(mem, &mem->hx_stateHist, mem->hx_tlo, 0, mem->hx_y);
   if (!hxEvalG(mem, mem->hx_tlo, mem->hx_y, mem->hx_glo)) return HX_RTFUNC_FAIL;
 
   bool zero_at_root = false;
@@ -285,7 +285,7 @@ int hxRcheck2(HalyxMem mem) {
   if ((tplus - mem->hx_tn) * mem->hx_h >= 0.0)
     N_VLinearSum(1.0, mem->hx_y, smallh / mem->hx_h, mem->hx_zn[1], mem->hx_y);
   else
-    (void)HalyxGetDky(mem, tplus, 0, mem->hx_y);
+    hxGetDky(mem, &mem->hx_stateHist, tplus, 0, mem->hx_y);
   if (!hxEvalG(mem, tplus, mem->hx_y, mem->hx_ghi)) return HX_RTFUNC_FAIL;
 
   /* 3. A function zero at the root and again just past it cannot be
@@ -327,7 +327,7 @@ int hxRcheck3(HalyxMem mem) {
   } else {
     if ((mem->hx_toutc - mem->hx_tlo) * mem->hx_h <= 0.0) return HX_SUCCESS;
     mem->hx_thi = mem->hx_toutc;
-    (void)HalyxGetDky(mem, mem->hx_thi, 0, mem->hx_y);
+    hxGetDky(mem, &mem->hx_stateHist, mem->hx_thi, 0, mem->hx_y);
   }
 
   /* 2. The functions there, and the search. */
@@ -346,7 +346,7 @@ int hxRcheck3(HalyxMem mem) {
   hxCopy(mem->hx_grout, mem->hx_glo, n);
 
   if (ier == HX_SUCCESS) return HX_SUCCESS;
-  (void)HalyxGetDky(mem, mem->hx_trout, 0, mem->hx_y);
+  hxGetDky(mem, &mem->hx_stateHist, mem->hx_trout, 0, mem->hx_y);
   return HX_RT_FOUND;
 }
 

@@ -32,10 +32,12 @@ bool hxAtMinStep(HalyxMem mem) { return RAbs(mem->hx_h) <= mem->hx_hmin * ONEPSM
 void hxLimitOrder(HalyxMem mem) {
   if (mem->hx_qprime > mem->hx_qmax) mem->hx_qprime = mem->hx_qmax;
   if (mem->hx_indx_acor != mem->hx_qmax) {
-    if (mem->hx_q < mem->hx_indx_acor && mem->hx_q < mem->hx_qmax)
-      N_VScale(1.0, mem->hx_zn[mem->hx_indx_acor], mem->hx_zn[mem->hx_qmax]);
-    else
+    if (mem->hx_q < mem->hx_indx_acor && mem->hx_q < mem->hx_qmax) {
+      const int from = mem->hx_indx_acor, to = mem->hx_qmax;
+      hxForEachHistory(mem, [from, to](HXHistory *hist) { hxHistoryCopyColumn(hist, from, to); });
+    } else {
       mem->hx_saved_tq5 = 0.0;
+    }
     mem->hx_indx_acor = mem->hx_qmax;
   }
   while (mem->hx_q > mem->hx_qmax) {
@@ -97,8 +99,6 @@ int hxRestartOrderOne(HalyxMem mem) {
   if (retval < 0) return HX_RHSFUNC_FAIL;
   if (retval > 0) return HX_UNREC_RHSFUNC_ERR;
   N_VScale(mem->hx_h, mem->hx_tempv, mem->hx_zn[1]);
-  /* The first columns of the quadrature and sensitivity histories are
-   * reloaded here too once those features exist. */
   return HX_STEP_RETRY;
 }
 
@@ -140,10 +140,6 @@ int hxStep(HalyxMem mem) {
         hxDoErrorTest(mem, &nflag, saved_t, mem->hx_acnrm, &nef, &mem->hx_netf, &dsm);
     if (eflag == HX_STEP_RETRY) continue;
     if (eflag != HX_SUCCESS) return hxStepFailed(mem, eflag);
-
-    /* The quadrature correction, the staggered sensitivity correctors and
-     * the quadrature-sensitivity correction join the attempt here, each
-     * with its own failure handling and error test. */
     break;
   }
 
@@ -229,15 +225,13 @@ void hxCompleteStep(HalyxMem mem) {
   if (q == 1 && mem->hx_nst > 1) mem->hx_tau[2] = mem->hx_tau[1];
   mem->hx_tau[1] = mem->hx_h;
 
-  for (int j = 0; j <= q; j++)
-    N_VLinearSum(mem->hx_l[j], mem->hx_acor, 1.0, mem->hx_zn[j], mem->hx_zn[j]);
-  /* The quadrature and sensitivity histories are corrected here too once
-   * those features exist. */
+  const realtype *l = mem->hx_l;
+  hxForEachHistory(mem, [q, l](HXHistory *hist) { hxHistoryCorrect(hist, q, l); });
 
   mem->hx_qwait--;
   if (mem->hx_qwait == 1 && q != mem->hx_qmax) {
     /* Kept for the order-increase test of the next step. */
-    N_VScale(1.0, mem->hx_acor, mem->hx_zn[mem->hx_qmax]);
+    hxKeepCorrection(mem);
     mem->hx_saved_tq5 = mem->hx_tq[5];
     mem->hx_indx_acor = mem->hx_qmax;
   }

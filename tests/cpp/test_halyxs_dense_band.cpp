@@ -513,6 +513,28 @@ TEST(JacobianChoice, UserJacobianSetDuringTheIntegrationGetsTheUserData)
   EXPECT_EQ(in.user.jacCalls, in.get(HXDlsGetNumJacEvals) - njeBefore);
 }
 
+// The direct solvers used to keep the user-data pointer of their first
+// setup: after HalyxSetUserData a user Jacobian still got the old data.
+TEST(JacobianChoice, UserJacobianFollowsUserDataReplacedMidIntegration)
+{
+  for (Kind kind : {Kind::Dense, Kind::Band}) {
+    Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
+    attachRobertsonSolver(in, {"", kind, true});
+    HalyxSetMaxNumSteps(in.mem.get(), 100000);
+    ASSERT_EQ(in.solveTo(40.0), HX_SUCCESS);
+    const long oldJacCalls = in.user.jacCalls;
+    const long njeBefore = in.get(HXDlsGetNumJacEvals);
+    ASSERT_GT(oldJacCalls, 0);
+
+    UserData replacement;
+    HalyxSetUserData(in.mem.get(), &replacement);
+    ASSERT_EQ(in.solveTo(4.0e5), HX_SUCCESS);
+    EXPECT_EQ(in.user.jacCalls, oldJacCalls);
+    EXPECT_GT(replacement.jacCalls, 0);
+    EXPECT_EQ(replacement.jacCalls, in.get(HXDlsGetNumJacEvals) - njeBefore);
+  }
+}
+
 // A user routine of the other kind leaves the solver with its own
 // difference quotient instead of a missing routine.
 TEST(JacobianChoice, RoutineOfTheOtherKindKeepsTheDifferenceQuotient)

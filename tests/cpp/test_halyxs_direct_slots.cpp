@@ -48,6 +48,7 @@ struct Calls {
   long jac = 0;
   long failAtRhsCall = 0;        // > 0: that call returns 1
   std::vector<Values> rhsInputs; // y of every rhs call
+  std::vector<double> rhsTimes;  // t of every rhs call (relaxRhs only)
 };
 
 int recordCall(N_Vector y, void *data)
@@ -63,6 +64,7 @@ int relaxRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
 {
   for (long i = 0; i < NV_LENGTH_S(y); i++)
     NV_Ith_S(ydot, i) = -(i + 1.0) * (NV_Ith_S(y, i) - 1.0);
+  static_cast<Calls *>(data)->rhsTimes.push_back(t);
   return recordCall(y, data);
 }
 
@@ -346,8 +348,8 @@ TEST(DenseDQJacobian, MatchesTheExactJacobianAndLeavesItsInputsAlone)
   MatPtr J(NewDenseMat(3, 3));
   SetToZero(J.get());
 
-  ASSERT_EQ(hxDlsDenseDQJac(3, 0.0, yv.get(), fy.get(), J.get(), rig.m, t1.get(), t2.get(),
-                            t3.get()),
+  ASSERT_EQ(hxDlsDenseDQJac(rig.m, 3, 0.0, yv.get(), fy.get(), J.get(), &rig.solver()->d_nfeDQ,
+                            t1.get(), t2.get()),
             0);
   for (long j = 0; j < 3; j++) {
     const double scale = columnScale(3, j, [&](long r, long c) {
@@ -376,8 +378,8 @@ TEST(DenseDQJacobian, FailingRhsLeavesYAndTheWindowVectorAsTheyWere)
   MatPtr J(NewDenseMat(3, 3));
   SetToZero(J.get());
 
-  EXPECT_EQ(hxDlsDenseDQJac(3, 0.0, yv.get(), fy.get(), J.get(), rig.m, t1.get(), t2.get(),
-                            t3.get()),
+  EXPECT_EQ(hxDlsDenseDQJac(rig.m, 3, 0.0, yv.get(), fy.get(), J.get(), &rig.solver()->d_nfeDQ,
+                            t1.get(), t2.get()),
             1);
   EXPECT_EQ(rig.calls.rhs, 2);
   EXPECT_EQ(rig.solver()->d_nfeDQ, 2); // the failed call is counted too
@@ -395,8 +397,8 @@ TEST(DenseDQJacobian, IncrementsAreOneWeightedUnitWhenFIsZero)
          t2 = vectorFrom(Values(4)), t3 = vectorFrom(Values(4));
   MatPtr J(NewDenseMat(4, 4));
   SetToZero(J.get());
-  ASSERT_EQ(hxDlsDenseDQJac(4, 0.0, yv.get(), fy.get(), J.get(), rig.m, t1.get(), t2.get(),
-                            t3.get()),
+  ASSERT_EQ(hxDlsDenseDQJac(rig.m, 4, 0.0, yv.get(), fy.get(), J.get(), &rig.solver()->d_nfeDQ,
+                            t1.get(), t2.get()),
             0);
   ASSERT_EQ(rig.calls.rhsInputs.size(), 4u);
   for (long j = 0; j < 4; j++) {
@@ -416,8 +418,8 @@ TEST(DenseDQJacobian, ZeroComponentGetsTheMinimumIncrement)
   rig.calls = Calls();
   MatPtr J(NewDenseMat(2, 2));
   SetToZero(J.get());
-  ASSERT_EQ(hxDlsDenseDQJac(2, 0.0, yv.get(), fy.get(), J.get(), rig.m, t1.get(), t2.get(),
-                            t3.get()),
+  ASSERT_EQ(hxDlsDenseDQJac(rig.m, 2, 0.0, yv.get(), fy.get(), J.get(), &rig.solver()->d_nfeDQ,
+                            t1.get(), t2.get()),
             0);
   // minInc = 1000 |h| uround N ||f||_wrms.
   const double fnorm = N_VWrmsNorm(fy.get(), rig.m->hx_ewt);
@@ -450,8 +452,8 @@ TEST_P(BandDQJacobian, GroupsColumnsAndFillsExactlyTheBand)
   MatPtr J(NewBandMat(c.N, c.mu, c.ml, smu));
   SetToZero(J.get());
 
-  ASSERT_EQ(hxDlsBandDQJac(c.N, c.mu, c.ml, 0.0, yv.get(), fy.get(), J.get(), rig.m, t1.get(),
-                           t2.get(), t3.get()),
+  ASSERT_EQ(hxDlsBandDQJac(rig.m, c.N, c.mu, c.ml, 0.0, yv.get(), fy.get(), J.get(),
+                           &rig.solver()->d_nfeDQ, t1.get(), t2.get()),
             0);
   const long groups = std::min(c.mu + c.ml + 1, c.N);
   EXPECT_EQ(rig.calls.rhs, groups);
@@ -488,8 +490,8 @@ TEST(BandDQJacobian, DiagonalBandNeedsOneRhsCall)
   rig.calls = Calls();
   MatPtr J(NewBandMat(5, 0, 0, 0));
   SetToZero(J.get());
-  ASSERT_EQ(hxDlsBandDQJac(5, 0, 0, 0.0, yv.get(), fy.get(), J.get(), rig.m, t1.get(), t2.get(),
-                           t3.get()),
+  ASSERT_EQ(hxDlsBandDQJac(rig.m, 5, 0, 0, 0.0, yv.get(), fy.get(), J.get(),
+                           &rig.solver()->d_nfeDQ, t1.get(), t2.get()),
             0);
   EXPECT_EQ(rig.calls.rhs, 1);
   for (long j = 0; j < 5; j++) EXPECT_NEAR(BAND_ELEM(J.get(), j, j), relaxDiagonal(j), 1e-6);
@@ -506,8 +508,8 @@ TEST(BandDQJacobian, FailingRhsIsPassedOnAndYStays)
   rig.calls.failAtRhsCall = 2;
   MatPtr J(NewBandMat(4, 1, 1, 2));
   SetToZero(J.get());
-  EXPECT_EQ(hxDlsBandDQJac(4, 1, 1, 0.0, yv.get(), fy.get(), J.get(), rig.m, t1.get(), t2.get(),
-                           t3.get()),
+  EXPECT_EQ(hxDlsBandDQJac(rig.m, 4, 1, 1, 0.0, yv.get(), fy.get(), J.get(),
+                           &rig.solver()->d_nfeDQ, t1.get(), t2.get()),
             1);
   EXPECT_EQ(rig.solver()->d_nfeDQ, 2);
   for (long i = 0; i < 4; i++) EXPECT_EQ(NV_Ith_S(yv.get(), i), y[i]);
@@ -530,10 +532,9 @@ TEST(ForeignSolver, IsNeitherReadNorLeftAttachedByTheDirectInterface)
 {
   SlotRig rig(relaxRhs, Values(3, 2.0), HX_BDF, Kind::Dense);
   HalyxSetErrFile(rig.m, nullptr);
-  rig.m->hx_lfree(rig.m);
   ForeignSolver foreign;
-  rig.m->hx_lmem = &foreign;
-  rig.m->hx_lfree = foreignFree;
+  const HXLinSolSlots slots = {HX_LS_CUSTOM, nullptr, nullptr, nullptr, foreignFree};
+  hxAttachLinearSolver(rig.m, &slots, &foreign);
 
   long value = -1;
   EXPECT_EQ(HXDlsGetNumJacEvals(rig.m, &value), HXDLS_LMEM_NULL);
@@ -545,6 +546,35 @@ TEST(ForeignSolver, IsNeitherReadNorLeftAttachedByTheDirectInterface)
   EXPECT_EQ(foreign.freed, 1);
   EXPECT_EQ(HXDlsGetNumJacEvals(rig.m, &value), HXDLS_SUCCESS);
   EXPECT_EQ(value, 0);
+}
+
+// A band preconditioner evaluates the band difference quotient at its own
+// time, away from the integrator's current one: both routines must call f
+// at the t they are given (the band one used to take hx_tn).
+TEST(DQJacobians, CallTheRhsAtTheirTimeArgumentAndCountIntoTheGivenCounter)
+{
+  for (Kind kind : {Kind::Dense, Kind::Band}) {
+    const Values y = {1.5, 2.5, 3.5};
+    SlotRig rig(relaxRhs, y, HX_BDF, kind, 1, 1);
+    rig.m->hx_tn = 0.25;
+    VecPtr yv = vectorFrom(y), fy = vectorFrom(Values(3)), t1 = vectorFrom(Values(3)),
+           t2 = vectorFrom(Values(3));
+    relaxRhs(7.0, yv.get(), fy.get(), &rig.calls);
+    rig.calls = Calls();
+    MatPtr J(kind == Kind::Dense ? NewDenseMat(3, 3) : NewBandMat(3, 1, 1, 2));
+    SetToZero(J.get());
+    long nfe = 40;
+    const int ret = (kind == Kind::Dense)
+                        ? hxDlsDenseDQJac(rig.m, 3, 7.0, yv.get(), fy.get(), J.get(), &nfe,
+                                          t1.get(), t2.get())
+                        : hxDlsBandDQJac(rig.m, 3, 1, 1, 7.0, yv.get(), fy.get(), J.get(), &nfe,
+                                         t1.get(), t2.get());
+    ASSERT_EQ(ret, 0);
+    ASSERT_EQ(rig.calls.rhsTimes.size(), 3u);
+    for (double t : rig.calls.rhsTimes) EXPECT_EQ(t, 7.0);
+    EXPECT_EQ(nfe, 43);
+    EXPECT_EQ(rig.solver()->d_nfeDQ, 0);
+  }
 }
 
 } // namespace

@@ -159,7 +159,6 @@ void Free(HalyxMem mem) {
 DenseLs *AttachDenseLs(void *halyx_mem, long n, bool with_setup) {
   HalyxMem mem = static_cast<HalyxMem>(halyx_mem);
   if (mem == nullptr || !mem->hx_MallocDone) return nullptr;
-  if (mem->hx_lfree != nullptr) mem->hx_lfree(mem);
 
   DenseLs *ls = new DenseLs;
   ls->n = n;
@@ -168,12 +167,8 @@ DenseLs *AttachDenseLs(void *halyx_mem, long n, bool with_setup) {
   ls->LU.assign(n * n, 0.0);
   ls->pivots.assign(n, 0);
 
-  mem->hx_linit = Init;
-  mem->hx_lsetup = with_setup ? Setup : nullptr;
-  mem->hx_lsolve = Solve;
-  mem->hx_lfree = Free;
-  mem->hx_lmem = ls;
-  mem->hx_setupNonNull = with_setup ? 1 : 0;
+  const HXLinSolSlots slots = {HX_LS_CUSTOM, Init, with_setup ? Setup : nullptr, Solve, Free};
+  hxAttachLinearSolver(mem, &slots, ls);
   return ls;
 }
 
