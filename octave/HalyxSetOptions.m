@@ -9,8 +9,9 @@
 ## that are not set are empty and take their defaults.  Names are matched
 ## without regard to case.  With @var{old}, a structure of options (all or
 ## some of the fields), its values are kept unless changed.  Called with no
-## input and no output, the function lists the options.  Values are checked
-## when the structure is used by @code{HalyxInit} or @code{HalyxReInit}.
+## input and no output, the function lists the options with their
+## defaults.  Values are checked when the structure is used by
+## @code{HalyxInit} or @code{HalyxReInit}.
 ##
 ## Integrator options:
 ## @table @asis
@@ -55,9 +56,9 @@
 ## quotients are used without it.
 ## @item "UpperBwidth", "LowerBwidth"
 ## Half-bandwidths of the band solver.
-## @item "GramSchmidtType", "KrylovMaxDim", "PrecType", "PrecSetupFn",
-## "PrecSolveFn", "PrecModule", "UpperBwidthDQ", "LowerBwidthDQ",
-## "GlocalFn", "GcommFn"
+## @item "GramSchmidtType", "KrylovMaxDim", "PrecType", "PrecSetupFn"
+## @itemx "PrecSolveFn", "PrecModule", "UpperBwidthDQ", "LowerBwidthDQ"
+## @itemx "GlocalFn", "GcommFn"
 ## Options of the Krylov solvers and their preconditioners.
 ## @end table
 ##
@@ -69,10 +70,10 @@
 ## @seealso{HalyxInit, HalyxReInit}
 ## @end deftypefn
 function options = HalyxSetOptions (varargin)
-  names = option_names ();
+  rows = hxg_option_table ("integrator", "linear solver");
+  names = {rows.name};
   if (nargin == 0 && nargout == 0)
-    printf ("HALYXS options:\n");
-    printf ("  %s\n", names{:});
+    list_options (rows);
     return;
   endif
 
@@ -99,15 +100,21 @@ function options = HalyxSetOptions (varargin)
   endfor
 endfunction
 
-function names = option_names ()
-  names = {"UserData", "RelTol", "AbsTol", "MaxNumSteps", "MaxOrder", ...
-           "InitialStep", "MaxStep", "MinStep", "StabilityLimDet", ...
-           "MonitorFn", "MonitorData", "ErrorMessages", "StopTime", ...
-           "NumRoots", "RootsFn", "SensDependent", ...
-           "LinearSolver", "JacobianFn", "UpperBwidth", "LowerBwidth", ...
-           "GramSchmidtType", "KrylovMaxDim", "PrecType", "PrecSetupFn", ...
-           "PrecSolveFn", "PrecModule", "UpperBwidthDQ", "LowerBwidthDQ", ...
-           "GlocalFn", "GcommFn"};
+function list_options (rows)
+  printf ("HALYXS options:\n");
+  for r = rows
+    d = r.default;
+    if (isempty (d))
+      printf ("  %s\n", r.name);
+    elseif (ischar (d))
+      printf ("  %-16s default \"%s\"\n", r.name, d);
+    elseif (islogical (d))
+      printf ("  %-16s default %s\n", r.name, {"false", "true"}{d + 1});
+    else
+      printf ("  %-16s default %g\n", r.name, d);
+    endif
+  endfor
+  printf ("A count or step size of 0 leaves the choice to the integrator or solver.\n");
 endfunction
 
 function name = canonical_name (name, names)

@@ -37,21 +37,33 @@ const hxgModeEntry *findMode(int mode)
 }
 
 /* The mode is truncated toward zero; a value beyond the int range can only
- * be an unknown mode. */
-bool readMode(int nrhs, const mxArray *prhs[], int *mode)
+ * be an unknown mode. Returns the message of a missing or bad mode, or
+ * none. */
+const char *decodeMode(int nrhs, const mxArray *prhs[], int *mode)
 {
-  if (nrhs < 1) {
-    mexErrMsgTxt("Error using ==> hxg\nThe mode (first input) is missing.");
-    return false;
-  }
+  if (nrhs < 1) return "Error using ==> hxg\nThe mode (first input) is missing.";
   const mxArray *m = prhs[0];
-  if (!(mxIsNumeric(m) || mxIsLogical(m)) || mxIsComplex(m) || mxGetNumberOfElements(m) != 1) {
-    mexErrMsgTxt("Error using ==> hxg\nThe mode (first input) must be a real numeric scalar.");
-    return false;
-  }
+  if (!(mxIsNumeric(m) || mxIsLogical(m)) || mxIsComplex(m) || mxGetNumberOfElements(m) != 1)
+    return "Error using ==> hxg\nThe mode (first input) must be a real numeric scalar.";
   double value = std::trunc(mxGetScalar(m));
   *mode = (std::isfinite(value) && std::fabs(value) < 1e9) ? static_cast<int>(value) : -1;
-  return true;
+  return nullptr;
+}
+
+bool readMode(int nrhs, const mxArray *prhs[], int *mode)
+{
+  const char *bad = decodeMode(nrhs, prhs, mode);
+  if (bad != nullptr) mexErrMsgTxt(bad);
+  return bad == nullptr;
+}
+
+/* The entry of a mode that needs no registry, or none. */
+const hxgModeEntry *registryFreeMode(int nrhs, const mxArray *prhs[])
+{
+  int mode = 0;
+  if (decodeMode(nrhs, prhs, &mode) != nullptr) return nullptr;
+  const hxgModeEntry *e = findMode(mode);
+  return e != nullptr && e->no_registry ? e : nullptr;
 }
 
 /* Failure outputs of a mode whose operation cannot run: status -1, every
@@ -89,6 +101,11 @@ void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mx
 
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
+  /* Touches neither the registry nor the lock. */
+  if (const hxgModeEntry *e = registryFreeMode(nrhs, prhs)) {
+    e->op(e->action, nlhs, plhs, nrhs - 1, prhs + 1);
+    return;
+  }
   if (hxgActiveCalls > 0) {
     mexErrMsgTxt(HXG_NESTED_CALL);
     return;

@@ -1,13 +1,16 @@
 /*
  * The integrator and linear-solver option readers. Fields are read in a
  * fixed order and the first invalid one ends the reading with its report;
- * what was stored in the record before it stays there.
+ * what was stored in the record before it stays there. Names and defaults
+ * come from the option table (hxg_option_table.h), the fields of each
+ * linear solver from its row in the linear-solver table (hxg_linsol.h).
  */
 #include <algorithm>
 #include <cmath>
 
 #include "hxgOpts.h"
 #include "hxg_fields.h"
+#include "hxg_linsol.h"
 
 #include "halyxs/halyxs.h"
 
@@ -15,54 +18,45 @@ namespace {
 
 const char *readerName(int fwd) { return fwd ? "HalyxInit/HalyxReInit" : "HalyxInitB/HalyxReInitB"; }
 
-const hxgKeyword LINEAR_SOLVERS[] = {{"Dense", HXG_LS_DENSE}, {"Diag", HXG_LS_DIAG},
-                                     {"Band", HXG_LS_BAND},   {"GMRES", HXG_LS_SPGMR},
-                                     {"BiCGStab", HXG_LS_SPBCG}, {"TFQMR", HXG_LS_SPTFQMR},
-                                     {nullptr, 0}};
-const hxgKeyword GRAM_SCHMIDT[] = {{"Classical", 2}, {"Modified", 1}, {nullptr, 0}};
-const hxgKeyword PREC_TYPES[] = {{"None", 0}, {"Left", 1}, {"Right", 2}, {"Both", 3},
-                                 {nullptr, 0}};
-const hxgKeyword PREC_MODULES[] = {{"BandPre", HXG_PM_BANDPRE}, {"BBDPre", HXG_PM_BBDPRE},
-                                   {"UserDefined", HXG_PM_NONE}, {nullptr, 0}};
+const char *nameOf(hxgOptionId id) { return hxgOptionName(id); }
 
 /* The integrator keeps several arrays of this length and every call of the
  * root function returns one; beyond it a typing slip (1e12) would take all
  * the memory there is instead of giving an error. */
 constexpr int HXG_MAX_ROOTS = 1000000;
 
-bool isKrylov(int ls) { return ls == HXG_LS_SPGMR || ls == HXG_LS_SPBCG || ls == HXG_LS_SPTFQMR; }
-
 /* A number that must not be negative. */
-int nonNegative(const hxgOptionFields &f, const char *name, double *v)
+int nonNegative(const hxgOptionFields &f, hxgOptionId id, double *v)
 {
-  int r = f.number(name, v);
-  if (r == HXG_FIELD_READ && *v < 0) return f.fail("%s is negative.", name);
+  int r = f.number(nameOf(id), v);
+  if (r == HXG_FIELD_READ && *v < 0) return f.fail("%s is negative.", nameOf(id));
   return r;
 }
 
 /* "AbsTol": a non-negative scalar, or a vector of n non-negative values. */
 int readAbsTol(const hxgOptionFields &f, long int n, hxgIntgrOptions *o)
 {
-  const mxArray *a = f.get("AbsTol");
+  const char *name = nameOf(HXG_OPT_ABS_TOL);
+  const mxArray *a = f.get(name);
   if (a == nullptr) return HXG_FIELD_ABSENT;
   size_t rows = mxGetM(a), cols = mxGetN(a);
   if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfDimensions(a) > 2 ||
       (rows != 1 && cols != 1))
-    return f.fail("AbsTol is not a scalar or a vector.");
+    return f.fail("%s is not a scalar or a vector.", name);
   const double *v = mxGetPr(a);
   long int len = static_cast<long int>(std::max(rows, cols));
   if (len == 1) {
-    if (std::isnan(v[0])) return f.fail("AbsTol is NaN.");
-    if (v[0] < 0) return f.fail("AbsTol is negative.");
+    if (std::isnan(v[0])) return f.fail("%s is NaN.", name);
+    if (v[0] < 0) return f.fail("%s is negative.", name);
     o->itol = 0;
     o->Sabstol = v[0];
     return HXG_FIELD_READ;
   }
-  if (len != n) return f.fail("AbsTol does not contain N elements.");
+  if (len != n) return f.fail("%s does not contain N elements.", name);
   if (std::any_of(v, v + len, [](double x) { return std::isnan(x); }))
-    return f.fail("AbsTol has a NaN component.");
+    return f.fail("%s has a NaN component.", name);
   if (std::any_of(v, v + len, [](double x) { return x < 0; }))
-    return f.fail("AbsTol has a negative component.");
+    return f.fail("%s has a negative component.", name);
   o->itol = 1;
   o->Vabstol.assign(v, v + len);
   return HXG_FIELD_READ;
@@ -70,55 +64,65 @@ int readAbsTol(const hxgOptionFields &f, long int n, hxgIntgrOptions *o)
 
 void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o)
 {
+  /* The largest order of the method. */
   o->maxord = lmm == HX_ADAMS ? 12 : 5;
-  o->sld = 0;
-  o->mxsteps = 0;
+  o->sld = static_cast<int>(hxgOptionDefault(HXG_OPT_STAB_LIM_DET));
+  o->mxsteps = static_cast<long int>(hxgOptionDefault(HXG_OPT_MAX_NUM_STEPS));
   o->itol = 0;
-  o->reltol = 1e-3;
-  o->Sabstol = 1e-6;
+  o->reltol = hxgOptionDefault(HXG_OPT_REL_TOL);
+  o->Sabstol = hxgOptionDefault(HXG_OPT_ABS_TOL);
   o->Vabstol.clear();
-  o->hin = o->hmax = o->hmin = 0.0;
-  o->rhs_s = 0;
-  o->errmsg = 1;
-  o->ng = 0;
+  o->hin = hxgOptionDefault(HXG_OPT_INITIAL_STEP);
+  o->hmax = hxgOptionDefault(HXG_OPT_MAX_STEP);
+  o->hmin = hxgOptionDefault(HXG_OPT_MIN_STEP);
+  o->rhs_s = static_cast<int>(hxgOptionDefault(HXG_OPT_SENS_DEPENDENT));
+  o->errmsg = static_cast<int>(hxgOptionDefault(HXG_OPT_ERROR_MESSAGES));
+  o->ng = static_cast<int>(hxgOptionDefault(HXG_OPT_NUM_ROOTS));
   pb->TstopSet = 0;
   pb->Mon = 0;
+}
+
+int readMaxNumSteps(const hxgOptionFields &f, hxgIntgrOptions *o)
+{
+  long int mxsteps = 0;
+  int r = f.longInteger(nameOf(HXG_OPT_MAX_NUM_STEPS), &mxsteps);
+  if (r == HXG_FIELD_READ) {
+    if (mxsteps < 0) return f.fail("%s is negative.", nameOf(HXG_OPT_MAX_NUM_STEPS));
+    o->mxsteps = mxsteps;
+  }
+  return r;
+}
+
+int readMaxOrder(const hxgOptionFields &f, hxgIntgrOptions *o)
+{
+  int maxord = 0;
+  int r = hxgReadIntegerAtLeast(f, HXG_OPT_MAX_ORDER, 1, "must be positive.", &maxord);
+  if (r == HXG_FIELD_READ) {
+    if (maxord > o->maxord)
+      return f.fail("%s is too large for the Method specified.", nameOf(HXG_OPT_MAX_ORDER));
+    o->maxord = maxord;
+  }
+  return r;
 }
 
 /* Fields 1 to 10, common to forward and backward problems. */
 int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
 {
-  f.hostValue("UserData", &pb->mtlb_data);
-  if (nonNegative(f, "RelTol", &o->reltol) == HXG_FIELD_BAD) return -1;
+  f.hostValue(nameOf(HXG_OPT_USER_DATA), &pb->mtlb_data);
+  if (nonNegative(f, HXG_OPT_REL_TOL, &o->reltol) == HXG_FIELD_BAD) return -1;
   if (readAbsTol(f, pb->n, o) == HXG_FIELD_BAD) return -1;
-
-  long int mxsteps = 0;
-  int r = f.longInteger("MaxNumSteps", &mxsteps);
-  if (r == HXG_FIELD_BAD) return -1;
-  if (r == HXG_FIELD_READ) {
-    if (mxsteps < 0) return f.fail("MaxNumSteps is negative.");
-    o->mxsteps = mxsteps;
-  }
-
-  int maxord = 0;
-  r = f.integer("MaxOrder", &maxord);
-  if (r == HXG_FIELD_BAD) return -1;
-  if (r == HXG_FIELD_READ) {
-    if (maxord < 1) return f.fail("MaxOrder must be positive.");
-    if (maxord > o->maxord) return f.fail("MaxOrder is too large for the Method specified.");
-    o->maxord = maxord;
-  }
-
-  if (f.number("InitialStep", &o->hin) == HXG_FIELD_BAD) return -1;
-  r = nonNegative(f, "MaxStep", &o->hmax);
+  if (readMaxNumSteps(f, o) == HXG_FIELD_BAD) return -1;
+  if (readMaxOrder(f, o) == HXG_FIELD_BAD) return -1;
+  if (f.number(nameOf(HXG_OPT_INITIAL_STEP), &o->hin) == HXG_FIELD_BAD) return -1;
+  int r = nonNegative(f, HXG_OPT_MAX_STEP, &o->hmax);
   if (r == HXG_FIELD_BAD) return -1;
   if (r == HXG_FIELD_READ && std::isinf(o->hmax)) o->hmax = 0.0;  /* no limit */
-  if (nonNegative(f, "MinStep", &o->hmin) == HXG_FIELD_BAD) return -1;
-  if (f.flag("StabilityLimDet", &o->sld) == HXG_FIELD_BAD) return -1;
+  if (nonNegative(f, HXG_OPT_MIN_STEP, &o->hmin) == HXG_FIELD_BAD) return -1;
+  if (f.flag(nameOf(HXG_OPT_STAB_LIM_DET), &o->sld) == HXG_FIELD_BAD) return -1;
 
-  if (f.hostValue("MonitorFn", &pb->MONfct) == HXG_FIELD_READ) {
+  if (f.hostValue(nameOf(HXG_OPT_MONITOR_FN), &pb->MONfct) == HXG_FIELD_READ) {
     pb->Mon = 1;
-    f.hostValue("MonitorData", &pb->MONdata);
+    f.hostValue(nameOf(HXG_OPT_MONITOR_DATA), &pb->MONdata);
   }
   return 0;
 }
@@ -126,61 +130,61 @@ int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
 /* Fields 11 to 14 of the forward problem. */
 int readForwardIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
 {
-  if (f.flag("ErrorMessages", &o->errmsg) == HXG_FIELD_BAD) return -1;
-  int r = f.number("StopTime", &o->tstop);
+  if (f.flag(nameOf(HXG_OPT_ERROR_MESSAGES), &o->errmsg) == HXG_FIELD_BAD) return -1;
+  int r = f.number(nameOf(HXG_OPT_STOP_TIME), &o->tstop);
   if (r == HXG_FIELD_BAD) return -1;
   if (r == HXG_FIELD_READ) pb->TstopSet = 1;
 
   int ng = 0;
-  r = f.integer("NumRoots", &ng);
-  if (r == HXG_FIELD_BAD) return -1;
-  if (r == HXG_FIELD_ABSENT) return 0;
-  if (ng < 0) return f.fail("NumRoots is negative.");
-  if (ng > HXG_MAX_ROOTS) return f.fail("NumRoots is too large (more than %d).", HXG_MAX_ROOTS);
+  r = hxgReadIntegerAtLeast(f, HXG_OPT_NUM_ROOTS, 0, "is negative.", &ng);
+  if (r != HXG_FIELD_READ) return r == HXG_FIELD_BAD ? -1 : 0;
+  if (ng > HXG_MAX_ROOTS)
+    return f.fail("%s is too large (more than %d).", nameOf(HXG_OPT_NUM_ROOTS), HXG_MAX_ROOTS);
   o->ng = ng;
   if (ng == 0) return 0;
-  if (f.hostValue("RootsFn", &pb->Gfct) == HXG_FIELD_ABSENT)
-    return f.fail("RootsFn required for NumRoots > 0");
+  if (f.hostValue(nameOf(HXG_OPT_ROOTS_FN), &pb->Gfct) == HXG_FIELD_ABSENT)
+    return f.fail("%s required for %s > 0", nameOf(HXG_OPT_ROOTS_FN), nameOf(HXG_OPT_NUM_ROOTS));
   return 0;
 }
 
-/* The two band widths, when given. */
-int readBand(const hxgOptionFields &f, const char *upper, const char *lower, long int *mu,
-             long int *ml)
+void setLinSolvDefaults(hxgLinSolvOptions *o)
 {
-  if (f.longInteger(upper, mu) == HXG_FIELD_BAD) return -1;
-  if (f.longInteger(lower, ml) == HXG_FIELD_BAD) return -1;
-  return 0;
-}
-
-/* Fields 5 to 13, read only for the Krylov solvers. */
-int readKrylov(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o)
-{
-  int maxl = 0;
-  int r = f.integer("KrylovMaxDim", &maxl);
-  if (r == HXG_FIELD_BAD) return -1;
-  if (r == HXG_FIELD_READ) {
-    if (maxl < 0) return f.fail("KrylovMaxDim is negative.");
-    o->maxl = maxl;
-  }
-  if (f.keyword("PrecType", PREC_TYPES, "Cannot parse", &o->ptype) == HXG_FIELD_BAD) return -1;
-  f.hostValue("PrecSetupFn", &pb->PSETfct);
-  f.hostValue("PrecSolveFn", &pb->PSOLfct);
-
-  r = f.keyword("PrecModule", PREC_MODULES, "Cannot parse", &pb->PM);
-  if (r == HXG_FIELD_BAD) return -1;
-  if (pb->PM == HXG_PM_NONE) return 0;
-
-  if (readBand(f, "UpperBwidth", "LowerBwidth", &o->mupper, &o->mlower) != 0) return -1;
-  if (pb->PM != HXG_PM_BBDPRE) return 0;
-  if (readBand(f, "UpperBwidthDQ", "LowerBwidthDQ", &o->mudq, &o->mldq) != 0) return -1;
-  if (f.hostValue("GlocalFn", &pb->GLOCfct) == HXG_FIELD_ABSENT)
-    return f.fail("GlocalFn required for BBD preconditioner.");
-  f.hostValue("GcommFn", &pb->GCOMfct);
-  return 0;
+  o->mupper = static_cast<long int>(hxgOptionDefault(HXG_OPT_UPPER_BWIDTH));
+  o->mlower = static_cast<long int>(hxgOptionDefault(HXG_OPT_LOWER_BWIDTH));
+  o->mudq = static_cast<long int>(hxgOptionDefault(HXG_OPT_UPPER_BWIDTH_DQ));
+  o->mldq = static_cast<long int>(hxgOptionDefault(HXG_OPT_LOWER_BWIDTH_DQ));
+  o->dqrely = 0.0;  /* no option sets it: the preconditioner's own increment */
+  o->ptype = hxgOptionKeywordDefault(HXG_OPT_PREC_TYPE);
+  o->gstype = hxgOptionKeywordDefault(HXG_OPT_GRAM_SCHMIDT_TYPE);
+  o->maxl = static_cast<int>(hxgOptionDefault(HXG_OPT_KRYLOV_MAX_DIM));
 }
 
 }  // namespace
+
+int hxgReadIntegerAtLeast(const hxgOptionFields &f, hxgOptionId id, int lowest,
+                          const char *message, int *v)
+{
+  int value = 0;
+  int r = f.integer(nameOf(id), &value);
+  if (r == HXG_FIELD_READ) {
+    if (value < lowest) return f.fail("%s %s", nameOf(id), message);
+    *v = value;
+  }
+  return r;
+}
+
+int hxgReadKeyword(const hxgOptionFields &f, hxgOptionId id, int *v)
+{
+  return f.keyword(nameOf(id), hxgOptionKeywords(id), "Cannot parse", v);
+}
+
+int hxgReadBandwidths(const hxgOptionFields &f, hxgOptionId upper, hxgOptionId lower,
+                      long int *mu, long int *ml)
+{
+  if (f.longInteger(nameOf(upper), mu) == HXG_FIELD_BAD) return -1;
+  if (f.longInteger(nameOf(lower), ml) == HXG_FIELD_BAD) return -1;
+  return 0;
+}
 
 int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
                      hxgIntgrOptions *opts)
@@ -191,30 +195,20 @@ int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
   if (!f.checkStructure()) return -1;
   if (readCommonIntgr(f, thisPb, opts) != 0) return -1;
   if (fwd) return readForwardIntgr(f, thisPb, opts);
-  return f.flag("SensDependent", &opts->rhs_s) == HXG_FIELD_BAD ? -1 : 0;
+  return f.flag(nameOf(HXG_OPT_SENS_DEPENDENT), &opts->rhs_s) == HXG_FIELD_BAD ? -1 : 0;
 }
 
 int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,
                        hxgLinSolvOptions *opts)
 {
-  opts->mupper = opts->mlower = opts->mudq = opts->mldq = 0;
-  opts->dqrely = 0.0;
-  opts->ptype = 0;
-  opts->gstype = 1;
-  opts->maxl = 0;
+  setLinSolvDefaults(opts);
   hxgOptionFields f(options, readerName(fwd));
   if (f.empty()) return 0;
   if (!f.checkStructure()) return -1;
 
-  if (f.keyword("LinearSolver", LINEAR_SOLVERS, "Cannot parse", &thisPb->LS) == HXG_FIELD_BAD)
-    return -1;
-  f.hostValue("JacobianFn", &thisPb->JACfct);
-  if (thisPb->LS == HXG_LS_BAND &&
-      readBand(f, "UpperBwidth", "LowerBwidth", &opts->mupper, &opts->mlower) != 0)
-    return -1;
-  if (thisPb->LS == HXG_LS_SPGMR &&
-      f.keyword("GramSchmidtType", GRAM_SCHMIDT, "Cannot parse", &opts->gstype) == HXG_FIELD_BAD)
-    return -1;
-  if (!isKrylov(thisPb->LS)) return 0;
-  return readKrylov(f, thisPb, opts);
+  if (hxgReadKeyword(f, HXG_OPT_LINEAR_SOLVER, &thisPb->LS) == HXG_FIELD_BAD) return -1;
+  f.hostValue(nameOf(HXG_OPT_JACOBIAN_FN), &thisPb->JACfct);
+  const hxgLinearSolver *s = hxgFindLinearSolver(thisPb->LS);
+  if (s == nullptr || s->readOptions == nullptr) return 0;
+  return s->readOptions(f, thisPb, opts);
 }

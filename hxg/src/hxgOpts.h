@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "hxg.h"
+#include "hxg_fields.h"
+#include "hxg_option_table.h"
 
 /* Integrator options. */
 struct hxgIntgrOptions {
@@ -53,5 +55,15 @@ int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
 /* Sets the record's LS and PM only for the fields that are given. */
 int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,
                        hxgLinSolvOptions *opts);
+
+/* Shared by the readers of the linear solvers (hxg_ls_*.cpp). An integer
+ * of at least lowest (below it: "NAME message"), and a keyword option with
+ * its row's keywords, return HXG_FIELD_*; two band widths, when given,
+ * return 0 or -1. */
+int hxgReadIntegerAtLeast(const hxgOptionFields &f, hxgOptionId id, int lowest,
+                          const char *message, int *v);
+int hxgReadKeyword(const hxgOptionFields &f, hxgOptionId id, int *v);
+int hxgReadBandwidths(const hxgOptionFields &f, hxgOptionId upper, hxgOptionId lower,
+                      long int *mu, long int *ml);
 
 #endif

@@ -13,13 +13,12 @@
 #include "hxgWrap.h"
 #include "hxg_hostcall.h"
 #include "hxg_inputs.h"
+#include "hxg_linsol.h"
 #include "hxg_ops.h"
 #include "hxg_vector.h"
 #include "nvm.h"
 
 #include "halyxs/halyxs.h"
-#include "halyxs/halyxs_band.h"
-#include "halyxs/halyxs_dense.h"
 #include "halyxs/halyxs_root.h"
 
 namespace {
@@ -118,36 +117,11 @@ int setRoots(void *mem, hxgPbData pb, int ng)
   return 0;
 }
 
-const char *solverName(int ls)
-{
-  switch (ls) {
-    case HXG_LS_DIAG: return "Diag";
-    case HXG_LS_SPGMR: return "GMRES";
-    case HXG_LS_SPBCG: return "BiCGStab";
-    case HXG_LS_SPTFQMR: return "TFQMR";
-    default: return "?";
-  }
-}
-
 int setLinearSolver(void *mem, hxgPbData pb, const mxArray *options, const char *function)
 {
   hxgLinSolvOptions lo;
   if (get_LinSolvOptions(options, pb, 1, &lo) != 0) return -1;
-  bool user_jac = !mxIsEmpty(pb->JACfct);
-  switch (pb->LS) {
-    case HXG_LS_DENSE:
-      if (HXDense(mem, pb->n) != HXDLS_SUCCESS) return -1;
-      if (user_jac && HXDlsSetDenseJacFn(mem, mxW_HalyxDenseJac) != HXDLS_SUCCESS) return -1;
-      return 0;
-    case HXG_LS_BAND:
-      if (HXBand(mem, pb->n, lo.mupper, lo.mlower) != HXDLS_SUCCESS) return -1;
-      if (user_jac && HXDlsSetBandJacFn(mem, mxW_HalyxBandJac) != HXDLS_SUCCESS) return -1;
-      return 0;
-    default:
-      hxgReport(HXG_ERROR, function, "The linear solver %s is not available in this build.",
-                solverName(pb->LS));
-      return -1;
-  }
+  return hxgAttachLinearSolver(mem, pb, lo, function);
 }
 
 /* The steps shared by both actions, in order. */

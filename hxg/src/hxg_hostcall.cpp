@@ -1,7 +1,6 @@
 /*
- * The pending host error of a module call, and calls into the host with
- * MEX arrays whose errors are kept as that pending error until the
- * integrator has returned (see hxg_hostcall.h). The dispatcher calls of
+ * The pending host error of a module call (see hxg_hostcall.h), and the
+ * shared copies of host values that records keep. The dispatcher calls of
  * the wrappers are in hxg_octcall.cpp.
  */
 #include <cstdarg>
@@ -39,23 +38,6 @@ void reraiseInterrupt()
 }
 
 }  // namespace
-
-bool hxgCallHost(int nout, mxArray *out[], int nin, mxArray *in[], const char *name)
-{
-  for (int k = 0; k < nout; k++) out[k] = nullptr;
-  if (pending.kind != hxgPendingKind::NONE) return false;
-  try {
-    mexCallMATLAB(nout, out, nin, in, name);
-    return true;
-  } catch (const octave::execution_exception &e) {
-    hxgKeepHostError(e.identifier().c_str(), e.message().c_str());
-    hxgRecoverInterpreter();
-  } catch (const octave::interrupt_exception &) {
-    hxgKeepInterrupt();
-  }
-  for (int k = 0; k < nout; k++) out[k] = nullptr;
-  return false;
-}
 
 bool hxgHostErrorPending(void) { return pending.kind != hxgPendingKind::NONE; }
 

@@ -24,6 +24,8 @@ struct hxgModeEntry {
   int status_output;      /* output slot of the status; -1 when the mode has none */
   int needs_problem;      /* 1: refused until a forward problem is set up */
   hxgOperationFn op;      /* none while the operation is not built */
+  int no_registry;        /* 1: answered without a registry, which it leaves as it
+                             is (also from inside a user function) */
 };
 
 const std::vector<hxgModeEntry> &hxgModeTable(void);

@@ -14,6 +14,7 @@
 #include "hxg.h"
 #include "hxgWrap.h"
 #include "hxg_hostcall.h"
+#include "hxg_option_table.h"
 #include "nvm.h"
 
 #include "halyxs/halyxs.h"
@@ -78,8 +79,9 @@ void hxgInitPbData(hxgPbData pb)
   pb->RootSet = 0;
   pb->ng = 0;
   pb->TstopSet = 0;
-  pb->LS = HXG_LS_DENSE;
-  pb->PM = HXG_PM_NONE;
+  /* The defaults of "LinearSolver" and "PrecModule". */
+  pb->LS = hxgOptionKeywordDefault(HXG_OPT_LINEAR_SOLVER);
+  pb->PM = hxgOptionKeywordDefault(HXG_OPT_PREC_MODULE);
   pb->Mon = 0;
   for (mxArray **f : hostValueFields(pb)) *f = persistentEmpty();
   pb->fwd = hxgData != nullptr ? hxgData->fwdPb : nullptr;

@@ -1,15 +1,16 @@
 /*
  * Statistics of the forward problem (mode 30): the integrator's counters,
  * step sizes and orders in one structure, with sub-structures for root
- * functions and the linear solver. Features without a sub-structure in
- * this build (quadratures, sensitivities) leave theirs empty.
+ * functions and the linear solver (built by its row of the linear-solver
+ * table, hxg_linsol.h). Features without a sub-structure in this build
+ * (quadratures, sensitivities) leave theirs empty.
  */
 #include <vector>
 
+#include "hxg_linsol.h"
 #include "hxg_ops.h"
 
 #include "halyxs/halyxs.h"
-#include "halyxs/halyxs_direct.h"
 
 namespace {
 
@@ -70,23 +71,11 @@ int fillRootInfo(void *mem, hxgPbData pb, mxArray *st)
   return 0;
 }
 
-/* Dense and band: the name and the Jacobian and right-hand side counts of
- * the direct solver. */
 int fillLSInfo(void *mem, hxgPbData pb, mxArray *st)
 {
-  if (pb->LS != HXG_LS_DENSE && pb->LS != HXG_LS_BAND) return 0;
-  bool dense = pb->LS == HXG_LS_DENSE;
-  long int nje = 0, nfe = 0;
-  if (HXDlsGetNumJacEvals(mem, &nje) != HXDLS_SUCCESS) return -1;
-  if (HXDlsGetNumRhsEvals(mem, &nfe) != HXDLS_SUCCESS) return -1;
-  const char *dense_names[] = {"name", "njeD", "nfeD"};
-  const char *band_names[] = {"name", "njeB", "nfeB"};
-  const char **names = dense ? dense_names : band_names;
-  mxArray *ls = newStruct(names, 3);
-  mxSetField(ls, 0, "name", mxCreateString(dense ? "Dense" : "Band"));
-  setNumber(ls, names[1], nje);
-  setNumber(ls, names[2], nfe);
-  mxSetField(st, 0, "LSInfo", ls);
+  mxArray *ls = nullptr;
+  if (hxgLinearSolverInfo(mem, pb, &ls) != 0) return -1;
+  if (ls != nullptr) mxSetField(st, 0, "LSInfo", ls);
   return 0;
 }
 

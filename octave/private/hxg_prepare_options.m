@@ -14,12 +14,11 @@ function opts = hxg_prepare_options (options, who)
     error ("%s: OPTIONS must be a structure (see HalyxSetOptions)", who);
   endif
   opts = HalyxSetOptions (options);
-  ## The monitor is called for no output unless it declares one; every
-  ## other function for its first output at least.
-  functions = {"MonitorFn", 0; "RootsFn", 1; "JacobianFn", 1; "PrecSetupFn", 1;
-               "PrecSolveFn", 1; "GlocalFn", 1; "GcommFn", 1};
-  for k = 1:rows (functions)
-    name = functions{k, 1};
-    opts.(name) = hxg_callable (opts.(name), who, name, functions{k, 2});
+  ## Each function option is called for the outputs it declares, or for
+  ## its row's number of results (the monitor for none, the others for
+  ## their first output) when Octave cannot tell.
+  rows = hxg_option_table ("integrator", "linear solver");
+  for r = rows(strcmp ({rows.kind}, "function"))
+    opts.(r.name) = hxg_callable (opts.(r.name), who, r.name, r.results);
   endfor
 endfunction

@@ -1,10 +1,42 @@
 ## The option builder and the checks of the front-end functions, before
 ## anything reaches the module.
 
+%!function names = documented_options ()
+%!  ## The quoted names of the @item and @itemx lines of the help text.
+%!  items = regexp (get_help_text ("HalyxSetOptions"), '@itemx? ([^\n]*)', "tokens");
+%!  names = regexp (strjoin (cellfun (@(c) c{1}, items, "UniformOutput", false), " "),
+%!                  '"(\w+)"', "tokens");
+%!  names = cellfun (@(c) c{1}, names, "UniformOutput", false);
+%!endfunction
+
 %!test
+%! ## The structure holds exactly the documented options, in their order,
+%! ## all unset; each one is set under its own name, in any case, and kept
+%! ## when the structure is passed back.
 %! o = HalyxSetOptions ();
-%! assert (numel (fieldnames (o)), 30);
+%! names = documented_options ();
+%! assert (fieldnames (o)', names);
 %! assert (all (structfun (@isempty, o)));
+%! for k = 1:numel (names)
+%!   v = {k, "text", @sin}{mod (k, 3) + 1};
+%!   set = HalyxSetOptions (lower (names{k}), v);
+%!   assert (set.(names{k}), v);
+%!   assert (HalyxSetOptions (set), set);
+%!   assert (sum (! structfun (@isempty, set)), 1);
+%! endfor
+
+%!test
+%! ## Without input and output the options are listed, one a line, each
+%! ## with the module's default when it has one.
+%! lines = strsplit (evalc ("HalyxSetOptions ()"), "\n");
+%! t = hxg (50);
+%! t = t(ismember ({t.structure}, {"integrator", "linear solver"}));
+%! assert (lines{1}, "HALYXS options:");
+%! for k = 1:numel (t)
+%!   words = strsplit (strtrim (lines{k+1}));
+%!   assert (words{1}, t(k).name);
+%!   assert (numel (words) == 3, ! isempty (t(k).default));
+%! endfor
 
 %!test
 %! o = HalyxSetOptions ("reltol", 1e-6, "ABSTOL", [1 2]);

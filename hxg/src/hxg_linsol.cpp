@@ -1,0 +1,57 @@
+/*
+ * The linear-solver table (see hxg_linsol.h).
+ */
+#include <vector>
+
+#include "hxg_linsol.h"
+
+namespace {
+
+/* keyword, LS code, option reading, attach, "LSInfo" */
+const hxgLinearSolver LINEAR_SOLVERS[] = {
+    {"Dense", HXG_LS_DENSE, nullptr, hxgAttachDense, hxgDenseInfo},
+    {"Diag", HXG_LS_DIAG, nullptr, nullptr, nullptr},
+    {"Band", HXG_LS_BAND, hxgReadBandOptions, hxgAttachBand, hxgBandInfo},
+    {"GMRES", HXG_LS_SPGMR, hxgReadSpgmrOptions, nullptr, nullptr},
+    {"BiCGStab", HXG_LS_SPBCG, hxgReadKrylovOptions, nullptr, nullptr},
+    {"TFQMR", HXG_LS_SPTFQMR, hxgReadKrylovOptions, nullptr, nullptr},
+};
+
+}  // namespace
+
+const hxgLinearSolver *hxgFindLinearSolver(int code)
+{
+  for (const hxgLinearSolver &s : LINEAR_SOLVERS)
+    if (s.code == code) return &s;
+  return nullptr;
+}
+
+const hxgKeyword *hxgLinearSolverKeywords(void)
+{
+  static const std::vector<hxgKeyword> keywords = [] {
+    std::vector<hxgKeyword> k;
+    for (const hxgLinearSolver &s : LINEAR_SOLVERS) k.push_back({s.keyword, s.code});
+    k.push_back({nullptr, 0});
+    return k;
+  }();
+  return keywords.data();
+}
+
+int hxgAttachLinearSolver(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
+                          const char *function)
+{
+  const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
+  if (s == nullptr || s->attach == nullptr) {
+    hxgReport(HXG_ERROR, function, "The linear solver %s is not available in this build.",
+              s != nullptr ? s->keyword : "?");
+    return -1;
+  }
+  return s->attach(mem, pb, o);
+}
+
+int hxgLinearSolverInfo(void *mem, hxgPbData pb, mxArray **info)
+{
+  const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
+  if (s == nullptr || s->info == nullptr) return 0;
+  return s->info(mem, s->keyword, info);
+}

@@ -1,0 +1,21 @@
+/*
+ * The dense direct solver of the gateway's linear-solver table: it reads
+ * no options of its own.
+ */
+#include "hxgWrap.h"
+#include "hxg_linsol.h"
+
+#include "halyxs/halyxs_dense.h"
+
+int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &)
+{
+  if (HXDense(mem, pb->n) != HXDLS_SUCCESS) return -1;
+  if (!mxIsEmpty(pb->JACfct) && HXDlsSetDenseJacFn(mem, mxW_HalyxDenseJac) != HXDLS_SUCCESS)
+    return -1;
+  return 0;
+}
+
+int hxgDenseInfo(void *mem, const char *name, mxArray **info)
+{
+  return hxgDirectInfo(mem, name, "njeD", "nfeD", info);
+}

@@ -1,0 +1,153 @@
+/*
+ * The option list (see hxg_option_table.h) and the query that hands it to
+ * the front end.
+ */
+#include <cstring>
+
+#include "hxg_linsol.h"
+#include "hxg_option_table.h"
+
+namespace {
+
+const hxgKeyword GRAM_SCHMIDT[] = {{"Classical", 2}, {"Modified", 1}, {nullptr, 0}};
+const hxgKeyword PREC_TYPES[] = {{"None", 0}, {"Left", 1}, {"Right", 2}, {"Both", 3},
+                                 {nullptr, 0}};
+const hxgKeyword PREC_MODULES[] = {{"BandPre", HXG_PM_BANDPRE}, {"BBDPre", HXG_PM_BBDPRE},
+                                   {"UserDefined", HXG_PM_NONE}, {nullptr, 0}};
+
+/* Short names for the columns of the rows below. */
+constexpr hxgOptionStructure INTGR = HXG_STRUCT_INTEGRATOR;
+constexpr hxgOptionStructure LINSOL = HXG_STRUCT_LINEAR_SOLVER;
+constexpr hxgOptionProblems BOTH = HXG_FOR_BOTH;
+constexpr hxgOptionProblems FWD = HXG_FOR_FORWARD;
+constexpr hxgOptionProblems BWD = HXG_FOR_BACKWARD;
+constexpr hxgOptionKind NUMBER = HXG_KIND_NUMBER;
+constexpr hxgOptionKind INTEGER = HXG_KIND_INTEGER;
+constexpr hxgOptionKind FLAG = HXG_KIND_FLAG;
+constexpr hxgOptionKind TOLERANCE = HXG_KIND_TOLERANCE;
+constexpr hxgOptionKind VALUE = HXG_KIND_VALUE;
+
+/* The four shapes of a row:
+ *   withDefault(id, name, kind, structure, problems, default)
+ *   noDefault(id, name, kind, structure, problems)
+ *   keywordRow(id, name, structure, default keyword, keywords)
+ *   functionRow(id, name, structure, problems, results) */
+constexpr hxgOption withDefault(hxgOptionId id, const char *name, hxgOptionKind kind,
+                                hxgOptionStructure s, hxgOptionProblems p, double value)
+{
+  return {id, name, kind, s, p, 1, value, nullptr, nullptr, 0};
+}
+constexpr hxgOption noDefault(hxgOptionId id, const char *name, hxgOptionKind kind,
+                              hxgOptionStructure s, hxgOptionProblems p)
+{
+  return {id, name, kind, s, p, 0, 0.0, nullptr, nullptr, 0};
+}
+constexpr hxgOption keywordRow(hxgOptionId id, const char *name, hxgOptionStructure s,
+                               const char *value, const hxgKeyword *keywords)
+{
+  return {id, name, HXG_KIND_KEYWORD, s, HXG_FOR_BOTH, 1, 0.0, value, keywords, 0};
+}
+constexpr hxgOption functionRow(hxgOptionId id, const char *name, hxgOptionStructure s,
+                                hxgOptionProblems p, int results)
+{
+  return {id, name, HXG_KIND_FUNCTION, s, p, 0, 0.0, nullptr, nullptr, results};
+}
+
+/* In the order of the front end's option structure. "MaxOrder" has no
+ * fixed default: it is the largest order of the problem's method. Zero
+ * step sizes and counts leave the choice to the integrator or solver. */
+constexpr hxgOption OPTIONS[] = {
+    noDefault(HXG_OPT_USER_DATA, "UserData", VALUE, INTGR, BOTH),
+    withDefault(HXG_OPT_REL_TOL, "RelTol", NUMBER, INTGR, BOTH, 1e-3),
+    withDefault(HXG_OPT_ABS_TOL, "AbsTol", TOLERANCE, INTGR, BOTH, 1e-6),
+    withDefault(HXG_OPT_MAX_NUM_STEPS, "MaxNumSteps", INTEGER, INTGR, BOTH, 0),
+    noDefault(HXG_OPT_MAX_ORDER, "MaxOrder", INTEGER, INTGR, BOTH),
+    withDefault(HXG_OPT_INITIAL_STEP, "InitialStep", NUMBER, INTGR, BOTH, 0),
+    withDefault(HXG_OPT_MAX_STEP, "MaxStep", NUMBER, INTGR, BOTH, 0),
+    withDefault(HXG_OPT_MIN_STEP, "MinStep", NUMBER, INTGR, BOTH, 0),
+    withDefault(HXG_OPT_STAB_LIM_DET, "StabilityLimDet", FLAG, INTGR, BOTH, 0),
+    functionRow(HXG_OPT_MONITOR_FN, "MonitorFn", INTGR, BOTH, 0),
+    noDefault(HXG_OPT_MONITOR_DATA, "MonitorData", VALUE, INTGR, BOTH),
+    withDefault(HXG_OPT_ERROR_MESSAGES, "ErrorMessages", FLAG, INTGR, FWD, 1),
+    noDefault(HXG_OPT_STOP_TIME, "StopTime", NUMBER, INTGR, FWD),
+    withDefault(HXG_OPT_NUM_ROOTS, "NumRoots", INTEGER, INTGR, FWD, 0),
+    functionRow(HXG_OPT_ROOTS_FN, "RootsFn", INTGR, FWD, 1),
+    withDefault(HXG_OPT_SENS_DEPENDENT, "SensDependent", FLAG, INTGR, BWD, 0),
+    keywordRow(HXG_OPT_LINEAR_SOLVER, "LinearSolver", LINSOL, "Dense", nullptr),
+    functionRow(HXG_OPT_JACOBIAN_FN, "JacobianFn", LINSOL, BOTH, 1),
+    withDefault(HXG_OPT_UPPER_BWIDTH, "UpperBwidth", INTEGER, LINSOL, BOTH, 0),
+    withDefault(HXG_OPT_LOWER_BWIDTH, "LowerBwidth", INTEGER, LINSOL, BOTH, 0),
+    keywordRow(HXG_OPT_GRAM_SCHMIDT_TYPE, "GramSchmidtType", LINSOL, "Modified", GRAM_SCHMIDT),
+    withDefault(HXG_OPT_KRYLOV_MAX_DIM, "KrylovMaxDim", INTEGER, LINSOL, BOTH, 0),
+    keywordRow(HXG_OPT_PREC_TYPE, "PrecType", LINSOL, "None", PREC_TYPES),
+    functionRow(HXG_OPT_PREC_SETUP_FN, "PrecSetupFn", LINSOL, BOTH, 1),
+    functionRow(HXG_OPT_PREC_SOLVE_FN, "PrecSolveFn", LINSOL, BOTH, 1),
+    keywordRow(HXG_OPT_PREC_MODULE, "PrecModule", LINSOL, "UserDefined", PREC_MODULES),
+    withDefault(HXG_OPT_UPPER_BWIDTH_DQ, "UpperBwidthDQ", INTEGER, LINSOL, BOTH, 0),
+    withDefault(HXG_OPT_LOWER_BWIDTH_DQ, "LowerBwidthDQ", INTEGER, LINSOL, BOTH, 0),
+    functionRow(HXG_OPT_GLOCAL_FN, "GlocalFn", LINSOL, BOTH, 1),
+    functionRow(HXG_OPT_GCOMM_FN, "GcommFn", LINSOL, BOTH, 1),
+};
+constexpr int N_OPTIONS = sizeof OPTIONS / sizeof OPTIONS[0];
+
+constexpr bool rowsFollowIds()
+{
+  for (int k = 0; k < N_OPTIONS; k++)
+    if (OPTIONS[k].id != k) return false;
+  return N_OPTIONS == HXG_OPT_COUNT;
+}
+static_assert(rowsFollowIds(), "one row per option, in the order of hxgOptionId");
+
+const char *const KIND_NAMES[] = {"number",    "integer",  "flag", "keyword",
+                                  "tolerance", "function", "value"};
+const char *const STRUCTURE_NAMES[] = {"integrator", "linear solver"};
+const char *const PROBLEM_NAMES[] = {"both", "forward", "backward"};
+
+mxArray *defaultValue(const hxgOption &o)
+{
+  if (!o.has_default) return mxCreateDoubleMatrix(0, 0, mxREAL);
+  if (o.kind == HXG_KIND_KEYWORD) return mxCreateString(o.keyword);
+  if (o.kind == HXG_KIND_FLAG) return mxCreateLogicalScalar(o.value != 0);
+  return mxCreateDoubleScalar(o.value);
+}
+
+mxArray *resultsValue(const hxgOption &o)
+{
+  if (o.kind != HXG_KIND_FUNCTION) return mxCreateDoubleMatrix(0, 0, mxREAL);
+  return mxCreateDoubleScalar(o.results);
+}
+
+}  // namespace
+
+const char *hxgOptionName(hxgOptionId id) { return OPTIONS[id].name; }
+
+double hxgOptionDefault(hxgOptionId id) { return OPTIONS[id].value; }
+
+const hxgKeyword *hxgOptionKeywords(hxgOptionId id)
+{
+  return OPTIONS[id].keywords != nullptr ? OPTIONS[id].keywords : hxgLinearSolverKeywords();
+}
+
+int hxgOptionKeywordDefault(hxgOptionId id)
+{
+  for (const hxgKeyword *k = hxgOptionKeywords(id); k->name != nullptr; k++)
+    if (std::strcmp(k->name, OPTIONS[id].keyword) == 0) return k->value;
+  return 0;
+}
+
+int HXG_OptionTable(int, int nlhs, mxArray *plhs[], int, const mxArray *[])
+{
+  const char *fields[] = {"name", "kind", "default", "structure", "problems", "results"};
+  mxArray *t = mxCreateStructMatrix(1, N_OPTIONS, 6, fields);
+  for (int k = 0; k < N_OPTIONS; k++) {
+    const hxgOption &o = OPTIONS[k];
+    mxSetField(t, k, "name", mxCreateString(o.name));
+    mxSetField(t, k, "kind", mxCreateString(KIND_NAMES[o.kind]));
+    mxSetField(t, k, "default", defaultValue(o));
+    mxSetField(t, k, "structure", mxCreateString(STRUCTURE_NAMES[o.structure]));
+    mxSetField(t, k, "problems", mxCreateString(PROBLEM_NAMES[o.problems]));
+    mxSetField(t, k, "results", resultsValue(o));
+  }
+  hxgSetOutput(nlhs, plhs, 0, t);
+  return 0;
+}

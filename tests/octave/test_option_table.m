@@ -1,0 +1,111 @@
+## The module's option table and linear-solver table as users meet them:
+## the table query leaves registry and lock alone, every default of the
+## table is the default the option readers apply, and every solver keyword
+## answers as its row says.
+
+%!function msg = init_message (options)
+%!  ## The report that ends a first initialization with these options.
+%!  msg = "";
+%!  try
+%!    hxg (1, @(t, y) -y, "BDF", "Newton", 0, 1, options);
+%!  catch err
+%!    msg = err.message;
+%!  end_try_catch
+%!endfunction
+
+%!function out = solve_with (lmm, nls, options)
+%!  ## A stiff linear system with weak coupling, solved to three output
+%!  ## times; everything the module reports is returned for comparison.
+%!  A = [-1 0.1 0; 0.1 -20 0.1; 0 0.1 -300];
+%!  HalyxInit (@(t, y) A * y, lmm, nls, 0, [1; 1; 1], options);
+%!  [s, t, y] = Halyx ([0.1 0.5 1]);
+%!  out = {s, t, y, HalyxGetStats()};
+%!  HalyxFree ();
+%!endfunction
+
+%!test
+%! ## Without a registry the table is answered and none is created.
+%! try, hxg (40); end_try_catch  # release any registry left by an earlier block
+%! t = hxg (50);
+%! assert (fieldnames (t)', {"name", "kind", "default", "structure", "problems", "results"});
+%! assert (mislocked ("hxg"), false);
+%! fail ("hxg (30)", "Illegal attempt to call before HalyxInit");
+
+%!test
+%! ## With a problem, and from inside one of its user functions, the table
+%! ## leaves the problem and the lock as they are.
+%! rows = numel (hxg (50));
+%! HalyxInit (@(t, y) -y * (numel (hxg (50)) == rows), "BDF", "Newton", 0, 1);
+%! assert (mislocked ("hxg"), true);
+%! assert (numel (hxg (50)), rows);
+%! assert (mislocked ("hxg"), true);
+%! [s, t, y] = Halyx (1);
+%! assert ([s, t], [0, 1]);
+%! assert (y, exp (-1), 1e-2);
+%! HalyxFree ();
+
+%!test
+%! ## Giving an option its default from the table changes nothing in what
+%! ## the module computes or counts, for each linear solver that is built
+%! ## and for functional iteration.
+%! bases = {"BDF", "Newton", {"LinearSolver", "Dense"}
+%!          "BDF", "Newton", {"LinearSolver", "Band"}
+%!          "Adams", "Functional", {}};
+%! table = hxg (50);
+%! table = table(! cellfun (@isempty, {table.default}));
+%! for b = 1:rows (bases)
+%!   [lmm, nls, base] = bases{b, :};
+%!   want = solve_with (lmm, nls, HalyxSetOptions (base{:}));
+%!   for r = table(! ismember ({table.name}, base(1:2:end)))
+%!     got = solve_with (lmm, nls, HalyxSetOptions (base{:}, r.name, r.default));
+%!     assert (isequal (got, want), "%s with %s: the default of %s changes the solve",
+%!             lmm, strjoin ([base(2:end), {nls}], " "), r.name);
+%!   endfor
+%! endfor
+
+%!test
+%! ## The default of a keyword option is one of its keywords: read with a
+%! ## solver that reads it, it passes, and the set-up stops only at the
+%! ## solver that is not built.
+%! table = hxg (50);
+%! table = table(strcmp ({table.kind}, "keyword") & ! strcmp ({table.name}, "LinearSolver"));
+%! assert (numel (table) >= 3);
+%! for r = table
+%!   assert (init_message (HalyxSetOptions ("LinearSolver", "GMRES", r.name, r.default)),
+%!           "hxg: Error using ==> HalyxInit\nThe linear solver GMRES is not available in this build.");
+%! endfor
+
+%!test
+%! ## Each solver keyword: the built ones solve and name themselves in
+%! ## "LSInfo" with their own counters; the others are refused by name.
+%! cases = {"Dense", {"name", "njeD", "nfeD"}
+%!          "Band", {"name", "njeB", "nfeB"}
+%!          "Diag", {}
+%!          "GMRES", {}
+%!          "BiCGStab", {}
+%!          "TFQMR", {}};
+%! for k = 1:rows (cases)
+%!   [ls, fields] = cases{k, :};
+%!   opts = HalyxSetOptions ("LinearSolver", ls);
+%!   if (isempty (fields))
+%!     assert (init_message (opts),
+%!             sprintf ("hxg: Error using ==> HalyxInit\nThe linear solver %s is not available in this build.", ls));
+%!   else
+%!     out = solve_with ("BDF", "Newton", opts);
+%!     assert (out{1}, 0);
+%!     assert (fieldnames (out{4}.LSInfo)', fields);
+%!     assert (out{4}.LSInfo.name, ls);
+%!     assert (out{4}.LSInfo.(fields{2}) > 0);
+%!   endif
+%! endfor
+%! hxg (40);
+
+%!test
+%! ## A function option that declares no outputs is called for its row's
+%! ## number of results: none for the monitor, which then returns nothing
+%! ## (asking this one for a result is an error).
+%! opts = HalyxSetOptions ("MonitorFn", @(varargin) assert (true));
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, opts);
+%! [s, t, y] = Halyx (1);
+%! assert ([s, t], [0, 1]);
+%! HalyxFree ();
