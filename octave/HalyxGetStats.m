@@ -12,7 +12,8 @@
 ## for each function with a root at the last root return, rising or
 ## falling, 0 for the others), "LSInfo" ("name", then for "Dense" "njeD"
 ## and "nfeD", for "Band" "njeB" and "nfeB": Jacobian evaluations and
-## right-hand side evaluations for difference-quotient Jacobians),
+## right-hand side evaluations for difference-quotient Jacobians; for
+## "Diag" "nfeDI": right-hand side evaluations for the diagonal estimate),
 ## "QuadInfo" and "FSAInfo"; a sub-structure is empty when its feature is
 ## not in use.  @var{status} is 0 on success.
 ##

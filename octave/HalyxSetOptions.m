@@ -48,12 +48,14 @@
 ## Linear-solver options (Newton iteration only):
 ## @table @asis
 ## @item "LinearSolver"
-## "Dense" (default) or "Band".  "Diag", "GMRES", "BiCGStab" and "TFQMR"
-## are names of solvers that are not part of this build.
+## "Dense" (default), "Band" or "Diag" (the diagonal of the Jacobian,
+## estimated from one extra right-hand side evaluation per setup; for
+## Jacobians dominated by their diagonal).  "GMRES", "BiCGStab" and
+## "TFQMR" are names of solvers that are not part of this build.
 ## @item "JacobianFn"
 ## The Jacobian df/dy: an N-by-N matrix for "Dense", the band layout for
 ## "Band" (see @code{help hxg_djac}, @code{help hxg_bjac}); difference
-## quotients are used without it.
+## quotients are used without it.  "Diag" does not use it.
 ## @item "UpperBwidth", "LowerBwidth"
 ## Half-bandwidths of the band solver.
 ## @item "GramSchmidtType", "KrylovMaxDim", "PrecType", "PrecSetupFn"

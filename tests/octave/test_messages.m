@@ -59,8 +59,8 @@
 %!    {}, R("LinearSolver", "GMRES", "PrecModule", "BandPrec"), F, "PrecModule has an illegal value.", ""
 %!    {}, R("LinearSolver", "GMRES", "PrecModule", "BBDPre"), F, "GlocalFn required for BBD preconditioner.", ""
 %!    {}, @(opts) {HalyxReInit(0, [1; 1], opts)}, "HalyxReInit", "Size of y0 changed from HalyxInit call.", ""
-%!    {}, R("LinearSolver", "Diag"), "HalyxReInit", "The linear solver Diag is not available in this build.", ""
 %!    {}, R("LinearSolver", "GMRES"), "HalyxReInit", "The linear solver GMRES is not available in this build.", ""
+%!    {}, R("LinearSolver", "TFQMR"), "HalyxReInit", "The linear solver TFQMR is not available in this build.", ""
 %!  };
 %!endfunction
 

@@ -80,7 +80,7 @@
 %! ## "LSInfo" with their own counters; the others are refused by name.
 %! cases = {"Dense", {"name", "njeD", "nfeD"}
 %!          "Band", {"name", "njeB", "nfeB"}
-%!          "Diag", {}
+%!          "Diag", {"name", "nfeDI"}
 %!          "GMRES", {}
 %!          "BiCGStab", {}
 %!          "TFQMR", {}};
