@@ -8,8 +8,9 @@
 // tolerance it prints the steps, the integrator's rhs calls, the solver's
 // own rhs calls (diagonal estimate or difference-quotient Jacobian),
 // corrector failures, the largest deviation from a band solution at a
-// tolerance 1e-12 (relative to max(|y_i|, 1e-8)) and the mean wall time of
-// one run. The dense solver is left out above N = 800, where its LU
+// tolerance 1e-12 in units of the tolerance (|y_i - ref_i| divided by
+// rtol |ref_i| + atol, atol = 1e-4 rtol) and the mean wall time of one
+// run. The dense solver is left out above N = 800, where its LU
 // factorizations dominate everything else.
 //
 // Usage: bench_diag [N ...]   (default: N = 100, 400, 1600)
@@ -32,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double T_END = 10.0;
 constexpr long DENSE_MAX_N = 800;
+constexpr double ATOL_PER_RTOL = 1e-4;
 
 struct Chain {
   std::vector<double> k;  // decay rates
@@ -101,7 +103,7 @@ RunStats runChain(Chain &p, Solver solver, double tol)
   std::unique_ptr<void, decltype(release)> mem(HalyxCreate(HX_BDF, HX_NEWTON), release);
   HalyxInit(mem.get(), chainRhs, 0.0, y.get());
   HalyxSetUserData(mem.get(), &p);
-  HalyxSStolerances(mem.get(), tol, 1e-4 * tol);
+  HalyxSStolerances(mem.get(), tol, ATOL_PER_RTOL * tol);
   HalyxSetMaxNumSteps(mem.get(), 1000000);
   attach(mem.get(), solver, n);
   double tret = 0.0;
@@ -115,11 +117,11 @@ RunStats runChain(Chain &p, Solver solver, double tol)
   return s;
 }
 
-double deviation(const std::vector<double> &y, const std::vector<double> &ref)
+double deviation(const std::vector<double> &y, const std::vector<double> &ref, double rtol)
 {
   double d = 0.0;
   for (size_t i = 0; i < y.size(); i++)
-    d = std::fmax(d, std::fabs(y[i] - ref[i]) / std::fmax(std::fabs(ref[i]), 1e-8));
+    d = std::fmax(d, std::fabs(y[i] - ref[i]) / (rtol * (std::fabs(ref[i]) + ATOL_PER_RTOL)));
   return d;
 }
 
@@ -132,7 +134,7 @@ void benchChain(long n, double c)
 
   std::printf("coupled decays, N = %ld, c = %g, t in [0, %g]\n", n, c, T_END);
   std::printf("%6s %8s %5s %8s %8s %8s %8s %6s %10s %10s\n", "solver", "rtol", "flag", "steps",
-              "rhs", "rhs LS", "total", "ncfn", "deviation", "time [s]");
+              "rhs", "rhs LS", "total", "ncfn", "err/tol", "time [s]");
   const int repeats = (n <= 400) ? 5 : 2;
   for (double tol : {1e-4, 1e-6, 1e-8})
     for (Solver solver : {Solver::Diag, Solver::Band, Solver::Dense}) {
@@ -145,7 +147,7 @@ void benchChain(long n, double c)
       }
       std::printf("%6s %8.0e %5d %8ld %8ld %8ld %8ld %6ld %10.2e %10.4f\n", solverName(solver),
                   tol, s.flag, s.nst, s.nfe, s.nfeLS, s.nfe + s.nfeLS, s.ncfn,
-                  deviation(s.y, ref), total / repeats);
+                  deviation(s.y, ref, tol), total / repeats);
     }
   std::printf("\n");
 }

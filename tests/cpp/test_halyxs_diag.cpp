@@ -374,7 +374,9 @@ TEST_P(DiagAttachRefused, AsAMissingVectorOperation)
   log.Attach(mem.get());
   Vec y = NewVec(3, 1.0);
   c.strip(y->ops);
-  if (c.initialize) ASSERT_EQ(HalyxInit(mem.get(), CoupledDecays, 0.0, y.get()), HX_SUCCESS);
+  if (c.initialize) {
+    ASSERT_EQ(HalyxInit(mem.get(), CoupledDecays, 0.0, y.get()), HX_SUCCESS);
+  }
   EXPECT_EQ(HXDiag(mem.get()), HXDIAG_ILL_INPUT);
   EXPECT_TRUE(LastReportIs(log, HXDIAG_ILL_INPUT, "HXDiag",
                            "A required vector operation is not implemented."));
@@ -388,6 +390,16 @@ INSTANTIATE_TEST_SUITE_P(
         MissingOperationCase{"WithoutInvTest", true,
                              [](N_Vector_Ops o) { o->nvinvtest = nullptr; }}),
     [](const ::testing::TestParamInfo<MissingOperationCase> &info) { return info.param.name; });
+
+TEST(DiagAttach, DefaultHandlerWritesTheModuleTag)
+{
+  Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
+  hxtest::MemStream stream;
+  ASSERT_EQ(HalyxSetErrFile(mem.get(), stream.file()), HX_SUCCESS);
+  EXPECT_EQ(HXDiag(mem.get()), HXDIAG_ILL_INPUT);
+  EXPECT_EQ(stream.Text(),
+            "\n[HXDIAG ERROR]  HXDiag\n  A required vector operation is not implemented.\n\n");
+}
 
 TEST(DiagAttach, GettersRefuseAnotherSolverOrNone)
 {
