@@ -162,7 +162,6 @@ void hxUseBuiltinWeights(HalyxMem m, int itol, realtype reltol) {
   m->hx_itol = itol;
   m->hx_user_efun = 0;
   m->hx_efun = hxEwtSet;
-  m->hx_e_data = nullptr;
 }
 
 }  // namespace
@@ -282,31 +281,27 @@ int HalyxWFtolerances(void *halyx_mem, HXEwtFn efun) {
   m->hx_itol = HX_WF;
   m->hx_user_efun = 1;
   m->hx_efun = efun;
-  m->hx_e_data = nullptr;
   return HX_SUCCESS;
 }
 
 /* weight_i = 1 / (reltol * |y_i| + abstol_i); -1 when a denominator is not
- * positive, and then weight is left as it was. */
+ * positive, and then weight is left as it was. Installed only with HX_SS
+ * or HX_SV tolerances. */
 int hxEwtSet(N_Vector ycur, N_Vector weight, void *data) {
   HalyxMem m = static_cast<HalyxMem>(data);
-  switch (m->hx_itol) {
-    case HX_SS:
-      N_VAbs(ycur, m->hx_tempv);
-      N_VScale(m->hx_reltol, m->hx_tempv, m->hx_tempv);
-      N_VAddConst(m->hx_tempv, m->hx_Sabstol, m->hx_tempv);
-      break;
-    case HX_SV:
-      N_VAbs(ycur, m->hx_tempv);
-      N_VLinearSum(m->hx_reltol, m->hx_tempv, 1.0, m->hx_Vabstol, m->hx_tempv);
-      break;
-    default:
-      return 0;
+  N_VAbs(ycur, m->hx_tempv);
+  if (m->hx_itol == HX_SS) {
+    N_VScale(m->hx_reltol, m->hx_tempv, m->hx_tempv);
+    N_VAddConst(m->hx_tempv, m->hx_Sabstol, m->hx_tempv);
+  } else {
+    N_VLinearSum(m->hx_reltol, m->hx_tempv, 1.0, m->hx_Vabstol, m->hx_tempv);
   }
   if (N_VMin(m->hx_tempv) <= 0.0) return -1;
   N_VInv(m->hx_tempv, weight);
   return 0;
 }
+
+void *hxEwtData(HalyxMem m) { return m->hx_user_efun ? m->hx_user_data : m; }
 
 void HalyxFree(void **halyx_mem) {
   if (halyx_mem == nullptr || *halyx_mem == nullptr) return;

@@ -17,6 +17,13 @@
 
 namespace {
 
+/* The saved J is never factored and needs no fill-in room. */
+void hxBandAllocate(HXDlsMem d) {
+  d->d_M = NewBandMat(d->d_n, d->d_mu, d->d_ml, d->d_smu);
+  if (d->d_M != nullptr) d->d_savedJ = NewBandMat(d->d_n, d->d_mu, d->d_ml, d->d_mu);
+  if (d->d_savedJ != nullptr) d->d_lpivots = NewLintArray(d->d_n);
+}
+
 int hxBandJac(HalyxMem m, HXDlsMem d, realtype t, N_Vector y, N_Vector fy, N_Vector tmp1,
               N_Vector tmp2, N_Vector tmp3) {
   if (d->d_jacDQ || d->d_bjac == nullptr)
@@ -37,9 +44,9 @@ void hxBandWorkSpace(HXDlsMem d, long int *lenrw, long int *leniw) {
 
 }  // namespace
 
-const HXDlsKind hxBandKind = {DLS_BAND,  HX_LS_BAND, HXBAND_MODULE, "hxBandSetup",
-                              hxBandJac, hxBandCopy, BandScale,     BandGBTRF,
-                              BandGBTRS, hxBandWorkSpace};
+const HXDlsKind hxBandKind = {DLS_BAND,       HX_LS_BAND, HXBAND_MODULE, "hxBandSetup",
+                              hxBandAllocate, hxBandJac,  hxBandCopy,    BandScale,
+                              BandGBTRF,      BandGBTRS,  hxBandWorkSpace};
 
 extern "C" {
 
@@ -98,11 +105,6 @@ int HXBand(void *halyx_mem, long int N, long int mupper, long int mlower) {
   d->d_mu = mupper;
   d->d_ml = mlower;
   d->d_smu = MIN(N - 1, mupper + mlower);
-
-  /* The saved J is never factored and needs no fill-in room. */
-  d->d_M = NewBandMat(N, mupper, mlower, d->d_smu);
-  if (d->d_M != nullptr) d->d_savedJ = NewBandMat(N, mupper, mlower, mupper);
-  if (d->d_savedJ != nullptr) d->d_lpivots = NewLintArray(N);
   return hxDlsAttachEnd(m, d, fname);
 }
 

@@ -13,6 +13,13 @@
 
 namespace {
 
+/* A non-positive N makes the first allocation fail. */
+void hxDenseAllocate(HXDlsMem d) {
+  d->d_M = NewDenseMat(d->d_n, d->d_n);
+  if (d->d_M != nullptr) d->d_savedJ = NewDenseMat(d->d_n, d->d_n);
+  if (d->d_savedJ != nullptr) d->d_lpivots = NewLintArray(d->d_n);
+}
+
 int hxDenseJac(HalyxMem m, HXDlsMem d, realtype t, N_Vector y, N_Vector fy, N_Vector tmp1,
                N_Vector tmp2, N_Vector tmp3) {
   if (d->d_jacDQ || d->d_djac == nullptr)
@@ -30,9 +37,9 @@ void hxDenseWorkSpace(HXDlsMem d, long int *lenrw, long int *leniw) {
 
 }  // namespace
 
-const HXDlsKind hxDenseKind = {DLS_DENSE,  HX_LS_DENSE, HXDENSE_MODULE, "hxDenseSetup",
-                               hxDenseJac, hxDenseCopy, DenseScale,     DenseGETRF,
-                               DenseGETRS, hxDenseWorkSpace};
+const HXDlsKind hxDenseKind = {DLS_DENSE,       HX_LS_DENSE, HXDENSE_MODULE, "hxDenseSetup",
+                               hxDenseAllocate, hxDenseJac,  hxDenseCopy,    DenseScale,
+                               DenseGETRF,      DenseGETRS,  hxDenseWorkSpace};
 
 extern "C" {
 
@@ -77,11 +84,6 @@ int HXDense(void *halyx_mem, long int N) {
    * need for N_VSetArrayPointer. */
   HXDlsMem d = hxDlsAttachBegin(halyx_mem, &hxDenseKind, N, 1, fname, &flag);
   if (d == nullptr) return flag;
-
-  /* A non-positive N makes the first allocation fail. */
-  d->d_M = NewDenseMat(N, N);
-  if (d->d_M != nullptr) d->d_savedJ = NewDenseMat(N, N);
-  if (d->d_savedJ != nullptr) d->d_lpivots = NewLintArray(N);
   return hxDlsAttachEnd(static_cast<HalyxMem>(halyx_mem), d, fname);
 }
 

@@ -122,10 +122,8 @@ int hxDlsSolve(HalyxMem m, N_Vector b, N_Vector weight, N_Vector ycur, N_Vector 
   return 0;
 }
 
-void hxDlsFree(HalyxMem m) {
-  hxDlsRelease(static_cast<HXDlsMem>(m->hx_lmem));
-  m->hx_lmem = nullptr;
-}
+/* hxDetachLinearSolver clears hx_lmem afterwards. */
+void hxDlsFree(HalyxMem m) { hxDlsRelease(static_cast<HXDlsMem>(m->hx_lmem)); }
 
 const char *const hxDlsFlagNames[] = {"HXDLS_SUCCESS",  "HXDLS_MEM_NULL",
                                       "HXDLS_LMEM_NULL", "HXDLS_ILL_INPUT",
@@ -179,6 +177,7 @@ HXDlsMem hxDlsAttachBegin(void *halyx_mem, const HXDlsKind *kind, long int N, in
 }
 
 int hxDlsAttachEnd(HalyxMem m, HXDlsMem d, const char *fname) {
+  d->d_kind->allocate(d);
   if (d->d_M == nullptr || d->d_savedJ == nullptr || d->d_lpivots == nullptr)
     return hxDlsAttachFail(m, d, HXDLS_MEM_FAIL, fname, MSGD_MEM_FAIL);
   const HXLinSolSlots slots = {d->d_kind->lskind, hxDlsInit, hxDlsSetup, hxDlsSolve, hxDlsFree};

@@ -64,6 +64,9 @@ struct HXDlsKindRec {
   int lskind;               /* HX_LS_DENSE or HX_LS_BAND */
   const char *module;       /* module tag of the solver's reports */
   const char *setupName;    /* function named in the reports of the setup */
+  /* d_M, d_savedJ and d_lpivots for the sizes in d; leaves null what it
+   * could not make. */
+  void (*allocate)(HXDlsMem d);
   /* J at (t, y), fy = f(t, y), into d_M (zero on entry): the user's
    * routine or the difference quotient; 0, > 0 recoverable, < 0 not. */
   int (*jac)(HalyxMem hx_mem, HXDlsMem d, realtype t, N_Vector y, N_Vector fy, N_Vector tmp1,
@@ -90,9 +93,9 @@ extern const HXDlsKind hxBandKind;
 HXDlsMem hxDlsAttachBegin(void *halyx_mem, const HXDlsKind *kind, long int N, int needSetArray,
                           const char *fname, int *flag);
 
-/* Attachment, second half: with d_M, d_savedJ and d_lpivots allocated,
- * attaches d with the common slots under its kind; if one of them is
- * missing, fails as hxDlsAttachFail does with HXDLS_MEM_FAIL. */
+/* Attachment, second half: with the sizes in d set, allocates the storage
+ * of its kind and attaches d with the common slots; if an allocation
+ * fails, fails as hxDlsAttachFail does with HXDLS_MEM_FAIL. */
 int hxDlsAttachEnd(HalyxMem hx_mem, HXDlsMem d, const char *fname);
 
 /* A failed attachment: reports msg with code under the module of d's kind,

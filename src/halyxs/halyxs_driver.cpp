@@ -152,7 +152,7 @@ bool hxAnswerWithoutStepping(HalyxMem mem, realtype tout, N_Vector yout, realtyp
 
 /* Refreshes the error weights before a step; reports a failure. */
 int hxRefreshWeights(HalyxMem mem) {
-  if (mem->hx_efun(mem->hx_zn[0], mem->hx_ewt, mem->hx_e_data) != 0) {
+  if (mem->hx_efun(mem->hx_zn[0], mem->hx_ewt, hxEwtData(mem)) != 0) {
     const char *msg = (mem->hx_itol == HX_WF) ? MSGHX_EWT_NOW_FAIL : MSGHX_EWT_NOW_BAD;
     hxProcessError(mem, HX_ILL_INPUT, HX_MODULE, "Halyx", msg, mem->hx_tn);
     return HX_ILL_INPUT;
@@ -280,8 +280,7 @@ extern "C" {
 int hxInitialSetup(HalyxMem mem) {
   if (mem->hx_itol == 0) return hxError(mem, HX_ILL_INPUT, MSGHX_NO_TOLS);
 
-  mem->hx_e_data = mem->hx_user_efun ? mem->hx_user_data : mem;
-  if (mem->hx_efun(mem->hx_zn[0], mem->hx_ewt, mem->hx_e_data) != 0)
+  if (mem->hx_efun(mem->hx_zn[0], mem->hx_ewt, hxEwtData(mem)) != 0)
     return hxError(mem, HX_ILL_INPUT, (mem->hx_itol == HX_WF) ? MSGHX_FAIL_EWT : MSGHX_BAD_EWT);
 
   if (mem->hx_iter == HX_NEWTON) {

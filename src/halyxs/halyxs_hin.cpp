@@ -20,7 +20,7 @@ constexpr realtype TRIAL_SHRINK = 0.2;   /* after a recoverable failure of f */
  * more than its tolerance plus a tenth of its size over the step. */
 realtype hxUpperBoundH0(HalyxMem mem, realtype tdist) {
   N_VAbs(mem->hx_zn[0], mem->hx_acor);
-  mem->hx_efun(mem->hx_zn[0], mem->hx_tempv, mem->hx_e_data);
+  mem->hx_efun(mem->hx_zn[0], mem->hx_tempv, hxEwtData(mem));
   N_VInv(mem->hx_tempv, mem->hx_tempv);
   N_VLinearSum(HUB_FACTOR, mem->hx_acor, 1.0, mem->hx_tempv, mem->hx_tempv);
   N_VAbs(mem->hx_zn[1], mem->hx_acor);

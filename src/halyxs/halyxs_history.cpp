@@ -74,6 +74,12 @@ void hxStateFamilyFree(HalyxMem mem) {
   mem->hx_stateHist.ewt = nullptr;
 }
 
+int hxQmaxAllocated(HalyxMem mem) {
+  int qmax = mem->hx_qmax_alloc;
+  hxForEachHistory(mem, [&qmax](HXHistory *hist) { qmax = MIN(qmax, hist->qmax_alloc); });
+  return qmax;
+}
+
 /* ---- operations of the step ---- */
 
 void hxHistoryPredict(HXHistory *hist, int q) {

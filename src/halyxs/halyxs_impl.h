@@ -194,7 +194,7 @@ typedef struct HXHistoryRec {
 typedef struct HXFamilyRec {
   int active;              /* 1 while the step advances the family */
   int nhist;               /* number of histories */
-  HXHistory *hist;         /* the histories, owned by the family's allocation */
+  HXHistory *hist;         /* the histories; for the state &hx_stateHist */
 } HXFamily;
 
 /* Index of each family in hx_fam; the step visits them in this order. */
@@ -218,7 +218,6 @@ struct HalyxMemRec {
   N_Vector hx_Vabstol;     /* vector of absolute tolerances (HX_SV), owned */
   int hx_user_efun;        /* 1 when the error-weight function is the user's */
   HXEwtFn hx_efun;         /* the error-weight function in use */
-  void *hx_e_data;         /* data passed to hx_efun */
 
   /* Histories. hx_zn names the state's columns. */
   HXHistory hx_stateHist;  /* Nordsieck history array of the state */
@@ -310,7 +309,7 @@ struct HalyxMemRec {
   realtype hx_saved_tq5;   /* tq[5] when the correction was kept */
   int hx_jcur;             /* 1 when the solver's Jacobian data are current */
   realtype hx_tolsf;       /* tolerance scale factor */
-  int hx_qmax_alloc;       /* columns allocated per history: the bound of hx_qmax */
+  int hx_qmax_alloc;       /* highest history column allocated: the bound of hx_qmax */
   int hx_indx_acor;        /* history index holding the kept correction */
   int hx_setupNonNull;     /* 1 when the setup slot must be called */
 
@@ -369,6 +368,10 @@ int hxFail(HalyxMem mem, int code, const char *fname, const char *msg);
 void hxErrHandler(int error_code, const char *module, const char *function, char *msg,
                   void *data);
 int hxEwtSet(N_Vector ycur, N_Vector weight, void *data);
+/* The data argument of hx_efun: the current user data for the user's
+ * function, the record for the built-in one; read at every call, so that
+ * HalyxSetUserData takes effect at once. */
+void *hxEwtData(HalyxMem hx_mem);
 
 /* Releases the six root arrays (made with malloc) and takes their words
  * out of the workspace totals; leaves hx_nrtfn alone. */
@@ -403,6 +406,10 @@ void hxFamilyFree(HXFamily *fam);
  * workspace of the columns is counted in hx_lrw and hx_liw. */
 int hxStateFamilyAlloc(HalyxMem hx_mem, N_Vector tmpl);
 void hxStateFamilyFree(HalyxMem hx_mem);
+
+/* The highest order every history can hold: hx_qmax_alloc, or less when
+ * an active family was allocated with fewer columns. */
+int hxQmaxAllocated(HalyxMem hx_mem);
 
 /* Operations on one history at order q. */
 void hxHistoryPredict(HXHistory *hist, int q);           /* zn <- zn P (Pascal) */

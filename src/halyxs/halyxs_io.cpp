@@ -60,7 +60,7 @@ int HalyxSetMaxOrd(void *halyx_mem, int maxord) {
   if (mem == nullptr) return HX_MEM_NULL;
   if (maxord <= 0) return hxIllegal(mem, fname, MSGHX_NEG_MAXORD);
   /* The order can only be lowered below what was allocated. */
-  if (maxord > mem->hx_qmax_alloc) return hxIllegal(mem, fname, MSGHX_BAD_MAXORD);
+  if (maxord > hxQmaxAllocated(mem)) return hxIllegal(mem, fname, MSGHX_BAD_MAXORD);
   mem->hx_qmax = maxord;
   return HX_SUCCESS;
 }

@@ -170,13 +170,8 @@ int hxNlsNewton(HalyxMem mem, int nflag) {
 
 }  // namespace
 
+/* hx_iter is HX_FUNCTIONAL or HX_NEWTON: HalyxCreate and HalyxSetIterType
+ * accept nothing else. */
 extern "C" int hxNls(HalyxMem mem, int nflag) {
-  switch (mem->hx_iter) {
-    case HX_FUNCTIONAL:
-      return hxNlsFunctional(mem);
-    case HX_NEWTON:
-      return hxNlsNewton(mem, nflag);
-    default:
-      return HX_NLS_OK;
-  }
+  return (mem->hx_iter == HX_NEWTON) ? hxNlsNewton(mem, nflag) : hxNlsFunctional(mem);
 }

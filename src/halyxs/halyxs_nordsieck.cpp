@@ -183,16 +183,14 @@ void hxIncreaseBDF(HalyxMem mem) {
   realtype alpha1 = 1.0, prod = 1.0, xiold = 1.0;
   realtype alpha0 = -1.0;
   realtype hsum = mem->hx_hscale;
-  if (q > 1) {
-    for (int j = 1; j < q; j++) {
-      hsum += mem->hx_tau[j + 1];
-      const realtype xi = hsum / mem->hx_hscale;
-      prod *= xi;
-      alpha0 -= 1.0 / (j + 1);
-      alpha1 += 1.0 / xi;
-      for (int i = j + 2; i >= 2; i--) l[i] = l[i] * xiold + l[i - 1];
-      xiold = xi;
-    }
+  for (int j = 1; j < q; j++) {
+    hsum += mem->hx_tau[j + 1];
+    const realtype xi = hsum / mem->hx_hscale;
+    prod *= xi;
+    alpha0 -= 1.0 / (j + 1);
+    alpha1 += 1.0 / xi;
+    for (int i = j + 2; i >= 2; i--) l[i] = l[i] * xiold + l[i - 1];
+    xiold = xi;
   }
   const realtype A1 = (-alpha0 - alpha1) / prod;
   const int from = mem->hx_indx_acor;

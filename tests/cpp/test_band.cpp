@@ -13,14 +13,13 @@
 #include "quandris/quandris_band.h"
 #include "quandris/quandris_direct.h"
 
+#include "support/hx_test_util.h"
+
 namespace {
 
 using Values = std::vector<double>;
 
-struct MatDeleter {
-  void operator()(_DlsMat *A) const { DestroyMat(A); }
-};
-using MatPtr = std::unique_ptr<_DlsMat, MatDeleter>;
+using MatPtr = hxtest::Mat;
 
 // A band matrix of order n holding the band of the row-major matrix a;
 // every other stored value (fill-in room, positions outside the matrix)

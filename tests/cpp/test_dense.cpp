@@ -14,14 +14,13 @@
 #include "quandris/quandris_dense.h"
 #include "quandris/quandris_direct.h"
 
+#include "support/hx_test_util.h"
+
 namespace {
 
 using Values = std::vector<double>;
 
-struct MatDeleter {
-  void operator()(_DlsMat *A) const { DestroyMat(A); }
-};
-using MatPtr = std::unique_ptr<_DlsMat, MatDeleter>;
+using MatPtr = hxtest::Mat;
 
 // An m by n dense matrix filled from row-major values.
 MatPtr denseFrom(long m, long n, const Values &rowMajor)

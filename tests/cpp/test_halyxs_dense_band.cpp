@@ -20,45 +20,18 @@
 #include "halyxs/halyxs_dense.h"
 #include "halyxs/halyxs_direct.h"
 #include "nvector/nvector_serial.h"
+#include "support/hx_test_problems.h"
+#include "support/hx_test_util.h"
 
 namespace {
 
 using Values = std::vector<double>;
 
-struct VecDeleter {
-  void operator()(_generic_N_Vector *v) const { N_VDestroy(v); }
-};
-using VecPtr = std::unique_ptr<_generic_N_Vector, VecDeleter>;
+using VecPtr = hxtest::Vec;
 
-struct MemDeleter {
-  void operator()(void *mem) const { HalyxFree(&mem); }
-};
-using MemPtr = std::unique_ptr<void, MemDeleter>;
+using MemPtr = hxtest::Mem;
 
-VecPtr vectorFrom(const Values &v)
-{
-  VecPtr x(N_VNew_Serial(static_cast<long>(v.size())));
-  for (size_t i = 0; i < v.size(); i++) NV_Ith_S(x.get(), i) = v[i];
-  return x;
-}
-
-Values valuesOf(N_Vector x)
-{
-  return Values(NV_DATA_S(x), NV_DATA_S(x) + NV_LENGTH_S(x));
-}
-
-// One report of the integrator's error handler.
-struct Report {
-  int code;
-  std::string module;
-  std::string function;
-  std::string message;
-};
-
-void captureReport(int code, const char *module, const char *function, char *msg, void *data)
-{
-  static_cast<std::vector<Report> *>(data)->push_back({code, module, function, msg});
-}
+using hxtest::Report;
 
 // What the user functions see through the user data: call counts and a
 // switch that makes the Jacobian fail with a given result.
@@ -73,15 +46,15 @@ struct Integrator {
   MemPtr mem;
   VecPtr y;
   UserData user;
-  std::vector<Report> reports;
+  hxtest::ErrorLog log;
 
   Integrator(HXRhsFn f, const Values &y0, double reltol, const Values &abstol,
              int iter = HX_NEWTON)
-      : mem(HalyxCreate(HX_BDF, iter)), y(vectorFrom(y0))
+      : mem(HalyxCreate(HX_BDF, iter)), y(hxtest::MakeVec(y0))
   {
-    HalyxSetErrHandlerFn(mem.get(), captureReport, &reports);
+    log.Attach(mem.get());
     HalyxInit(mem.get(), f, 0.0, y.get());
-    VecPtr atol = vectorFrom(abstol);
+    VecPtr atol = hxtest::MakeVec(abstol);
     HalyxSVtolerances(mem.get(), reltol, atol.get());
     HalyxSetUserData(mem.get(), &user);
   }
@@ -118,11 +91,7 @@ Stats statsOf(const Integrator &in)
 
 int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
 {
-  const double *u = NV_DATA_S(y);
-  double *du = NV_DATA_S(ydot);
-  du[0] = -0.04 * u[0] + 1.0e4 * u[1] * u[2];
-  du[2] = 3.0e7 * u[1] * u[1];
-  du[1] = -du[0] - du[2];
+  hxtest::RobertsonDerivative(NV_DATA_S(y), NV_DATA_S(ydot));
   static_cast<UserData *>(data)->rhsCalls++;
   return 0;
 }
@@ -131,13 +100,8 @@ int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
 template <typename Set>
 void robertsonJacobian(const double *u, Set set)
 {
-  set(0, 0, -0.04);
-  set(0, 1, 1.0e4 * u[2]);
-  set(0, 2, 1.0e4 * u[1]);
-  set(1, 0, 0.04);
-  set(1, 1, -1.0e4 * u[2] - 6.0e7 * u[1]);
-  set(1, 2, -1.0e4 * u[1]);
-  set(2, 1, 6.0e7 * u[1]);
+  for (long i = 0; i < 3; i++)
+    for (long j = 0; j < 3; j++) set(i, j, hxtest::RobertsonJacobian(u, i, j));
 }
 
 // Counts the call and returns the result the test asked for.
@@ -230,9 +194,9 @@ RobertsonRun runRobertson(const RobertsonCase &c)
   run.times = robertsonOutputTimes();
   for (double tout : run.times) {
     EXPECT_EQ(in.solveTo(tout), HX_SUCCESS) << c.name << " at t = " << tout;
-    run.y.push_back(valuesOf(in.y.get()));
+    run.y.push_back(hxtest::Values(in.y.get()));
   }
-  EXPECT_TRUE(in.reports.empty()) << in.reports.front().message;
+  EXPECT_TRUE(in.log.reports().empty()) << in.log.reports().front().message;
   run.stats = statsOf(in);
   run.jacCalls = in.user.jacCalls;
   return run;
@@ -559,7 +523,7 @@ TEST(Attachment, ReattachingReplacesTheSolverAndRestartsItsCounters)
   long lenrw = -1, leniw = -1;
   ASSERT_EQ(HXDlsGetWorkSpace(in.mem.get(), &lenrw, &leniw), HXDLS_SUCCESS);
   EXPECT_EQ(lenrw, 3 * (2 + 1 + 2 + 2));
-  ASSERT_EQ(HalyxReInit(in.mem.get(), 0.0, vectorFrom({1.0, 0.0, 0.0}).get()), HX_SUCCESS);
+  ASSERT_EQ(HalyxReInit(in.mem.get(), 0.0, hxtest::MakeVec({1.0, 0.0, 0.0}).get()), HX_SUCCESS);
   const long jacCallsBefore = in.user.jacCalls;
   ASSERT_EQ(in.solveTo(40.0), HX_SUCCESS);
   EXPECT_EQ(in.user.jacCalls, jacCallsBefore);
@@ -574,10 +538,10 @@ TEST(Attachment, FailedAttachLeavesNoSolverBehind)
   ASSERT_EQ(HXBand(in.mem.get(), 3, 3, 0), HXDLS_ILL_INPUT);
   long nje = -1;
   EXPECT_EQ(HXDlsGetNumJacEvals(in.mem.get(), &nje), HXDLS_LMEM_NULL);
-  in.reports.clear();
+  in.log.Clear();
   EXPECT_EQ(in.solveTo(1.0), HX_ILL_INPUT);
-  ASSERT_EQ(in.reports.size(), 1u);
-  EXPECT_EQ(in.reports[0].message, "The linear solver's solve routine is NULL.");
+  ASSERT_EQ(in.log.reports().size(), 1u);
+  EXPECT_EQ(in.log.reports()[0].message, "The linear solver's solve routine is NULL.");
 }
 
 TEST(Attachment, FunctionalIterationNeverCallsTheSolver)
@@ -643,8 +607,8 @@ TEST_P(SingularMatrix, ReportsThePivotColumnWhenNoRetryIsLeft)
   ASSERT_EQ(HXDlsGetLastFlag(in.mem.get(), &flag), HXDLS_SUCCESS);
   EXPECT_EQ(flag, 3); // 1-based column of the zero pivot
   // The solver itself reports nothing; the driver reports the failure.
-  ASSERT_EQ(in.reports.size(), 1u);
-  EXPECT_EQ(in.reports[0].code, HX_CONV_FAILURE);
+  ASSERT_EQ(in.log.reports().size(), 1u);
+  EXPECT_EQ(in.log.reports()[0].code, HX_CONV_FAILURE);
 }
 
 TEST_P(SingularMatrix, RecoversWithASmallerStep)
@@ -652,7 +616,7 @@ TEST_P(SingularMatrix, RecoversWithASmallerStep)
   Integrator in(decayRhs, Values(4, 1.0), 1e-6, Values(4, 1e-10));
   attachSingular(in, GetParam());
   ASSERT_EQ(in.solveTo(1.0), HX_SUCCESS);
-  EXPECT_TRUE(in.reports.empty());
+  EXPECT_TRUE(in.log.reports().empty());
   EXPECT_GE(in.get(HalyxGetNumNonlinSolvConvFails), 1);
   // The failed setup's Jacobian is not trusted: the retry evaluates again.
   EXPECT_GE(in.get(HXDlsGetNumJacEvals), 2);
@@ -688,19 +652,19 @@ TEST_P(JacobianFailure, EndsTheIntegrationWithTheRightCodes)
   ASSERT_EQ(HXDlsGetLastFlag(in.mem.get(), &last), HXDLS_SUCCESS);
   EXPECT_EQ(last, c.expectedLastFlag);
 
-  ASSERT_FALSE(in.reports.empty());
-  const Report &driver = in.reports.back();
+  ASSERT_FALSE(in.log.reports().empty());
+  const Report &driver = in.log.reports().back();
   EXPECT_EQ(driver.code, c.expectedFlag);
   EXPECT_EQ(driver.module, "HALYXS");
   if (c.solverReports) {
-    ASSERT_EQ(in.reports.size(), 2u);
-    const Report &solver = in.reports.front();
+    ASSERT_EQ(in.log.reports().size(), 2u);
+    const Report &solver = in.log.reports().front();
     EXPECT_EQ(solver.code, HXDLS_JACFUNC_UNRECVR);
     EXPECT_EQ(solver.module, c.kind == Kind::Dense ? "HXSDENSE" : "HXSBAND");
     EXPECT_EQ(solver.function, c.kind == Kind::Dense ? "hxDenseSetup" : "hxBandSetup");
     EXPECT_EQ(solver.message, "The Jacobian routine failed in an unrecoverable manner.");
   } else {
-    EXPECT_EQ(in.reports.size(), 1u);
+    EXPECT_EQ(in.log.reports().size(), 1u);
   }
 }
 
@@ -771,11 +735,11 @@ TEST_P(DirectErrors, ReturnsTheCodeAndReportsOnce)
   const ErrorCase &c = GetParam();
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   EXPECT_EQ(c.call(in.mem.get()), c.code);
-  ASSERT_EQ(in.reports.size(), 1u);
-  EXPECT_EQ(in.reports[0].code, c.code);
-  EXPECT_EQ(in.reports[0].module, c.module);
-  EXPECT_EQ(in.reports[0].function, c.function);
-  EXPECT_EQ(in.reports[0].message, c.message);
+  ASSERT_EQ(in.log.reports().size(), 1u);
+  EXPECT_EQ(in.log.reports()[0].code, c.code);
+  EXPECT_EQ(in.log.reports()[0].module, c.module);
+  EXPECT_EQ(in.log.reports()[0].function, c.function);
+  EXPECT_EQ(in.log.reports()[0].message, c.message);
   // Nothing stays attached, so the Get functions still find no solver.
   long value = 0;
   EXPECT_EQ(HXDlsGetNumJacEvals(in.mem.get(), &value), HXDLS_LMEM_NULL);
@@ -791,36 +755,36 @@ TEST(DirectErrors, WidestLegalBandIsAccepted)
   long lenrw = -1, leniw = -1;
   ASSERT_EQ(HXDlsGetWorkSpace(in.mem.get(), &lenrw, &leniw), HXDLS_SUCCESS);
   EXPECT_EQ(lenrw, 10 * (9 + 9 + 1) + 10 * (9 + 9 + 1)); // smu = N - 1 = 9
-  EXPECT_TRUE(in.reports.empty());
+  EXPECT_TRUE(in.log.reports().empty());
 }
 
 // Vectors without N_VSetArrayPointer cannot lend a vector to a column of
 // J, which only the dense difference quotient needs.
 TEST(DirectErrors, DenseNeedsSetArrayPointerButBandDoesNot)
 {
-  VecPtr y0 = vectorFrom({1.0, 0.0, 0.0});
+  VecPtr y0 = hxtest::MakeVec({1.0, 0.0, 0.0});
   y0->ops->nvsetarraypointer = nullptr; // the clones inherit the table
-  std::vector<Report> reports;
+  hxtest::ErrorLog log;
   MemPtr mem(HalyxCreate(HX_BDF, HX_NEWTON));
-  HalyxSetErrHandlerFn(mem.get(), captureReport, &reports);
+  log.Attach(mem.get());
   ASSERT_EQ(HalyxInit(mem.get(), robertsonRhs, 0.0, y0.get()), HX_SUCCESS);
 
   EXPECT_EQ(HXDense(mem.get(), 3), HXDLS_ILL_INPUT);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].module, "HXSDENSE");
-  EXPECT_EQ(reports[0].function, "HXDense");
-  EXPECT_EQ(reports[0].message, "A required vector operation is not implemented.");
+  ASSERT_EQ(log.reports().size(), 1u);
+  EXPECT_EQ(log.reports()[0].module, "HXSDENSE");
+  EXPECT_EQ(log.reports()[0].function, "HXDense");
+  EXPECT_EQ(log.reports()[0].message, "A required vector operation is not implemented.");
   EXPECT_EQ(HXBand(mem.get(), 3, 2, 2), HXDLS_SUCCESS);
 }
 
 TEST(DirectErrors, AttachingBeforeInitializationIsRejected)
 {
-  std::vector<Report> reports;
+  hxtest::ErrorLog log;
   MemPtr mem(HalyxCreate(HX_BDF, HX_NEWTON));
-  HalyxSetErrHandlerFn(mem.get(), captureReport, &reports);
+  log.Attach(mem.get());
   EXPECT_EQ(HXDense(mem.get(), 3), HXDLS_ILL_INPUT);
   EXPECT_EQ(HXBand(mem.get(), 3, 1, 1), HXDLS_ILL_INPUT);
-  EXPECT_EQ(reports.size(), 2u);
+  EXPECT_EQ(log.reports().size(), 2u);
 }
 
 // Without a memory there is no handler: the report goes to the error

@@ -19,28 +19,17 @@
 #include "halyxs/halyxs_band.h"
 #include "halyxs/halyxs_dense.h"
 #include "nvector/nvector_serial.h"
+#include "support/hx_test_problems.h"
+#include "support/hx_test_util.h"
 #include "quandris/quandris_direct.h"
 
 namespace {
 
 using Values = std::vector<double>;
 
-struct VecDeleter {
-  void operator()(_generic_N_Vector *v) const { N_VDestroy(v); }
-};
-using VecPtr = std::unique_ptr<_generic_N_Vector, VecDeleter>;
+using VecPtr = hxtest::Vec;
 
-struct MatDeleter {
-  void operator()(_DlsMat *A) const { DestroyMat(A); }
-};
-using MatPtr = std::unique_ptr<_DlsMat, MatDeleter>;
-
-VecPtr vectorFrom(const Values &v)
-{
-  VecPtr x(N_VNew_Serial(static_cast<long>(v.size())));
-  for (size_t i = 0; i < v.size(); i++) NV_Ith_S(x.get(), i) = v[i];
-  return x;
-}
+using MatPtr = hxtest::Mat;
 
 // What the right-hand sides and Jacobians see through the user data.
 struct Calls {
@@ -89,20 +78,8 @@ int relaxBandJac(long int N, long int mu, long int ml, realtype t, N_Vector y, N
 // Robertson kinetics, quadratic, with its exact Jacobian.
 int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
 {
-  const double *u = NV_DATA_S(y);
-  double *du = NV_DATA_S(ydot);
-  du[0] = -0.04 * u[0] + 1.0e4 * u[1] * u[2];
-  du[2] = 3.0e7 * u[1] * u[1];
-  du[1] = -du[0] - du[2];
+  hxtest::RobertsonDerivative(NV_DATA_S(y), NV_DATA_S(ydot));
   return recordCall(y, data);
-}
-
-double robertsonJacobian(const double *u, long i, long j)
-{
-  const double J[3][3] = {{-0.04, 1.0e4 * u[2], 1.0e4 * u[1]},
-                          {0.04, -1.0e4 * u[2] - 6.0e7 * u[1], -1.0e4 * u[1]},
-                          {0.0, 6.0e7 * u[1], 0.0}};
-  return J[i][j];
 }
 
 // Second differences with zero ends, scaled by (N + 1)^2: tridiagonal.
@@ -137,7 +114,7 @@ struct SlotRig {
   VecPtr yout; // the caller's output vector, a work vector during a step
 
   SlotRig(HXRhsFn f, const Values &y, int lmm, Kind kind, long mu = 0, long ml = 0)
-      : y0(vectorFrom(y)), yout(vectorFrom(y))
+      : y0(hxtest::MakeVec(y)), yout(hxtest::MakeVec(y))
   {
     const long N = static_cast<long>(y.size());
     m = static_cast<HalyxMem>(HalyxCreate(lmm, HX_NEWTON));
@@ -214,7 +191,7 @@ TEST_P(JacobianReuse, FollowsAgeConvergenceHintAndGammaChange)
   // Reused or not, M is I - gamma J for the current gamma: a solve of
   // M x = b gives x_i = b_i / (1 + gamma (i + 1)).
   rig.m->hx_gamrat = 1.0;
-  VecPtr b = vectorFrom(Values(5, 1.0));
+  VecPtr b = hxtest::MakeVec(Values(5, 1.0));
   ASSERT_EQ(rig.m->hx_lsolve(rig.m, b.get(), rig.m->hx_ewt, rig.m->hx_y, rig.m->hx_ftemp), 0);
   for (long i = 0; i < 5; i++)
     EXPECT_NEAR(NV_Ith_S(b.get(), i), 1.0 / (1.0 - rig.m->hx_gamma * relaxDiagonal(i)), 1e-14);
@@ -299,7 +276,7 @@ TEST_P(SolveScaling, ScalesOnlyBdfSolutionsWithChangedGamma)
   const double gammaAtSetup = rig.m->hx_gamma;
 
   rig.m->hx_gamrat = c.gamrat;
-  VecPtr b = vectorFrom({1.0, -2.0, 3.0, 0.5});
+  VecPtr b = hxtest::MakeVec({1.0, -2.0, 3.0, 0.5});
   const Values b0 = {1.0, -2.0, 3.0, 0.5};
   ASSERT_EQ(rig.m->hx_lsolve(rig.m, b.get(), rig.m->hx_ewt, rig.m->hx_y, rig.m->hx_ftemp), 0);
   for (long i = 0; i < 4; i++) {
@@ -340,8 +317,8 @@ TEST(DenseDQJacobian, MatchesTheExactJacobianAndLeavesItsInputsAlone)
 {
   const Values y = {0.9, 3.0e-5, 0.1};
   SlotRig rig(robertsonRhs, y, HX_BDF, Kind::Dense);
-  VecPtr yv = vectorFrom(y), fy = vectorFrom(Values(3)), t1 = vectorFrom(Values(3)),
-         t2 = vectorFrom(Values(3)), t3 = vectorFrom(Values(3));
+  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(3)), t1 = hxtest::MakeVec(Values(3)),
+         t2 = hxtest::MakeVec(Values(3)), t3 = hxtest::MakeVec(Values(3));
   robertsonRhs(0.0, yv.get(), fy.get(), &rig.calls);
   rig.calls = Calls();
   realtype *t2Data = N_VGetArrayPointer(t2.get());
@@ -353,10 +330,11 @@ TEST(DenseDQJacobian, MatchesTheExactJacobianAndLeavesItsInputsAlone)
             0);
   for (long j = 0; j < 3; j++) {
     const double scale = columnScale(3, j, [&](long r, long c) {
-      return robertsonJacobian(y.data(), r, c);
+      return hxtest::RobertsonJacobian(y.data(), r, c);
     });
     for (long i = 0; i < 3; i++)
-      EXPECT_NEAR(DENSE_ELEM(J.get(), i, j), robertsonJacobian(y.data(), i, j), 1e-6 * scale)
+      EXPECT_NEAR(DENSE_ELEM(J.get(), i, j), hxtest::RobertsonJacobian(y.data(), i, j),
+                  1e-6 * scale)
           << "(" << i << ", " << j << ")";
   }
   EXPECT_EQ(rig.calls.rhs, 3);
@@ -369,8 +347,8 @@ TEST(DenseDQJacobian, FailingRhsLeavesYAndTheWindowVectorAsTheyWere)
 {
   const Values y = {0.9, 3.0e-5, 0.1};
   SlotRig rig(robertsonRhs, y, HX_BDF, Kind::Dense);
-  VecPtr yv = vectorFrom(y), fy = vectorFrom(Values(3)), t1 = vectorFrom(Values(3)),
-         t2 = vectorFrom(Values(3)), t3 = vectorFrom(Values(3));
+  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(3)), t1 = hxtest::MakeVec(Values(3)),
+         t2 = hxtest::MakeVec(Values(3)), t3 = hxtest::MakeVec(Values(3));
   robertsonRhs(0.0, yv.get(), fy.get(), &rig.calls);
   rig.calls = Calls();
   rig.calls.failAtRhsCall = 2; // while column 1 is perturbed
@@ -393,8 +371,8 @@ TEST(DenseDQJacobian, IncrementsAreOneWeightedUnitWhenFIsZero)
 {
   const Values y(4, 1.0);
   SlotRig rig(relaxRhs, y, HX_BDF, Kind::Dense);
-  VecPtr yv = vectorFrom(y), fy = vectorFrom(Values(4, 0.0)), t1 = vectorFrom(Values(4)),
-         t2 = vectorFrom(Values(4)), t3 = vectorFrom(Values(4));
+  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(4, 0.0)), t1 = hxtest::MakeVec(Values(4)),
+         t2 = hxtest::MakeVec(Values(4)), t3 = hxtest::MakeVec(Values(4));
   MatPtr J(NewDenseMat(4, 4));
   SetToZero(J.get());
   ASSERT_EQ(hxDlsDenseDQJac(rig.m, 4, 0.0, yv.get(), fy.get(), J.get(), &rig.solver()->d_nfeDQ,
@@ -412,8 +390,8 @@ TEST(DenseDQJacobian, ZeroComponentGetsTheMinimumIncrement)
 {
   const Values y = {0.0, 2.0};
   SlotRig rig(relaxRhs, y, HX_BDF, Kind::Dense);
-  VecPtr yv = vectorFrom(y), fy = vectorFrom(Values(2)), t1 = vectorFrom(Values(2)),
-         t2 = vectorFrom(Values(2)), t3 = vectorFrom(Values(2));
+  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(2)), t1 = hxtest::MakeVec(Values(2)),
+         t2 = hxtest::MakeVec(Values(2)), t3 = hxtest::MakeVec(Values(2));
   relaxRhs(0.0, yv.get(), fy.get(), &rig.calls);
   rig.calls = Calls();
   MatPtr J(NewDenseMat(2, 2));
@@ -444,8 +422,8 @@ TEST_P(BandDQJacobian, GroupsColumnsAndFillsExactlyTheBand)
   Values y(c.N);
   for (long i = 0; i < c.N; i++) y[i] = 1.0 + 0.1 * i;
   SlotRig rig(heatRhs, y, HX_BDF, Kind::Band, c.mu, c.ml);
-  VecPtr yv = vectorFrom(y), fy = vectorFrom(Values(c.N)), t1 = vectorFrom(Values(c.N)),
-         t2 = vectorFrom(Values(c.N)), t3 = vectorFrom(Values(c.N));
+  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(c.N)), t1 = hxtest::MakeVec(Values(c.N)),
+         t2 = hxtest::MakeVec(Values(c.N)), t3 = hxtest::MakeVec(Values(c.N));
   heatRhs(0.0, yv.get(), fy.get(), &rig.calls);
   rig.calls = Calls();
   const long smu = std::min(c.N - 1, c.mu + c.ml);
@@ -484,8 +462,8 @@ TEST(BandDQJacobian, DiagonalBandNeedsOneRhsCall)
 {
   const Values y = {1.5, 2.5, 3.5, 4.5, 5.5};
   SlotRig rig(relaxRhs, y, HX_BDF, Kind::Band, 0, 0);
-  VecPtr yv = vectorFrom(y), fy = vectorFrom(Values(5)), t1 = vectorFrom(Values(5)),
-         t2 = vectorFrom(Values(5)), t3 = vectorFrom(Values(5));
+  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(5)), t1 = hxtest::MakeVec(Values(5)),
+         t2 = hxtest::MakeVec(Values(5)), t3 = hxtest::MakeVec(Values(5));
   relaxRhs(0.0, yv.get(), fy.get(), &rig.calls);
   rig.calls = Calls();
   MatPtr J(NewBandMat(5, 0, 0, 0));
@@ -501,8 +479,8 @@ TEST(BandDQJacobian, FailingRhsIsPassedOnAndYStays)
 {
   const Values y = {1.0, 2.0, 3.0, 4.0};
   SlotRig rig(heatRhs, y, HX_BDF, Kind::Band, 1, 1);
-  VecPtr yv = vectorFrom(y), fy = vectorFrom(Values(4)), t1 = vectorFrom(Values(4)),
-         t2 = vectorFrom(Values(4)), t3 = vectorFrom(Values(4));
+  VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(4)), t1 = hxtest::MakeVec(Values(4)),
+         t2 = hxtest::MakeVec(Values(4)), t3 = hxtest::MakeVec(Values(4));
   heatRhs(0.0, yv.get(), fy.get(), &rig.calls);
   rig.calls = Calls();
   rig.calls.failAtRhsCall = 2;
@@ -557,8 +535,8 @@ TEST(DQJacobians, CallTheRhsAtTheirTimeArgumentAndCountIntoTheGivenCounter)
     const Values y = {1.5, 2.5, 3.5};
     SlotRig rig(relaxRhs, y, HX_BDF, kind, 1, 1);
     rig.m->hx_tn = 0.25;
-    VecPtr yv = vectorFrom(y), fy = vectorFrom(Values(3)), t1 = vectorFrom(Values(3)),
-           t2 = vectorFrom(Values(3));
+    VecPtr yv = hxtest::MakeVec(y), fy = hxtest::MakeVec(Values(3)), t1 = hxtest::MakeVec(Values(3)),
+           t2 = hxtest::MakeVec(Values(3));
     relaxRhs(7.0, yv.get(), fy.get(), &rig.calls);
     rig.calls = Calls();
     MatPtr J(kind == Kind::Dense ? NewDenseMat(3, 3) : NewBandMat(3, 1, 1, 2));

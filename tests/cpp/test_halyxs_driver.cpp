@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "halyxs/halyxs_dense.h"
 #include "support/hx_test_run.h"
 
 using namespace hxtest;
@@ -379,7 +380,7 @@ TEST_P(RhsFailureTest, IsReportedWithItsCode) {
   ASSERT_EQ(HalyxInit(mem.get(), FaultyRhs, 0.0, y.get()), HX_SUCCESS);
   HalyxSStolerances(mem.get(), 1e-6, 1e-6);
   HalyxSetUserData(mem.get(), &fault);
-  if (c.iter == HX_NEWTON) AttachDenseLs(mem.get(), 1);
+  if (c.iter == HX_NEWTON) HXDense(mem.get(), 1);
   ErrorLog log;
   log.Attach(mem.get());
   realtype t = 42.0;

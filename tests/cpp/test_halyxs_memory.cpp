@@ -327,6 +327,24 @@ TEST(Tolerances, UserWeightFunctionReceivesTheUserData) {
   EXPECT_EQ(At(w.get(), 0), 0.5);
 }
 
+// The user data were handed to the weight function once, at the first
+// call: after HalyxSetUserData it kept receiving the old pointer.
+TEST(Tolerances, UserWeightFunctionFollowsUserDataReplacedMidIntegration) {
+  Mem mem(HalyxCreate(HX_ADAMS, HX_FUNCTIONAL));
+  Vec y = MakeVec({2.0});
+  int before = 0, after = 0;
+  ASSERT_EQ(HalyxInit(mem.get(), DecayRhs2, 0.0, y.get()), HX_SUCCESS);
+  ASSERT_EQ(HalyxSetUserData(mem.get(), &before), HX_SUCCESS);
+  ASSERT_EQ(HalyxWFtolerances(mem.get(), HalfWeights), HX_SUCCESS);
+  realtype t;
+  ASSERT_EQ(Halyx(mem.get(), 1.0, y.get(), &t, HX_NORMAL), HX_SUCCESS);
+  const int callsBefore = before;
+  ASSERT_EQ(HalyxSetUserData(mem.get(), &after), HX_SUCCESS);
+  ASSERT_EQ(Halyx(mem.get(), 2.0, y.get(), &t, HX_NORMAL), HX_SUCCESS);
+  EXPECT_EQ(before, callsBefore);
+  EXPECT_GT(after, 0);
+}
+
 TEST(Free, AcceptsNullAndClearsTheHandle) {
   HalyxFree(nullptr);
   void *none = nullptr;

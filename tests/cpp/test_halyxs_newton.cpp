@@ -21,7 +21,8 @@ realtype g_lambda = -1e3;
 struct NewtonRun {
   Integration s;
   ErrorLog log;
-  NewtonRun() : s(MakeIntegration(ProtheroRobinson(&g_lambda), HX_BDF, HX_NEWTON, 1e-6, 1e-8)) {
+  NewtonRun() : s(MakeIntegration(ProtheroRobinson(&g_lambda), HX_BDF, HX_NEWTON, 1e-6, 1e-8,
+                          Solver::TestDense)) {
     log.Attach(s.mem.get());
   }
   int To(realtype tout, realtype *t) { return Halyx(s.mem.get(), tout, s.y.get(), t, HX_NORMAL); }
@@ -185,7 +186,7 @@ TEST(Newton, FirstCallChecksTheSolver) {
     EXPECT_TRUE(LastErrorIs(log, HX_ILL_INPUT, "Halyx", "The linear solver's solve routine is NULL."));
   }
   {
-    Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, 1e-6, 1e-8);
+    Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, 1e-6, 1e-8, Solver::TestDense);
     s.ls->linit_result = -1;
     ErrorLog log;
     log.Attach(s.mem.get());
@@ -209,7 +210,7 @@ TEST(Newton, ReInitKeepsTheSolverAndInitializesItAgain) {
 TEST(Newton, FreeReleasesTheSolverAlsoAfterASwitchToFunctional) {
   int frees = 0;
   {
-    Integration s = MakeIntegration(Decay(), HX_BDF, HX_NEWTON, 1e-6, 1e-8);
+    Integration s = MakeIntegration(Decay(), HX_BDF, HX_NEWTON, 1e-6, 1e-8, Solver::TestDense);
     s.ls->free_count = &frees;
     ASSERT_EQ(HalyxSetIterType(s.mem.get(), HX_FUNCTIONAL), HX_SUCCESS);
     realtype t;

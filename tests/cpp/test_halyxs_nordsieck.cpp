@@ -61,7 +61,7 @@ TEST(Coefficients, MatchTheFixedStepFormulasAtEveryOrder) {
   realtype lambda = -1.0;
   Problem p = ProtheroRobinson(&lambda);
   for (int lmm : {HX_ADAMS, HX_BDF}) {
-    Integration s = MakeIntegration(p, lmm, HX_NEWTON, 1e-4, 1e-4);
+    Integration s = MakeIntegration(p, lmm, HX_NEWTON, 1e-4, 1e-4, Solver::TestDense);
     s.ls->record_coefficients = true;
     realtype t;
     ASSERT_EQ(Halyx(s.mem.get(), 30.0, s.y.get(), &t, HX_NORMAL), HX_SUCCESS);

@@ -18,7 +18,7 @@ namespace {
 TEST(Outputs, GroupedStatisticsAgreeWithTheSingleOnes) {
   realtype lambda = -1e3;
   Problem p = ProtheroRobinson(&lambda);
-  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, 1e-6, 1e-8);
+  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, 1e-6, 1e-8, Solver::TestDense);
   void *mem = s.mem.get();
   realtype t = 0.0, tprev = 0.0;
   for (int i = 0; i < 40; i++) {

@@ -16,12 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "support/hx_test_util.h"
+
 namespace {
 
-struct VecDeleter {
-  void operator()(N_Vector v) const { N_VDestroy(v); }
-};
-using VecPtr = std::unique_ptr<_generic_N_Vector, VecDeleter>;
+using VecPtr = hxtest::Vec;
 
 VecPtr makeVec(const std::vector<double> &values)
 {

@@ -4,6 +4,13 @@
  * Jacobian from a test function or by difference quotients, factors
  * M = I - gamma J by Gaussian elimination with partial pivoting, and can
  * fail on purpose. It records what the integrator asked of it.
+ *
+ * Tests use the library's HXDense wherever they only need a dense solver.
+ * This one stays for what HXDense cannot do: fail in its init, setup or
+ * solve slot at a chosen call or with chosen Jacobian data, run without a
+ * setup slot, count its releases, and record the convergence hints, the
+ * jcur values, the step counts and the method coefficients the integrator
+ * hands to the slots.
  */
 #ifndef HX_DENSE_LS_H
 #define HX_DENSE_LS_H

@@ -51,6 +51,19 @@ int ArenstorfRhs(realtype, N_Vector yv, N_Vector ydot, void *) {
 
 }  // namespace
 
+void RobertsonDerivative(const realtype *u, realtype *du) {
+  du[0] = -0.04 * u[0] + 1.0e4 * u[1] * u[2];
+  du[2] = 3.0e7 * u[1] * u[1];
+  du[1] = -du[0] - du[2];
+}
+
+realtype RobertsonJacobian(const realtype *u, long i, long j) {
+  const realtype J[3][3] = {{-0.04, 1.0e4 * u[2], 1.0e4 * u[1]},
+                            {0.04, -1.0e4 * u[2] - 6.0e7 * u[1], -1.0e4 * u[1]},
+                            {0.0, 6.0e7 * u[1], 0.0}};
+  return J[i][j];
+}
+
 Problem Decay() { return {"Decay", {1.0}, DecayRhs, DecayExact, nullptr}; }
 
 Problem ProtheroRobinson(realtype *lambda) {

@@ -33,6 +33,14 @@ Problem Oscillator();
 Problem Arenstorf();
 constexpr realtype ARENSTORF_PERIOD = 17.0652165601579625588917206249;
 
+/* Robertson kinetics, the stiff test of the direct solvers: three
+ * species, rate constants 0.04, 1e4 and 3e7, total mass y1 + y2 + y3
+ * conserved. RobertsonDerivative writes f(u) into du; RobertsonJacobian
+ * is element (i, j) of df/du at u. Suites wrap them in right-hand sides and
+ * Jacobians that count their calls in their own user data. */
+void RobertsonDerivative(const realtype *u, realtype *du);
+realtype RobertsonJacobian(const realtype *u, long i, long j);
+
 /* Wraps a right-hand side and returns fail_value instead of calling it
  * on the calls for which ShouldFail says so. Calls are numbered from 1. */
 struct RhsFault {

@@ -5,16 +5,24 @@
 
 #include <cmath>
 
+#include "halyxs/halyxs_dense.h"
+
 namespace hxtest {
 
-Integration MakeIntegration(const Problem &p, int lmm, int iter, realtype rtol, realtype atol) {
+Integration MakeIntegration(const Problem &p, int lmm, int iter, realtype rtol, realtype atol,
+                            Solver solver) {
   Integration s;
   s.mem.reset(HalyxCreate(lmm, iter));
   s.y = MakeVec(p.y0);
   HalyxInit(s.mem.get(), p.f, 0.0, s.y.get());
   HalyxSetUserData(s.mem.get(), p.data);
   HalyxSStolerances(s.mem.get(), rtol, atol);
-  if (iter == HX_NEWTON) s.ls = AttachDenseLs(s.mem.get(), static_cast<long>(p.y0.size()));
+  if (iter != HX_NEWTON) return s;
+  const long n = static_cast<long>(p.y0.size());
+  if (solver == Solver::TestDense)
+    s.ls = AttachDenseLs(s.mem.get(), n);
+  else
+    HXDense(s.mem.get(), n);
   return s;
 }
 

@@ -13,14 +13,21 @@
 
 namespace hxtest {
 
+/* The linear solver MakeIntegration attaches under Newton iteration: the
+ * library's dense solver, or the test-only one for tests that inject
+ * failures into the slots or read what the integrator passed them. */
+enum class Solver { Dense, TestDense };
+
 /* A memory set up for p: created, initialized at t0 = 0 with scalar
- * tolerances, and with the test dense solver under Newton iteration. */
+ * tolerances, and with a dense solver under Newton iteration; ls is the
+ * test-only solver when that one was asked for. */
 struct Integration {
   Mem mem;
   Vec y;
   DenseLs *ls = nullptr;
 };
-Integration MakeIntegration(const Problem &p, int lmm, int iter, realtype rtol, realtype atol);
+Integration MakeIntegration(const Problem &p, int lmm, int iter, realtype rtol, realtype atol,
+                            Solver solver = Solver::Dense);
 
 struct RunResult {
   int flag = HX_SUCCESS;   /* first failure, or HX_SUCCESS */

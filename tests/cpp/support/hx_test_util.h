@@ -1,6 +1,7 @@
 /*
- * Test helpers: owning handles for vectors and integrator memories, and an
- * error handler that records every report of the integrator.
+ * Test helpers shared by every suite: owning handles for vectors, matrices
+ * and integrator memories, and an error handler that records every report
+ * of the integrator.
  */
 #ifndef HX_TEST_UTIL_H
 #define HX_TEST_UTIL_H
@@ -14,6 +15,7 @@
 
 #include "halyxs/halyxs.h"
 #include "nvector/nvector_serial.h"
+#include "quandris/quandris_direct.h"
 
 namespace hxtest {
 
@@ -27,6 +29,11 @@ Vec MakeVec(std::initializer_list<realtype> values);
 Vec MakeVec(const std::vector<realtype> &values);
 inline realtype &At(N_Vector v, long i) { return NV_Ith_S(v, i); }
 std::vector<realtype> Values(N_Vector v);
+
+struct MatDeleter {
+  void operator()(DlsMat A) const { DestroyMat(A); }
+};
+using Mat = std::unique_ptr<_DlsMat, MatDeleter>;
 
 struct MemDeleter {
   void operator()(void *mem) const { HalyxFree(&mem); }
