@@ -141,9 +141,11 @@ Problem DampedOscillator(realtype *w) {
 realtype g_w200 = 200.0;
 Problem Oscillator200() { return DampedOscillator(&g_w200); }
 
-/* BDF with Newton iteration and detection on or off. */
+/* BDF with Newton iteration and detection on or off, with the test dense
+ * solver that the step counts of these cases were measured with (the
+ * library's one takes other steps on the stiffest oscillators). */
 Integration DetectingRun(const Problem &p, realtype tol, int sldet) {
-  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, tol, tol);
+  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, tol, tol, Solver::TestDense);
   HalyxSetMaxNumSteps(s.mem.get(), 200000);
   EXPECT_EQ(HalyxSetStabLimDet(s.mem.get(), sldet), HX_SUCCESS);
   return s;
