@@ -6,7 +6,6 @@
 // attachment and its error paths; statistics and flag names.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -254,15 +253,17 @@ TEST_F(DiagSlots, SetupEstimatesTheInverseDiagonalOfM)
 
 TEST_F(DiagSlots, InsignificantCorrectionGivesAUnitEntry)
 {
-  // Components 1 and 2 have weighted corrections 0 and 2^-60 (below the
-  // unit roundoff): no Jacobian information, M_ii = 1; component 3 sits at
-  // the threshold and is used.
+  // Components 1, 2 and 4 have weighted corrections 0, 2^-60 and 2^-60
+  // (below the unit roundoff; the last one through a tiny weight on a
+  // full-sized correction): no Jacobian information, M_ii = 1. Component 3
+  // sits at the threshold and is used.
   const double below = std::ldexp(1.0, -60), at = std::ldexp(1.0, -52);
-  Prepare({-4.0, -4.0, -4.0, -4.0}, {1.0, 0.0, below, at}, 0.25);
+  Prepare({-4.0, -4.0, -4.0, -4.0, -4.0}, {1.0, 0.0, below, at, 1.0}, 0.25);
+  NV_Ith_S(m->hx_ewt, 4) = below;
   ASSERT_EQ(CallSetup(), 0);
-  EXPECT_EQ(Inverse(), (std::vector<double>{0.5, 1.0, 1.0, 0.5}));
-  EXPECT_EQ(Values(Diag()->di_bit), (std::vector<double>{1.0, 0.0, 0.0, 1.0}));
-  EXPECT_EQ(Values(Diag()->di_bitcomp), (std::vector<double>{0.0, -1.0, -1.0, 0.0}));
+  EXPECT_EQ(Inverse(), (std::vector<double>{0.5, 1.0, 1.0, 0.5, 1.0}));
+  EXPECT_EQ(Values(Diag()->di_bit), (std::vector<double>{1.0, 0.0, 0.0, 1.0, 0.0}));
+  EXPECT_EQ(Values(Diag()->di_bitcomp), (std::vector<double>{0.0, -1.0, -1.0, 0.0, -1.0}));
 }
 
 TEST_F(DiagSlots, SingularDiagonalIsARecoverableInversionFailure)
