@@ -26,7 +26,8 @@
 ## @item "LSInfo"
 ## "name" (the linear solver), then for "Dense" "njeD" and "nfeD", for
 ## "Band" "njeB" and "nfeB" (Jacobian evaluations and right-hand side
-## evaluations for difference-quotient Jacobians); for "GMRES", "BiCGStab"
+## evaluations for difference-quotient Jacobians), for "Diag" "nfeDI"
+## (right-hand side evaluations for the diagonal estimate); for "GMRES", "BiCGStab"
 ## and "TFQMR" "nli" (linear iterations), "npe" (preconditioner setups),
 ## "nps" (preconditioner solves), "ncfl" (linear convergence failures),
 ## "njeSG" (Jacobian-vector products) and "nfeSG" (right-hand side

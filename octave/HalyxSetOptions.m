@@ -70,14 +70,15 @@
 ## Linear-solver options (Newton iteration only):
 ## @table @asis
 ## @item "LinearSolver"
-## "Dense" (default), "Band", or the Krylov solvers "GMRES", "BiCGStab"
-## and "TFQMR".  "Diag" is the name of a solver that is not part of this
-## build.
+## "Dense" (default), "Band", "Diag" (the diagonal of the Jacobian,
+## estimated from one extra right-hand side evaluation per setup; for
+## Jacobians dominated by their diagonal), or the Krylov solvers "GMRES",
+## "BiCGStab" and "TFQMR".
 ## @item "JacobianFn"
 ## The Jacobian df/dy: an N-by-N matrix for "Dense", the band layout for
 ## "Band", the product J v for the Krylov solvers (see @code{help
 ## hxg_djac}, @code{help hxg_bjac}, @code{help hxg_jtv}); difference
-## quotients are used without it.
+## quotients are used without it.  "Diag" does not use it.
 ## @item "JacobianMaxAge"
 ## The most steps "Dense" and "Band" keep a Jacobian (default 50); 0 makes
 ## a new one at every set-up of the iteration matrix.  Use 0 when the

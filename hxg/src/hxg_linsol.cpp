@@ -10,7 +10,7 @@ namespace {
 /* keyword, LS code, option reading, attach, "LSInfo" */
 const hxgLinearSolver LINEAR_SOLVERS[] = {
     {"Dense", HXG_LS_DENSE, hxgReadDirectOptions, hxgAttachDense, hxgDenseInfo},
-    {"Diag", HXG_LS_DIAG, nullptr, nullptr, nullptr},
+    {"Diag", HXG_LS_DIAG, nullptr, hxgAttachDiag, hxgDiagInfo},
     {"Band", HXG_LS_BAND, hxgReadBandOptions, hxgAttachBand, hxgBandInfo},
     {"GMRES", HXG_LS_SPGMR, hxgReadSpgmrOptions, hxgAttachSpgmr, hxgKrylovInfo},
     {"BiCGStab", HXG_LS_SPBCG, hxgReadKrylovOptions, hxgAttachSpbcg, hxgKrylovInfo},

@@ -50,6 +50,8 @@ int hxgDenseInfo(void *mem, const char *name, mxArray **info);
 int hxgReadBandOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 int hxgAttachBand(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 int hxgBandInfo(void *mem, const char *name, mxArray **info);
+int hxgAttachDiag(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgDiagInfo(void *mem, const char *name, mxArray **info);
 int hxgReadSpgmrOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 int hxgAttachSpgmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);

@@ -107,7 +107,7 @@
 %! ## "LSInfo" with their own counters; the others are refused by name.
 %! cases = {"Dense", {"name", "njeD", "nfeD"}
 %!          "Band", {"name", "njeB", "nfeB"}
-%!          "Diag", {}
+%!          "Diag", {"name", "nfeDI"}
 %!          "GMRES", {"name", "nli", "npe", "nps", "ncfl", "njeSG", "nfeSG"}
 %!          "BiCGStab", {"name", "nli", "npe", "nps", "ncfl", "njeSG", "nfeSG"}
 %!          "TFQMR", {"name", "nli", "npe", "nps", "ncfl", "njeSG", "nfeSG"}};
