@@ -16,6 +16,7 @@
 #include "halyxs/halyxs_dense.h"
 #include "halyxs/halyxs_spgmr.h"
 #include "quandris/quandris_band.h"
+#include "support/hx_prec_module.h"
 #include "support/hx_test_util.h"
 
 namespace {
@@ -291,16 +292,6 @@ TEST_F(BBDPre, ReleasedWithTheSolver)
   mem.reset();
 }
 
-struct CallCase {
-  const char *name;
-  bool krylov;
-  bool nullMem;
-  int (*call)(void *mem);
-  int code;
-  const char *function;
-  const char *message;
-};
-
 long sink;
 int initCall(void *m) { return HXBBDPrecInit(m, kN, 1, 1, 1, 1, 0.0, Tridiagonal, nullptr); }
 int emptyBlockCall(void *m) { return HXBBDPrecInit(m, 0, 1, 1, 1, 1, 0.0, Tridiagonal, nullptr); }
@@ -308,7 +299,7 @@ int reinitCall(void *m) { return HXBBDPrecReInit(m, 1, 1, 0.0); }
 int workCall(void *m) { return HXBBDPrecGetWorkSpace(m, &sink, &sink); }
 int ngeCall(void *m) { return HXBBDPrecGetNumGfnEvals(m, &sink); }
 
-const CallCase kCallCases[] = {
+const PrecCallCase kCallCases[] = {
     {"init_null", false, true, initCall, HXSPILS_MEM_NULL, "HXBBDPrecInit", MSGBBD_HXMEM_NULL},
     {"init_dense", false, false, initCall, HXSPILS_LMEM_NULL, "HXBBDPrecInit", MSGBBD_LMEM_NULL},
     {"init_empty_block", true, false, emptyBlockCall, HXSPILS_MEM_FAIL, "HXBBDPrecInit",
@@ -325,23 +316,13 @@ const CallCase kCallCases[] = {
      MSGBBD_HXMEM_NULL},
 };
 
-class BBDPreCall : public BBDPre, public ::testing::WithParamInterface<CallCase> {};
+class BBDPreCall : public BBDPre, public ::testing::WithParamInterface<PrecCallCase> {};
 
 // Before HXBBDPrecInit the Krylov record's data are the user's, never read
 // as this preconditioner's.
 TEST_P(BBDPreCall, IsRefusedWithItsMessage)
 {
-  const CallCase &c = GetParam();
-  if (c.krylov) {
-    ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
-  } else {
-    ASSERT_EQ(HXDense(mem.get(), kN), HXDLS_SUCCESS);
-  }
-  log.Clear();
-  EXPECT_EQ(c.call(c.nullMem ? nullptr : mem.get()), c.code);
-  if (!c.nullMem) {
-    EXPECT_TRUE(LastReportIs(c.code, c.function, c.message));
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedCall(mem.get(), kN, log, GetParam(), HXBBDPRE_MODULE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BBDPreCall, ::testing::ValuesIn(kCallCases),
@@ -349,14 +330,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BBDPreCall, ::testing::ValuesIn(kCallCases),
 
 TEST_F(BBDPre, TemplateWithoutArrayPointerIsRefused)
 {
-  ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
-  N_Vector_Ops ops = hx()->hx_tempv->ops;
-  auto get = ops->nvgetarraypointer;
-  ops->nvgetarraypointer = nullptr;
-  EXPECT_EQ(initCall(mem.get()), HXSPILS_ILL_INPUT);
-  ops->nvgetarraypointer = get;
-  EXPECT_TRUE(LastReportIs(HXSPILS_ILL_INPUT, "HXBBDPrecInit", MSGBBD_BAD_NVECTOR));
-  EXPECT_EQ(hxSpilsMemOf(hx())->s_pfree, nullptr);
+  ExpectArrayPointerRequired(mem.get(), log, initCall, HXBBDPRE_MODULE, "HXBBDPrecInit",
+                             MSGBBD_BAD_NVECTOR);
 }
 
 }  // namespace
