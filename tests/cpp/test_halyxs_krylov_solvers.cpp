@@ -356,6 +356,28 @@ TEST(KrylovSolvers, NarrowerKeptBandNeedsMoreIterations)
   EXPECT_GT(nli[1], nli[0]);
 }
 
+// A re-initialized band-block-diagonal preconditioner groups the columns
+// anew for the next integration and counts its g calls from zero.
+TEST(KrylovSolvers, BBDReInitBetweenIntegrations)
+{
+  Brusselator2D run;
+  const SolverCase c = {"bbd", HXSpgmr, HX_LS_SPGMR, PREC_LEFT, false, kNoBandPre, 2 * kMx,
+                        2 * kMx};
+  ASSERT_NO_FATAL_FAILURE(AttachCase(run, c));
+  ASSERT_EQ(run.Solve(0.5), HX_SUCCESS);
+  ASSERT_EQ(HXBBDPrecReInit(run.mem.get(), 3, 3, 1e-7), HXSPILS_SUCCESS);
+  long nge = -1;
+  ASSERT_EQ(HXBBDPrecGetNumGfnEvals(run.mem.get(), &nge), HXSPILS_SUCCESS);
+  EXPECT_EQ(nge, 0);
+  Vec y0 = MakeVec(InitialValue());
+  ASSERT_EQ(HalyxReInit(run.mem.get(), 0.0, y0.get()), HX_SUCCESS);
+  ASSERT_EQ(run.Solve(), HX_SUCCESS);
+  EXPECT_LT(MaxDeviation(Values(run.y.get()), BandSolution()), 2e-6);
+  ASSERT_EQ(HXBBDPrecGetNumGfnEvals(run.mem.get(), &nge), HXSPILS_SUCCESS);
+  EXPECT_GT(nge, 0);
+  EXPECT_EQ(nge, run.Stat(HXSpilsGetNumPrecEvals) * (2 + 2 * 3));
+}
+
 // The preconditioner's saved Jacobian data are reused between
 // evaluations, and every evaluation the solver counts took place.
 TEST(KrylovSolvers, PreconditionerIsReusedBetweenEvaluations)
