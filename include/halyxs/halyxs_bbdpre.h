@@ -23,14 +23,15 @@ typedef int (*HXLocalFn)(long int Nlocal, realtype t, N_Vector y, N_Vector g, vo
  * the unperturbed y; same result convention. */
 typedef int (*HXCommFn)(long int Nlocal, realtype t, N_Vector y, void *user_data);
 
-/* Creates the preconditioner for a block of Nlocal components: columns are
+/* Creates the preconditioner for a block of Nlocal components (the length
+ * of the vectors' local arrays, which it works on): columns are
  * grouped by the half-bandwidths mudq, mldq, the band mukeep, mlkeep is
  * stored and factored (all clamped to 0 to Nlocal - 1), dqrely is the
  * relative increment (sqrt(uround) when not positive); cfn may be NULL.
  * Installs it in the attached Krylov solver, which releases it. Returns
  * HXSPILS_SUCCESS, HXSPILS_MEM_NULL, HXSPILS_LMEM_NULL (no Krylov solver),
- * HXSPILS_ILL_INPUT (the vectors lack N_VGetArrayPointer) or
- * HXSPILS_MEM_FAIL. */
+ * HXSPILS_ILL_INPUT (the vectors lack N_VGetArrayPointer, or gloc is
+ * NULL) or HXSPILS_MEM_FAIL (also for Nlocal < 1). */
 int HXBBDPrecInit(void *halyx_mem, long int Nlocal, long int mudq, long int mldq,
                   long int mukeep, long int mlkeep, realtype dqrely, HXLocalFn gloc,
                   HXCommFn cfn);

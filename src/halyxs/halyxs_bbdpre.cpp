@@ -142,6 +142,11 @@ int HXBBDPrecInit(void *halyx_mem, long int Nlocal, long int mudq, long int mldq
     hxProcessError(m, HXSPILS_ILL_INPUT, HXBBDPRE_MODULE, fname, "%s", MSGBBD_BAD_NVECTOR);
     return HXSPILS_ILL_INPUT;
   }
+  /* Every setup calls g. */
+  if (gloc == nullptr) {
+    hxProcessError(m, HXSPILS_ILL_INPUT, HXBBDPRE_MODULE, fname, "%s", MSGBBD_NO_GLOC);
+    return HXSPILS_ILL_INPUT;
+  }
 
   /* 2-4. The record. */
   HXBBDPrecData p = bbdPrecCreate(m, Nlocal, mudq, mldq, mukeep, mlkeep);

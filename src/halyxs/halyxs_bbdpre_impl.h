@@ -20,6 +20,7 @@ extern "C" {
 #define MSGBBD_LMEM_NULL \
   "Linear solver memory is NULL. One of the SPILS linear solvers must be attached."
 #define MSGBBD_BAD_NVECTOR "A required vector operation is not implemented."
+#define MSGBBD_NO_GLOC "The local function gloc is NULL."
 #define MSGBBD_MEM_FAIL "A memory request failed."
 #define MSGBBD_PMEM_NULL "BBD peconditioner memory is NULL. HXBBDPrecInit must be called."
 #define MSGBBD_FUNC_FAILED "The gloc or cfn routine failed in an unrecoverable manner."

@@ -295,6 +295,7 @@ TEST_F(BBDPre, ReleasedWithTheSolver)
 long sink;
 int initCall(void *m) { return HXBBDPrecInit(m, kN, 1, 1, 1, 1, 0.0, Tridiagonal, nullptr); }
 int emptyBlockCall(void *m) { return HXBBDPrecInit(m, 0, 1, 1, 1, 1, 0.0, Tridiagonal, nullptr); }
+int noGlocCall(void *m) { return HXBBDPrecInit(m, kN, 1, 1, 1, 1, 0.0, nullptr, Communicate); }
 int reinitCall(void *m) { return HXBBDPrecReInit(m, 1, 1, 0.0); }
 int workCall(void *m) { return HXBBDPrecGetWorkSpace(m, &sink, &sink); }
 int ngeCall(void *m) { return HXBBDPrecGetNumGfnEvals(m, &sink); }
@@ -304,6 +305,8 @@ const PrecCallCase kCallCases[] = {
     {"init_dense", false, false, initCall, HXSPILS_LMEM_NULL, "HXBBDPrecInit", MSGBBD_LMEM_NULL},
     {"init_empty_block", true, false, emptyBlockCall, HXSPILS_MEM_FAIL, "HXBBDPrecInit",
      MSGBBD_MEM_FAIL},
+    {"init_without_gloc", true, false, noGlocCall, HXSPILS_ILL_INPUT, "HXBBDPrecInit",
+     MSGBBD_NO_GLOC},
     {"reinit_before_init", true, false, reinitCall, HXSPILS_PMEM_NULL, "HXBBDPrecReInit",
      MSGBBD_PMEM_NULL},
     {"reinit_dense", false, false, reinitCall, HXSPILS_LMEM_NULL, "HXBBDPrecReInit",
