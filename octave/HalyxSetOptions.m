@@ -94,7 +94,12 @@
 ## user's preconditioner see @code{help hxg_pset}, @code{help hxg_psol}.
 ## "PrecModule" "BandPre" is the band preconditioner of half-bandwidths
 ## "UpperBwidth" and "LowerBwidth" built from difference quotients;
-## "BBDPre" is not part of this build.
+## "BBDPre" is the band-block-diagonal one, with the whole problem as one
+## block: the Jacobian of the "GlocalFn" g(t, y) (for example the
+## right-hand side, or its local part) by difference quotients grouped by
+## "UpperBwidthDQ" and "LowerBwidthDQ", of which the band "UpperBwidth",
+## "LowerBwidth" is kept; "GcommFn" is called once before each update (see
+## @code{help hxg_gloc}, @code{help hxg_gcom}).
 ## @end table
 ##
 ## Example:

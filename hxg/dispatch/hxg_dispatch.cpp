@@ -85,11 +85,16 @@ octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &ar
 
 /* The common dispatcher: args holds nargs user arguments, then the user
  * function, then the user data. */
-octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs)
+void checkInputs(const char *who, const octave_value_list &args, int nargs)
 {
   if (args.length() != nargs + 2)
     error_with_id(identifier(who).c_str(), "%s: called with %d inputs, %d expected", who,
                   static_cast<int>(args.length()), nargs + 2);
+}
+
+octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs)
+{
+  checkInputs(who, args, nargs);
   hxgUserFunction u = unpack(who, args(nargs), 1);
   int nout = u.nout < 1 ? 1 : (u.nout > 3 ? 3 : u.nout);
   octave_value_list r = callUser(u, args, nargs, args(nargs + 1), nout);
@@ -99,6 +104,21 @@ octave_value_list dispatch(const char *who, const octave_value_list &args, int n
   if (out(0).issparse()) out(0) = out(0).full_value();
   out(1) = r.length() > 1 && r(1).is_defined() ? r(1) : octave_value(0.0);
   out(2) = r.length() > 2 && r(2).is_defined() ? r(2) : octave_value(Matrix());
+  return out;
+}
+
+/* As dispatch for a function without a result of its own: it returns
+ * [flag, new_data]. */
+octave_value_list dispatchStatus(const char *who, const octave_value_list &args, int nargs)
+{
+  checkInputs(who, args, nargs);
+  hxgUserFunction u = unpack(who, args(nargs), 1);
+  int nout = u.nout < 0 ? 0 : (u.nout > 2 ? 2 : u.nout);
+  octave_value_list r = callUser(u, args, nargs, args(nargs + 1), nout);
+
+  octave_value_list out(2);
+  out(0) = r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(0.0);
+  out(1) = r.length() > 1 && r(1).is_defined() ? r(1) : octave_value(Matrix());
   return out;
 }
 
@@ -339,4 +359,54 @@ endfunction\n\
 @end deftypefn")
 {
   return dispatch("hxg_psol", args, 4);
+}
+
+DEFUN_DLD(hxg_gloc, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{g}, @var{flag}, @var{new_data}] =} hxg_gloc (@var{t}, @var{y}, @var{fct}, @var{data})\n\
+Call the user's local function of the band-block-diagonal preconditioner\n\
+for the HALYXS module.\n\
+\n\
+The \"GlocalFn\" is called as @code{@var{g} = fun (@var{t}, @var{y})} (with\n\
+@var{data} last when the problem has user data) and returns an\n\
+approximation g(t, y) of the right-hand side whose Jacobian the\n\
+preconditioner approximates by difference quotients; often the\n\
+right-hand side itself, or its cheaper local part.  The module calls this\n\
+function; users do not.\n\
+\n\
+Example, the reaction terms alone of a reaction-diffusion system:\n\
+@example\n\
+gloc = @@(t, y) reactions (y);\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_gcom, hxg_psol}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_gloc", args, 2);
+}
+
+DEFUN_DLD(hxg_gcom, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{flag}, @var{new_data}] =} hxg_gcom (@var{t}, @var{y}, @var{fct}, @var{data})\n\
+Call the user's communication function of the band-block-diagonal\n\
+preconditioner for the HALYXS module.\n\
+\n\
+The \"GcommFn\" is called as @code{@var{flag} = fun (@var{t}, @var{y})}\n\
+(with @var{data} last when the problem has user data) once before the\n\
+calls of the \"GlocalFn\" of each preconditioner update, with the\n\
+unperturbed @var{y}; it prepares in the user data what the local function\n\
+needs.  It returns only a @var{flag} (0 success, positive: recoverable\n\
+failure, negative: stop) and optionally new user data.  The module calls\n\
+this function; users do not.\n\
+\n\
+Example, saving y for the local function:\n\
+@example\n\
+function [flag, data] = gcom (t, y, data)\n\
+  data.ysaved = y;\n\
+  flag = 0;\n\
+endfunction\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_gloc}\n\
+@end deftypefn")
+{
+  return dispatchStatus("hxg_gcom", args, 2);
 }

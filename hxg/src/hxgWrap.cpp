@@ -1,7 +1,9 @@
 /*
  * Host callbacks of the forward problem: right-hand side, quadrature
  * integrand, root functions, dense and band Jacobians, the Jacobian-vector
- * product and preconditioner of the Krylov solvers, and the monitor. Each
+ * product and preconditioner of the Krylov solvers, the local and
+ * communication functions of the band-block-diagonal preconditioner, and
+ * the monitor. Each
  * wrapper passes the time
  * and copies of the integrator's vectors with the record's function and
  * user data to a dispatcher, which calls the user's function and returns
@@ -49,19 +51,23 @@ int checkFinite(const double *v, long int n, const char *what, double t)
   return HXG_RECOVERABLE;
 }
 
-/* Runs a dispatcher that returns [result, flag, new_data] and takes the
- * flag and the new user data. Returns what the integrator gets: 0 when the
- * result may be read, the user's non-zero flag, or HXG_UNRECOVERABLE when
- * the host failed or the flag is unusable. */
-int runUserFunction(hxgHostCall &call, hxgPbData pb)
+/* Runs a dispatcher whose results end with [flag, new_data], the flag
+ * being result flag_at, and takes the flag and the new user data. Returns
+ * what the integrator gets: 0 when the results may be read, the user's
+ * non-zero flag, or HXG_UNRECOVERABLE when the host failed or the flag is
+ * unusable. */
+int runFlagged(hxgHostCall &call, hxgPbData pb, int flag_at)
 {
-  if (!call.run(3)) return HXG_UNRECOVERABLE;
+  if (!call.run(flag_at + 2)) return HXG_UNRECOVERABLE;
   int flag = 0;
-  if (!call.flagResult(1, &flag)) return HXG_UNRECOVERABLE;
-  mxArray *data = call.takeNonEmpty(2);
+  if (!call.flagResult(flag_at, &flag)) return HXG_UNRECOVERABLE;
+  mxArray *data = call.takeNonEmpty(flag_at + 1);
   if (data != nullptr) UpdateUserData(data, pb);
   return flag;
 }
+
+/* A dispatcher that returns [result, flag, new_data]. */
+int runUserFunction(hxgHostCall &call, hxgPbData pb) { return runFlagged(call, pb, 1); }
 
 /* As checkFinite for a band Jacobian in host layout; entries that fall
  * outside the matrix are not used and not checked. The component is
@@ -251,6 +257,24 @@ int mxW_HalyxSpilsPsol(realtype t, N_Vector y, N_Vector fy, N_Vector r, N_Vector
 {
   return applyToVector("hxg_psol", "preconditioner solve function", t, y, fy, r,
                        static_cast<hxgPbData>(user_data)->PSOLfct, user_data, z);
+}
+
+int mxW_HalyxBBDgloc(long int, realtype t, N_Vector y, N_Vector g, void *user_data)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  return runVectorFunction("hxg_gloc", "local function", pb->GLOCfct, t, y, g, pb->n, pb);
+}
+
+/* Its dispatcher returns only [flag, new_data]. */
+int mxW_HalyxBBDgcom(long int, realtype t, N_Vector y, void *user_data)
+{
+  auto pb = static_cast<hxgPbData>(user_data);
+  hxgHostCall call("hxg_gcom", "communication function");
+  call.time(t);
+  call.vector(y, pb->n);
+  call.pass(pb->GCOMfct);
+  call.pass(pb->mtlb_data);
+  return runFlagged(call, pb, 0);
 }
 
 bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector *yS,

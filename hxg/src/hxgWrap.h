@@ -9,6 +9,7 @@
 
 #include "hxg.h"
 
+#include "halyxs/halyxs_bbdpre.h"
 #include "halyxs/halyxs_direct.h"
 #include "halyxs/halyxs_spils.h"
 
@@ -28,6 +29,8 @@ int mxW_HalyxSpilsPset(realtype t, N_Vector y, N_Vector fy, booleantype jok,
                        N_Vector tmp2, N_Vector tmp3);
 int mxW_HalyxSpilsPsol(realtype t, N_Vector y, N_Vector fy, N_Vector r, N_Vector z,
                        realtype gamma, realtype delta, int lr, void *user_data, N_Vector tmp);
+int mxW_HalyxBBDgloc(long int Nlocal, realtype t, N_Vector y, N_Vector g, void *user_data);
+int mxW_HalyxBBDgcom(long int Nlocal, realtype t, N_Vector y, void *user_data);
 
 /* Monitor call codes. */
 enum { HXG_MON_INIT = 0, HXG_MON_STEP = 1, HXG_MON_END = 2 };

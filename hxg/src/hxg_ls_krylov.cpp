@@ -2,7 +2,8 @@
  * The Krylov solvers of the gateway's linear-solver table (GMRES,
  * BiCGStab, TFQMR): their options and those of their preconditioners,
  * their attachment with the user's Jacobian-vector product and
- * preconditioner functions or the band preconditioner, and their "LSInfo"
+ * preconditioner functions, the band or the band-block-diagonal
+ * preconditioner, and their "LSInfo"
  * counters.
  */
 #include "hxgWrap.h"
@@ -10,18 +11,26 @@
 #include "hxg_option_table.h"
 
 #include "halyxs/halyxs_bandpre.h"
+#include "halyxs/halyxs_bbdpre.h"
 #include "halyxs/halyxs_spbcgs.h"
 #include "halyxs/halyxs_spgmr.h"
 #include "halyxs/halyxs_sptfqmr.h"
 
 namespace {
 
-/* The preconditioner modules of this build. */
-bool preconditionerBuilt(int pm) { return pm == HXG_PM_NONE || pm == HXG_PM_BANDPRE; }
+/* The whole problem is one block, with g the user's local function. */
+int attachBBDPre(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
+{
+  HXCommFn gcom = mxIsEmpty(pb->GCOMfct) ? nullptr : mxW_HalyxBBDgcom;
+  return HXBBDPrecInit(mem, pb->n, o.mudq, o.mldq, o.mupper, o.mlower, o.dqrely,
+                       mxW_HalyxBBDgloc, gcom) == HXSPILS_SUCCESS
+             ? 0
+             : -1;
+}
 
 /* What all three solvers do after their attach call: the user's product,
- * then the band preconditioner, or the user's preconditioner functions
- * when a solve function is given. */
+ * then the band or band-block-diagonal preconditioner, or the user's
+ * preconditioner functions when a solve function is given. */
 int attachUserFunctions(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
 {
   if (!mxIsEmpty(pb->JACfct) &&
@@ -29,6 +38,7 @@ int attachUserFunctions(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
     return -1;
   if (pb->PM == HXG_PM_BANDPRE)
     return HXBandPrecInit(mem, pb->n, o.mupper, o.mlower) == HXSPILS_SUCCESS ? 0 : -1;
+  if (pb->PM == HXG_PM_BBDPRE) return attachBBDPre(mem, pb, o);
   if (pb->PM != HXG_PM_NONE || mxIsEmpty(pb->PSOLfct)) return 0;
   HXSpilsPrecSetupFn pset = mxIsEmpty(pb->PSETfct) ? nullptr : mxW_HalyxSpilsPset;
   return HXSpilsSetPreconditioner(mem, pset, mxW_HalyxSpilsPsol) == HXSPILS_SUCCESS ? 0 : -1;
@@ -64,10 +74,6 @@ int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptio
     return -1;
   if (hxgReadKeyword(f, HXG_OPT_PREC_TYPE, &o->ptype) == HXG_FIELD_BAD) return -1;
   if (readPreconditioner(f, pb, o) != 0) return -1;
-  /* Checked once all its options are, so that their messages come first. */
-  if (!preconditionerBuilt(pb->PM))
-    return f.fail("%s %s is not available in this build.", hxgOptionName(HXG_OPT_PREC_MODULE),
-                  pb->PM == HXG_PM_BANDPRE ? "BandPre" : "BBDPre");
   return 0;
 }
 

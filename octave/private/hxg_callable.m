@@ -81,6 +81,8 @@ function [passed, needed, signature] = convention (what)
     "JacTimesVec", 4, 4, "[Jv, flag, new_data] = jtv (t, y, fy, v, data)"
     "PrecSetupFn", 5, 5, "[jcur, flag, new_data] = pset (t, y, fy, jok, gamma, data)"
     "PrecSolveFn", 4, 4, "[z, flag, new_data] = psol (t, y, fy, r, data)"
+    "GlocalFn", 2, 2, "[g, flag, new_data] = gloc (t, y, data)"
+    "GcommFn", 2, 2, "[flag, new_data] = gcom (t, y, data)"
     "MonitorFn", 5, 3, "new_data = fun (call, t, y, yQ, yS, data)"
   };
   k = find (strcmp (what, table(:, 1)));

@@ -28,18 +28,10 @@ HXSpilsMem bandPrecSpilsFor(void *halyx_mem, const char *fname, int *flag) {
   return hxSpilsMemFor(halyx_mem, HXBANDPRE_MODULE, fname, MSGBP_LMEM_NULL, flag);
 }
 
-/* The band preconditioner's record for a Get function: only a record this
- * module installed (s_P_data is the user data otherwise). */
 HXBandPrecData bandPrecDataFor(void *halyx_mem, const char *fname, int *flag) {
-  HXSpilsMem s = bandPrecSpilsFor(halyx_mem, fname, flag);
-  if (s == nullptr) return nullptr;
-  if (s->s_pfree != hxBandPrecFree || s->s_P_data == nullptr) {
-    hxProcessError(static_cast<HalyxMem>(halyx_mem), HXSPILS_PMEM_NULL, HXBANDPRE_MODULE, fname,
-                   "%s", MSGBP_PMEM_NULL);
-    *flag = HXSPILS_PMEM_NULL;
-    return nullptr;
-  }
-  return static_cast<HXBandPrecData>(s->s_P_data);
+  return static_cast<HXBandPrecData>(hxPrecModuleData(halyx_mem, hxBandPrecFree,
+                                                      HXBANDPRE_MODULE, fname, MSGBP_LMEM_NULL,
+                                                      MSGBP_PMEM_NULL, flag));
 }
 
 }  // namespace
@@ -84,6 +76,20 @@ int HXBandPrecInit(void *halyx_mem, long int N, long int mu, long int ml) {
   return HXSpilsSetPreconditioner(halyx_mem, hxBandPrecSetup, hxBandPrecSolve);
 }
 
+void *hxPrecModuleData(void *halyx_mem, HXSpilsPrecFreeFn pfree, const char *module,
+                       const char *fname, const char *lmem_msg, const char *pmem_msg,
+                       int *flag) {
+  HXSpilsMem s = hxSpilsMemFor(halyx_mem, module, fname, lmem_msg, flag);
+  if (s == nullptr) return nullptr;
+  if (s->s_pfree != pfree || s->s_P_data == nullptr) {
+    hxProcessError(static_cast<HalyxMem>(halyx_mem), HXSPILS_PMEM_NULL, module, fname, "%s",
+                   pmem_msg);
+    *flag = HXSPILS_PMEM_NULL;
+    return nullptr;
+  }
+  return s->s_P_data;
+}
+
 void hxBandPrecFree(HalyxMem m) {
   HXSpilsMem s = hxSpilsMemOf(m);
   if (s == nullptr || s->s_pfree != hxBandPrecFree) return;
@@ -112,20 +118,30 @@ int hxBandPrecSetup(realtype t, N_Vector y, N_Vector fy, booleantype jok, boolea
     }
     if (retval > 0) return 1;
   }
-  BandCopy(p->savedJ, p->savedP, p->mu, p->ml);
+  /* 3. P = I - gamma J and its LU factors. */
+  return hxBandPrecFactor(p->savedJ, p->savedP, p->mu, p->ml, gamma, p->lpivots);
+}
 
-  /* 3. P = I - gamma J and its LU factors; a zero pivot is recoverable. */
-  BandScale(-gamma, p->savedP);
-  AddIdentity(p->savedP);
-  return (BandGBTRF(p->savedP, p->lpivots) > 0) ? 1 : 0;
+int hxBandPrecFactor(DlsMat savedJ, DlsMat savedP, long int mu, long int ml, realtype gamma,
+                     long int *lpivots) {
+  BandCopy(savedJ, savedP, mu, ml);
+  /* A zero pivot is recoverable: the integrator retries with a fresh J or
+   * a smaller step. */
+  BandScale(-gamma, savedP);
+  AddIdentity(savedP);
+  return (BandGBTRF(savedP, lpivots) > 0) ? 1 : 0;
 }
 
 int hxBandPrecSolve(realtype, N_Vector, N_Vector, N_Vector r, N_Vector z, realtype, realtype,
                     int, void *bp_data, N_Vector) {
   HXBandPrecData p = static_cast<HXBandPrecData>(bp_data);
-  N_VScale(1.0, r, z);
-  BandGBTRS(p->savedP, p->lpivots, N_VGetArrayPointer(z));
+  hxBandPrecBackSolve(p->savedP, p->lpivots, r, z);
   return 0;
+}
+
+void hxBandPrecBackSolve(DlsMat savedP, long int *lpivots, N_Vector r, N_Vector z) {
+  N_VScale(1.0, r, z);
+  BandGBTRS(savedP, lpivots, N_VGetArrayPointer(z));
 }
 
 int HXBandPrecGetWorkSpace(void *halyx_mem, long int *lenrwBP, long int *leniwBP) {

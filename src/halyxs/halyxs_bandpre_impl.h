@@ -37,6 +37,22 @@ typedef struct HXBandPrecDataRec {
 /* The release installed as the Krylov record's s_pfree. */
 void hxBandPrecFree(HalyxMem hx_mem);
 
+/* Shared with the band-block-diagonal preconditioner: P = I - gamma J
+ * from the saved band J (mu upper, ml lower diagonals) and its LU factors,
+ * returning 1 on a zero pivot, else 0; and z = P^-1 r with those factors. */
+int hxBandPrecFactor(DlsMat savedJ, DlsMat savedP, long int mu, long int ml, realtype gamma,
+                     long int *lpivots);
+void hxBandPrecBackSolve(DlsMat savedP, long int *lpivots, N_Vector r, N_Vector z);
+
+/* The record of the preconditioner module whose release is pfree, for its
+ * Get and re-init functions; NULL with *flag set and the failure reported
+ * under module (lmem_msg without a Krylov solver, pmem_msg when the
+ * Krylov record holds no record of that module: s_P_data is the user's
+ * data then). */
+void *hxPrecModuleData(void *halyx_mem, HXSpilsPrecFreeFn pfree, const char *module,
+                       const char *fname, const char *lmem_msg, const char *pmem_msg,
+                       int *flag);
+
 /* Setup and solve, installed through HXSpilsSetPreconditioner. */
 int hxBandPrecSetup(realtype t, N_Vector y, N_Vector fy, booleantype jok, booleantype *jcurPtr,
                     realtype gamma, void *bp_data, N_Vector tmp1, N_Vector tmp2, N_Vector tmp3);

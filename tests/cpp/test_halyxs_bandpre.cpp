@@ -13,6 +13,7 @@
 #include "halyxs/halyxs_dense.h"
 #include "halyxs/halyxs_spbcgs.h"
 #include "halyxs/halyxs_spgmr.h"
+#include "support/hx_prec_module.h"
 #include "support/hx_test_util.h"
 
 namespace {
@@ -186,22 +187,12 @@ TEST_F(BandPre, ReleasedWithTheSolver)
   mem.reset();
 }
 
-struct CallCase {
-  const char *name;
-  bool krylov;     // a Krylov solver attached
-  bool nullMem;
-  int (*call)(void *mem);
-  int code;
-  const char *function;
-  const char *message;
-};
-
 long sink;
 int initCall(void *m) { return HXBandPrecInit(m, 10, 1, 1); }
 int workCall(void *m) { return HXBandPrecGetWorkSpace(m, &sink, &sink); }
 int nfeCall(void *m) { return HXBandPrecGetNumRhsEvals(m, &sink); }
 
-const CallCase kCallCases[] = {
+const PrecCallCase kCallCases[] = {
     {"init_null", false, true, initCall, HXSPILS_MEM_NULL, "HXBandPrecInit", MSGBP_HXMEM_NULL},
     {"init_dense", false, false, initCall, HXSPILS_LMEM_NULL, "HXBandPrecInit", MSGBP_LMEM_NULL},
     {"nfe_dense", false, false, nfeCall, HXSPILS_LMEM_NULL, "HXBandPrecGetNumRhsEvals",
@@ -214,23 +205,13 @@ const CallCase kCallCases[] = {
      MSGBP_HXMEM_NULL},
 };
 
-class BandPreCall : public BandPre, public ::testing::WithParamInterface<CallCase> {};
+class BandPreCall : public BandPre, public ::testing::WithParamInterface<PrecCallCase> {};
 
 // Before HXBandPrecInit the Krylov record's data are the user's, never
 // read as a band preconditioner.
 TEST_P(BandPreCall, IsRefusedWithItsMessage)
 {
-  const CallCase &c = GetParam();
-  if (c.krylov) {
-    ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
-  } else {
-    ASSERT_EQ(HXDense(mem.get(), 10), HXDLS_SUCCESS);
-  }
-  log.Clear();
-  EXPECT_EQ(c.call(c.nullMem ? nullptr : mem.get()), c.code);
-  if (!c.nullMem) {
-    EXPECT_TRUE(LastReportIs(c.code, c.function, c.message));
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedCall(mem.get(), 10, log, GetParam(), HXBANDPRE_MODULE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BandPreCall, ::testing::ValuesIn(kCallCases),
@@ -238,14 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BandPreCall, ::testing::ValuesIn(kCallCases),
 
 TEST_F(BandPre, TemplateWithoutArrayPointerIsRefused)
 {
-  ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
-  N_Vector_Ops ops = hx()->hx_tempv->ops;
-  auto get = ops->nvgetarraypointer;
-  ops->nvgetarraypointer = nullptr;
-  EXPECT_EQ(HXBandPrecInit(mem.get(), 10, 1, 1), HXSPILS_ILL_INPUT);
-  ops->nvgetarraypointer = get;
-  EXPECT_TRUE(LastReportIs(HXSPILS_ILL_INPUT, "HXBandPrecInit", MSGBP_BAD_NVECTOR));
-  EXPECT_EQ(hxSpilsMemOf(hx())->s_pfree, nullptr);
+  ExpectArrayPointerRequired(mem.get(), log, initCall, HXBANDPRE_MODULE, "HXBandPrecInit",
+                             MSGBP_BAD_NVECTOR);
 }
 
 }  // namespace

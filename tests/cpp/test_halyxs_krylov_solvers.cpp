@@ -1,8 +1,8 @@
 // The three Krylov solvers under the Newton corrector, through the public
 // interface: a 2-D Brusselator reaction-diffusion system by the method of
 // lines with each solver, without and with a block-diagonal user
-// preconditioner or the band preconditioner, against the band direct
-// solver; the difference-quotient
+// preconditioner, the band or the band-block-diagonal preconditioner
+// (one block, g = f), against the band direct solver; the difference-quotient
 // against the user's Jacobian-vector product; the reuse of the
 // preconditioner, the statistics, and the error paths with their messages.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "halyxs/halyxs.h"
 #include "halyxs/halyxs_band.h"
 #include "halyxs/halyxs_bandpre.h"
+#include "halyxs/halyxs_bbdpre.h"
 #include "halyxs/halyxs_spbcgs.h"
 #include "halyxs/halyxs_spgmr.h"
 #include "halyxs/halyxs_sptfqmr.h"
@@ -39,6 +40,7 @@ const double kCoef = kDiff * (kMx - 1) * (kMx - 1);  // d / dx^2
 
 struct User {
   long rhsCalls = 0;
+  long commCalls = 0;
   long psetCalls = 0, psolveCalls = 0, jtvCalls = 0;
   int psetResult = 0, psolveResult = 0, jtvResult = 0;
   std::vector<double> blocks;  // saved reaction Jacobians, 4 per point
@@ -79,6 +81,19 @@ int Brusselator(realtype, N_Vector y, N_Vector ydot, void *data)
       dc[k] = kA - (kB + 1.0) * u + u * u * v + Laplacian(c, i, j, 0);
       dc[k + 1] = kB * u - u * u * v + Laplacian(c, i, j, 1);
     }
+  return 0;
+}
+
+// The whole grid as one block: the local function is the rhs, and the
+// communication function has nothing to gather.
+int LocalRhs(long int, realtype t, N_Vector y, N_Vector g, void *data)
+{
+  return Brusselator(t, y, g, data);
+}
+
+int NoCommunication(long int, realtype, N_Vector, void *data)
+{
+  static_cast<User *>(data)->commCalls++;
   return 0;
 }
 
@@ -232,6 +247,8 @@ struct SolverCase {
   int pretype;
   bool userJtv;
   long bandPre = kNoBandPre;  // half-bandwidth of the band preconditioner
+  long bbdDq = kNoBandPre;    // band-block-diagonal: grouping half-bandwidth,
+  long bbdKeep = kNoBandPre;  // and the kept one
 };
 
 const SolverCase kSolverCases[] = {
@@ -247,7 +264,28 @@ const SolverCase kSolverCases[] = {
     {"gmres_bandpre_full", HXSpgmr, HX_LS_SPGMR, PREC_LEFT, false, 2 * kMx},
     {"bicgstab_bandpre_narrow", HXSpbcg, HX_LS_SPBCG, PREC_RIGHT, false, 2},
     {"tfqmr_bandpre_diagonal_user_jtv", HXSptfqmr, HX_LS_SPTFQMR, PREC_LEFT, true, 0},
+    {"gmres_bbdpre_full", HXSpgmr, HX_LS_SPGMR, PREC_LEFT, false, kNoBandPre, 2 * kMx, 2 * kMx},
+    {"gmres_bbdpre_narrow_kept", HXSpgmr, HX_LS_SPGMR, PREC_RIGHT, false, kNoBandPre, 2 * kMx, 1},
+    {"bicgstab_bbdpre_user_jtv", HXSpbcg, HX_LS_SPBCG, PREC_BOTH, true, kNoBandPre, 2, 2},
 };
+
+// The run of a case with its preconditioner attached.
+void AttachCase(Brusselator2D &run, const SolverCase &c)
+{
+  ASSERT_EQ(c.attach(run.mem.get(), c.pretype, 0), HXSPILS_SUCCESS);
+  if (c.bandPre != kNoBandPre) {
+    ASSERT_EQ(HXBandPrecInit(run.mem.get(), kN, c.bandPre, c.bandPre), HXSPILS_SUCCESS);
+  } else if (c.bbdDq != kNoBandPre) {
+    ASSERT_EQ(HXBBDPrecInit(run.mem.get(), kN, c.bbdDq, c.bbdDq, c.bbdKeep, c.bbdKeep, 0.0,
+                            LocalRhs, NoCommunication),
+              HXSPILS_SUCCESS);
+  } else if (c.pretype != PREC_NONE) {
+    ASSERT_EQ(HXSpilsSetPreconditioner(run.mem.get(), UserPset, UserPsolve), HXSPILS_SUCCESS);
+  }
+  if (c.userJtv) {
+    ASSERT_EQ(HXSpilsSetJacTimesVecFn(run.mem.get(), UserJtv), HXSPILS_SUCCESS);
+  }
+}
 
 class KrylovAgainstBand : public ::testing::TestWithParam<SolverCase> {};
 
@@ -255,16 +293,8 @@ TEST_P(KrylovAgainstBand, AgreesAtTightTolerance)
 {
   const SolverCase &c = GetParam();
   Brusselator2D run;
-  ASSERT_EQ(c.attach(run.mem.get(), c.pretype, 0), HXSPILS_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(AttachCase(run, c));
   EXPECT_EQ(static_cast<HalyxMem>(run.mem.get())->hx_lskind, c.lskind);
-  if (c.bandPre != kNoBandPre) {
-    ASSERT_EQ(HXBandPrecInit(run.mem.get(), kN, c.bandPre, c.bandPre), HXSPILS_SUCCESS);
-  } else if (c.pretype != PREC_NONE) {
-    ASSERT_EQ(HXSpilsSetPreconditioner(run.mem.get(), UserPset, UserPsolve), HXSPILS_SUCCESS);
-  }
-  if (c.userJtv) {
-    ASSERT_EQ(HXSpilsSetJacTimesVecFn(run.mem.get(), UserJtv), HXSPILS_SUCCESS);
-  }
   ASSERT_EQ(run.Solve(), HX_SUCCESS);
   EXPECT_LT(MaxDeviation(Values(run.y.get()), BandSolution()), 2e-6);
 
@@ -275,7 +305,18 @@ TEST_P(KrylovAgainstBand, AgreesAtTightTolerance)
   // Only the difference quotient calls the rhs, once per product here.
   EXPECT_EQ(run.Stat(HXSpilsGetNumRhsEvals), c.userJtv ? 0 : njv);
   EXPECT_EQ(run.user.jtvCalls, c.userJtv ? njv : 0);
-  if (c.bandPre != kNoBandPre) {
+  if (c.bbdDq != kNoBandPre) {
+    // Each evaluation: the communication once, then g at y and once per
+    // group of columns 2 mudq + 1 apart.
+    long nge = -1;
+    EXPECT_EQ(HXBBDPrecGetNumGfnEvals(run.mem.get(), &nge), HXSPILS_SUCCESS);
+    const long npe = run.Stat(HXSpilsGetNumPrecEvals);
+    EXPECT_GT(npe, 0);
+    EXPECT_EQ(nge, npe * (2 + 2 * c.bbdDq));
+    EXPECT_EQ(run.user.commCalls, npe);
+    EXPECT_GT(run.Stat(HXSpilsGetNumPrecSolves), 0);
+    EXPECT_EQ(run.user.psetCalls + run.user.psolveCalls, 0);
+  } else if (c.bandPre != kNoBandPre) {
     // Each evaluation: one rhs call per group of columns 2 bw + 1 apart.
     long nfeBP = -1;
     EXPECT_EQ(HXBandPrecGetNumRhsEvals(run.mem.get(), &nfeBP), HXSPILS_SUCCESS);
@@ -296,6 +337,46 @@ TEST_P(KrylovAgainstBand, AgreesAtTightTolerance)
 
 INSTANTIATE_TEST_SUITE_P(Cases, KrylovAgainstBand, ::testing::ValuesIn(kSolverCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Keeping less of the band of dg/dy than the coupling has weakens the
+// preconditioner: the solve still converges, with more Krylov iterations.
+TEST(KrylovSolvers, NarrowerKeptBandNeedsMoreIterations)
+{
+  long nli[2];
+  const long kept[2] = {2 * kMx, 1};
+  for (int k = 0; k < 2; k++) {
+    Brusselator2D run;
+    const SolverCase c = {"bbd", HXSpgmr, HX_LS_SPGMR, PREC_LEFT, false, kNoBandPre, 2 * kMx,
+                          kept[k]};
+    ASSERT_NO_FATAL_FAILURE(AttachCase(run, c));
+    ASSERT_EQ(run.Solve(), HX_SUCCESS);
+    EXPECT_LT(MaxDeviation(Values(run.y.get()), BandSolution()), 2e-6);
+    nli[k] = run.Stat(HXSpilsGetNumLinIters);
+  }
+  EXPECT_GT(nli[1], nli[0]);
+}
+
+// A re-initialized band-block-diagonal preconditioner groups the columns
+// anew for the next integration and counts its g calls from zero.
+TEST(KrylovSolvers, BBDReInitBetweenIntegrations)
+{
+  Brusselator2D run;
+  const SolverCase c = {"bbd", HXSpgmr, HX_LS_SPGMR, PREC_LEFT, false, kNoBandPre, 2 * kMx,
+                        2 * kMx};
+  ASSERT_NO_FATAL_FAILURE(AttachCase(run, c));
+  ASSERT_EQ(run.Solve(0.5), HX_SUCCESS);
+  ASSERT_EQ(HXBBDPrecReInit(run.mem.get(), 3, 3, 1e-7), HXSPILS_SUCCESS);
+  long nge = -1;
+  ASSERT_EQ(HXBBDPrecGetNumGfnEvals(run.mem.get(), &nge), HXSPILS_SUCCESS);
+  EXPECT_EQ(nge, 0);
+  Vec y0 = MakeVec(InitialValue());
+  ASSERT_EQ(HalyxReInit(run.mem.get(), 0.0, y0.get()), HX_SUCCESS);
+  ASSERT_EQ(run.Solve(), HX_SUCCESS);
+  EXPECT_LT(MaxDeviation(Values(run.y.get()), BandSolution()), 2e-6);
+  ASSERT_EQ(HXBBDPrecGetNumGfnEvals(run.mem.get(), &nge), HXSPILS_SUCCESS);
+  EXPECT_GT(nge, 0);
+  EXPECT_EQ(nge, run.Stat(HXSpilsGetNumPrecEvals) * (2 + 2 * 3));
+}
 
 // The preconditioner's saved Jacobian data are reused between
 // evaluations, and every evaluation the solver counts took place.

@@ -1,7 +1,8 @@
 ## User functions that fail, beyond the cases of test_callbacks.m: each
 ## kind of user function (right-hand side, root function, dense and band
 ## Jacobian, quadrature integrand, Jacobian-vector product, preconditioner
-## setup and solve, monitor) raising an error at once or after some calls (as a
+## setup and solve, local and communication functions of the
+## band-block-diagonal preconditioner, monitor) raising an error at once or after some calls (as a
 ## user's Ctrl-C would stop it), returning nothing, too few or too many
 ## values, values of the wrong class, or NaN; and a real interrupt. After
 ## each, the user's own error or a clear message reaches the user, the
@@ -58,6 +59,15 @@
 %!      opts = {"LinearSolver", "TFQMR", "PrecType", "Right", "PrecSolveFn", @(t, y, fy, r) r, "PrecSetupFn"};
 %!      good = @(t, y, fy, jok, gamma) ! jok;
 %!      what = "preconditioner setup function";
+%!    case "gloc"
+%!      opts = {"LinearSolver", "GMRES", "PrecType", "Left", "PrecModule", "BBDPre", "GlocalFn"};
+%!      good = @(t, y) -y;
+%!      what = "local function";
+%!    case "gcom"
+%!      opts = {"LinearSolver", "GMRES", "PrecType", "Left", "PrecModule", "BBDPre", ...
+%!              "GlocalFn", @(t, y) -y, "GcommFn"};
+%!      good = @(t, y) 0;
+%!      what = "communication function";
 %!    case "monitor"
 %!      opts = {"MonitorData", 1, "MonitorFn"};
 %!      good = @(varargin) [];
@@ -124,17 +134,17 @@
 %! ## the user ("" when the call works), then a good set-up and solve.
 %! raise = @(varargin) error ("test:fault", "fault in the user function");
 %! bad_values = {
-%!   "too few", {@(t, y) y(1), @(t, y) [], @(t, y, fy) -1, @(t, y, fy) -1, @(t, y) 1, @(t, y, fy, v) v(1), @(t, y, fy, r) []}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
-%!   "too many", {@(t, y) [y; 0], @(t, y) [1; 2], @(t, y, fy) -eye(3), @(t, y, fy) -ones(2), @(t, y) [y; y], @(t, y, fy, v) [v; v], @(t, y, fy, r) [r; 1]}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
-%!   "string", {@(t, y) "ab", @(t, y) "a", @(t, y, fy) "abcd", @(t, y, fy) "ab", @(t, y) "ab", @(t, y, fy, v) "ab", @(t, y, fy, r) "ab"}, "a value of class char; "
-%!   "cell", {@(t, y) {-y}, @(t, y) {1}, @(t, y, fy) {-eye(2)}, @(t, y, fy) {-ones(1, 2)}, @(t, y) {y}, @(t, y, fy, v) {v}, @(t, y, fy, r) {r}}, "a value of class cell; "
-%!   "complex", {@(t, y) -y * 1i, @(t, y) 1i, @(t, y, fy) -eye(2) * 1i, @(t, y, fy) -ones(1, 2) * 1i, @(t, y) y * 1i, @(t, y, fy, v) v * 1i, @(t, y, fy, r) r * 1i}, "complex values; "
-%!   "integer", {@(t, y) int32(-y), @(t, y) int8(1), @(t, y, fy) int16(-eye(2)), @(t, y, fy) uint8(ones(1, 2)), @(t, y) int32(y), @(t, y, fy, v) int32(v), @(t, y, fy, r) int8(r)}, "a value of class u?int\\d+; "
+%!   "too few", {@(t, y) y(1), @(t, y) [], @(t, y, fy) -1, @(t, y, fy) -1, @(t, y) 1, @(t, y, fy, v) v(1), @(t, y, fy, r) [], @(t, y) y(1)}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "too many", {@(t, y) [y; 0], @(t, y) [1; 2], @(t, y, fy) -eye(3), @(t, y, fy) -ones(2), @(t, y) [y; y], @(t, y, fy, v) [v; v], @(t, y, fy, r) [r; 1], @(t, y) [y; 0]}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "string", {@(t, y) "ab", @(t, y) "a", @(t, y, fy) "abcd", @(t, y, fy) "ab", @(t, y) "ab", @(t, y, fy, v) "ab", @(t, y, fy, r) "ab", @(t, y) "ab"}, "a value of class char; "
+%!   "cell", {@(t, y) {-y}, @(t, y) {1}, @(t, y, fy) {-eye(2)}, @(t, y, fy) {-ones(1, 2)}, @(t, y) {y}, @(t, y, fy, v) {v}, @(t, y, fy, r) {r}, @(t, y) {-y}}, "a value of class cell; "
+%!   "complex", {@(t, y) -y * 1i, @(t, y) 1i, @(t, y, fy) -eye(2) * 1i, @(t, y, fy) -ones(1, 2) * 1i, @(t, y) y * 1i, @(t, y, fy, v) v * 1i, @(t, y, fy, r) r * 1i, @(t, y) -y * 1i}, "complex values; "
+%!   "integer", {@(t, y) int32(-y), @(t, y) int8(1), @(t, y, fy) int16(-eye(2)), @(t, y, fy) uint8(ones(1, 2)), @(t, y) int32(y), @(t, y, fy, v) int32(v), @(t, y, fy, r) int8(r), @(t, y) int32(-y)}, "a value of class u?int\\d+; "
 %! };
 %! ## pset returns only jcur, which is read as a flag of truth; whatever a
-%! ## monitor returns is its data.
-%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "pset", "monitor"};
-%! checked = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol"};
+%! ## monitor returns is its data; gcom returns only a flag.
+%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "gloc", "pset", "monitor", "gcom"};
+%! checked = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "gloc"};
 %! refs = cell (size (names));
 %! for k = 1:numel (names)
 %!   [~, good] = kind (names{k});
@@ -151,7 +161,7 @@
 %!   ## return anything.
 %!   msg = hxg_error_of (@() solution (names{k}, @nothing));
 %!   want = "nothing: function called with too many outputs";
-%!   if (strcmp (names{k}, "monitor"))
+%!   if (any (strcmp (names{k}, {"monitor", "gcom"})))
 %!     want = "";
 %!   endif
 %!   assert (strcmp (msg, want), "%s: %s", names{k}, msg);
@@ -181,6 +191,7 @@
 %!   "root", @(t, y) NaN, "root function returned NaN in component 1 at t = 0\\.$"
 %!   "jtv", @(t, y, fy, v) [-v(1); NaN], "Jacobian-vector product function returned NaN in component 2 at t = "
 %!   "psol", @(t, y, fy, r) [Inf; r(2)], "preconditioner solve function returned Inf in component 1 at t = "
+%!   "gloc", @(t, y) [-y(1); NaN], "local function returned NaN in component 2 at t = "
 %! };
 %! ref = solution ("rhs", @(t, y) -y);
 %! for k = 1:rows (cases)
@@ -235,7 +246,7 @@
 %! ## bit for bit.
 %! global FAULT_CALLS
 %! base = {"RelTol", 1e-8, "AbsTol", 1e-10};
-%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "pset", "monitor"};
+%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "pset", "monitor", "gloc", "gcom"};
 %! for k = 1:numel (names)
 %!   [opts, good] = kind (names{k});
 %!   FAULT_CALLS = 0;

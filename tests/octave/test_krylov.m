@@ -1,8 +1,8 @@
 ## The Krylov solvers from Octave on a 2-D Brusselator reaction-diffusion
 ## system by the method of lines (two species on an 8-by-8 grid, species
 ## of a grid point next to each other, half-bandwidth 16): each solver,
-## without and with a block-diagonal preconditioner written in Octave or
-## the band preconditioner, agrees with "Band" at tight tolerance; the user's Jacobian-vector
+## without and with a block-diagonal preconditioner written in Octave,
+## the band or the band-block-diagonal preconditioner, agrees with "Band" at tight tolerance; the user's Jacobian-vector
 ## product agrees with the difference quotient; "LSInfo" names the solver
 ## and counts what it did.
 
@@ -86,6 +86,10 @@
 %! KRYLOV = {"name", "nli", "npe", "nps", "ncfl", "njeSG", "nfeSG"};
 %! pre = {"PrecSetupFn", @block_pset, "PrecSolveFn", @block_psol};
 %! bandpre = @(w) {"PrecModule", "BandPre", "UpperBwidth", w, "LowerBwidth", w};
+%! ## The whole grid as one block, g = f; columns grouped by dq, band w kept.
+%! bbdpre = @(dq, w, varargin) {"PrecModule", "BBDPre", "UpperBwidthDQ", dq, ...
+%!                              "LowerBwidthDQ", dq, "UpperBwidth", w, "LowerBwidth", w, ...
+%!                              "GlocalFn", @brusselator_rhs, varargin{:}};
 %! cases = {
 %!   "GMRES", "None", {}, false
 %!   "GMRES", "Left", pre, false
@@ -97,6 +101,9 @@
 %!   "GMRES", "Left", bandpre(16), false
 %!   "BiCGStab", "Right", bandpre(2), true
 %!   "TFQMR", "Left", bandpre(2), false
+%!   "GMRES", "Left", bbdpre(16, 16), false
+%!   "GMRES", "Right", bbdpre(16, 1, "GcommFn", @(t, y, p) 0), false
+%!   "BiCGStab", "Both", bbdpre(2, 2), true
 %! };
 %! for k = 1:rows (cases)
 %!   [ls, ptype, extra, user_jtv] = cases{k, :};
@@ -117,6 +124,28 @@
 %!   else
 %!     assert (info.npe > 0 && info.nps > 0, label);
 %!   endif
+%! endfor
+
+%!test
+%! ## The communication function runs before the local function at each
+%! ## preconditioner update and may hand it data; a failure of either
+%! ## stops the solve with the preconditioner's message.
+%! gcom = @(t, y, p) deal (0, setfield (p, "ysaved", y));
+%! gloc = @(t, y, p) brusselator_rhs (t, y, p) + 0 * p.ysaved;  # fails without it
+%! [y, st] = solve_with ("LinearSolver", "GMRES", "PrecType", "Left",
+%!                       "PrecModule", "BBDPre", "UpperBwidthDQ", 16, "LowerBwidthDQ", 16,
+%!                       "UpperBwidth", 16, "LowerBwidth", 16, "GlocalFn", gloc,
+%!                       "GcommFn", {gcom, 2});
+%! assert (max (abs (y - yband)) < 2e-6);
+%! assert (st.LSInfo.npe > 0);
+%! p = brusselator ();
+%! for bad = {{"GcommFn", @(t, y) -1}, {"GlocalFn", {@(t, y) deal (y, -2), 2}}}
+%!   opts = HalyxSetOptions ("UserData", p, "LinearSolver", "GMRES", "PrecType", "Left",
+%!                           "PrecModule", "BBDPre", "GlocalFn", @brusselator_rhs, bad{1}{:});
+%!   HalyxInit (@brusselator_rhs, "BDF", "Newton", 0, p.y0, opts);
+%!   msg = hxg_error_of (@() Halyx (1));
+%!   HalyxFree ();
+%!   assert (index (msg, "The gloc or cfn routine failed in an unrecoverable manner.") > 0, msg);
 %! endfor
 
 %!test

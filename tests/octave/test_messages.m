@@ -89,7 +89,6 @@
 %!    {}, R("LinearSolver", "GMRES", "PrecModule", "BandPrec"), F, ["PrecModule has an illegal value." PM], ""
 %!    {}, R("LinearSolver", "GMRES", "PrecModule", "BBDPre"), F, "GlocalFn required for BBD preconditioner.", ""
 %!    {}, @(opts) {HalyxReInit(0, [1; 1], opts)}, "HalyxReInit", "Size of y0 changed from HalyxInit call.", ""
-%!    {}, R("LinearSolver", "GMRES", "PrecModule", "BBDPre", "GlocalFn", @(t, y) y), F, "PrecModule BBDPre is not available in this build.", ""
 %!  };
 %!endfunction
 
