@@ -40,8 +40,7 @@ struct Chain {
   double c;               // coupling
 };
 
-int chainRhs(realtype, N_Vector y, N_Vector ydot, void *data)
-{
+int chainRhs(realtype, N_Vector y, N_Vector ydot, void *data) {
   const Chain *p = static_cast<const Chain *>(data);
   const long n = NV_LENGTH_S(y);
   const double *u = NV_DATA_S(y);
@@ -56,8 +55,7 @@ int chainRhs(realtype, N_Vector y, N_Vector ydot, void *data)
 
 enum class Solver { Diag, Dense, Band };
 
-const char *solverName(Solver s)
-{
+const char *solverName(Solver s) {
   switch (s) {
     case Solver::Diag: return "Diag";
     case Solver::Dense: return "Dense";
@@ -67,8 +65,7 @@ const char *solverName(Solver s)
 }
 
 // The solver's own rhs calls, read through its module's getter.
-long solverRhsEvals(void *mem, Solver s)
-{
+long solverRhsEvals(void *mem, Solver s) {
   long n = 0;
   if (s == Solver::Diag)
     HXDiagGetNumRhsEvals(mem, &n);
@@ -77,8 +74,7 @@ long solverRhsEvals(void *mem, Solver s)
   return n;
 }
 
-void attach(void *mem, Solver s, long n)
-{
+void attach(void *mem, Solver s, long n) {
   if (s == Solver::Diag) HXDiag(mem);
   if (s == Solver::Dense) HXDense(mem, n);
   if (s == Solver::Band) HXBand(mem, n, 1, 1);
@@ -91,8 +87,7 @@ struct RunStats {
   std::vector<double> y;
 };
 
-RunStats runChain(Chain &p, Solver solver, double tol)
-{
+RunStats runChain(Chain &p, Solver solver, double tol) {
   const long n = static_cast<long>(p.k.size());
   std::unique_ptr<_generic_N_Vector, void (*)(N_Vector)> y(N_VNew_Serial(n), N_VDestroy);
   N_VConst(1.0, y.get());
@@ -117,16 +112,14 @@ RunStats runChain(Chain &p, Solver solver, double tol)
   return s;
 }
 
-double deviation(const std::vector<double> &y, const std::vector<double> &ref, double rtol)
-{
+double deviation(const std::vector<double> &y, const std::vector<double> &ref, double rtol) {
   double d = 0.0;
   for (size_t i = 0; i < y.size(); i++)
     d = std::fmax(d, std::fabs(y[i] - ref[i]) / (rtol * (std::fabs(ref[i]) + ATOL_PER_RTOL)));
   return d;
 }
 
-void benchChain(long n, double c)
-{
+void benchChain(long n, double c) {
   Chain p;
   p.c = c;
   for (long i = 0; i < n; i++) p.k.push_back(std::pow(10.0, 4.0 * i / (n - 1.0)));
@@ -154,8 +147,7 @@ void benchChain(long n, double c)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   std::vector<long> sizes;
   for (int a = 1; a < argc; a++) sizes.push_back(std::atol(argv[a]));
   if (sizes.empty()) sizes = {100, 400, 1600};

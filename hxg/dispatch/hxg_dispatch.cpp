@@ -41,8 +41,7 @@ struct hxgUserFunction {
 
 /* Outputs of a function whose count Octave cannot tell (anonymous
  * functions, varargout, built-ins) fall back to fallback. */
-int declaredOutputs(const octave_value &fn, int fallback)
-{
+int declaredOutputs(const octave_value &fn, int fallback) {
   octave_value_list r;
   try {
     r = octave::feval("nargout", octave_value_list(fn), 1);
@@ -54,8 +53,7 @@ int declaredOutputs(const octave_value &fn, int fallback)
   return n < 0 ? fallback : n;
 }
 
-hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback)
-{
+hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback) {
   if (fct.iscell()) {
     Cell c = fct.cell_value();
     if ((c.numel() != 2 && c.numel() != 3) || !c(1).is_real_scalar() ||
@@ -73,8 +71,7 @@ hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback)
 /* Calls the user function with the first nargs arguments of args, then
  * the data when there is some; of these, as many as it takes. */
 octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &args, int nargs,
-                           const octave_value &data, int nout)
-{
+                           const octave_value &data, int nout) {
   bool with_data = !data.isempty();
   int count = nargs + (with_data ? 1 : 0);
   if (u.nin >= 0 && u.nin < count) count = u.nin;
@@ -85,15 +82,13 @@ octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &ar
 
 /* The common dispatcher: args holds nargs user arguments, then the user
  * function, then the user data. */
-void checkInputs(const char *who, const octave_value_list &args, int nargs)
-{
+void checkInputs(const char *who, const octave_value_list &args, int nargs) {
   if (args.length() != nargs + 2)
     error_with_id(identifier(who).c_str(), "%s: called with %d inputs, %d expected", who,
                   static_cast<int>(args.length()), nargs + 2);
 }
 
-octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs)
-{
+octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs) {
   checkInputs(who, args, nargs);
   hxgUserFunction u = unpack(who, args(nargs), 1);
   int nout = u.nout < 1 ? 1 : (u.nout > 3 ? 3 : u.nout);
@@ -109,8 +104,7 @@ octave_value_list dispatch(const char *who, const octave_value_list &args, int n
 
 /* As dispatch for a function without a result of its own: it returns
  * [flag, new_data]. */
-octave_value_list dispatchStatus(const char *who, const octave_value_list &args, int nargs)
-{
+octave_value_list dispatchStatus(const char *who, const octave_value_list &args, int nargs) {
   checkInputs(who, args, nargs);
   hxgUserFunction u = unpack(who, args(nargs), 1);
   int nout = u.nout < 0 ? 0 : (u.nout > 2 ? 2 : u.nout);
@@ -150,8 +144,7 @@ function [ydot, flag, data] = decay (t, y, data)\n\
 endfunction\n\
 @end example\n\
 @seealso{HalyxInit, hxg_root, hxg_djac, hxg_bjac, hxg_monitor}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_rhs", args, 2);
 }
 
@@ -172,8 +165,7 @@ Example, the integrals of y(1) and of y(1)^2:\n\
 fQ = @@(t, y) [y(1); y(1)^2];\n\
 @end example\n\
 @seealso{HalyxQuadInit, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_rhsQ", args, 2);
 }
 
@@ -193,8 +185,7 @@ Example:\n\
 g = @@(t, y) y(1);     # stop where y(1) crosses zero\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_root", args, 2);
 }
 
@@ -213,8 +204,7 @@ Example:\n\
 jac = @@(t, y, fy) [-1, 0; y(2), -2*y(1)];\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_bjac, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_djac", args, 3);
 }
 
@@ -236,8 +226,7 @@ Example, for J = tridiag (1, -2, 1) with mu = ml = 1:\n\
 bjac = @@(t, y, fy) repmat ([1; -2; 1], 1, numel (y));\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_djac, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_bjac", args, 3);
 }
 
@@ -264,8 +253,7 @@ function data = mon (call, t, y, yQ, yS, data)\n\
 endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   const char *who = "hxg_monitor";
   if (args.length() != 8)
     error_with_id(identifier(who).c_str(), "%s: called with %d inputs, 8 expected", who,
@@ -306,8 +294,7 @@ Example, for f(t, y) = A * y:\n\
 jtv = @@(t, y, fy, v) A * v;\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_pset, hxg_psol, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_jtv", args, 4);
 }
 
@@ -333,8 +320,7 @@ function [jcur, flag, data] = pset (t, y, fy, jok, gamma, data)\n\
 endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_psol, hxg_jtv}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_pset", args, 5);
 }
 
@@ -356,8 +342,7 @@ function [z, flag] = psol (t, y, fy, r, data)\n\
 endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_pset, hxg_jtv}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_psol", args, 4);
 }
 
@@ -379,8 +364,7 @@ Example, the reaction terms alone of a reaction-diffusion system:\n\
 gloc = @@(t, y) reactions (y);\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_gcom, hxg_psol}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_gloc", args, 2);
 }
 
@@ -406,7 +390,6 @@ function [flag, data] = gcom (t, y, data)\n\
 endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_gloc}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatchStatus("hxg_gcom", args, 2);
 }

@@ -34,8 +34,7 @@ constexpr int HXG_UNRECOVERABLE = -1;
 constexpr int HXG_RECOVERABLE = 1;
 
 /* Index of the first NaN or infinite value among n, or -1. */
-long int firstNonFinite(const double *v, long int n)
-{
+long int firstNonFinite(const double *v, long int n) {
   for (long int i = 0; i < n; i++)
     if (!std::isfinite(v[i])) return i;
   return -1;
@@ -43,8 +42,7 @@ long int firstNonFinite(const double *v, long int n)
 
 /* What the integrator gets for n results at t: 0 when all are finite,
  * otherwise HXG_RECOVERABLE with the value noted for the report. */
-int checkFinite(const double *v, long int n, const char *what, double t)
-{
+int checkFinite(const double *v, long int n, const char *what, double t) {
   long int bad = firstNonFinite(v, n);
   if (bad < 0) return 0;
   hxgNoteNonFinite(what, t, bad, v[bad]);
@@ -56,8 +54,7 @@ int checkFinite(const double *v, long int n, const char *what, double t)
  * what the integrator gets: 0 when the results may be read, the user's
  * non-zero flag, or HXG_UNRECOVERABLE when the host failed or the flag is
  * unusable. */
-int runFlagged(hxgHostCall &call, hxgPbData pb, int flag_at)
-{
+int runFlagged(hxgHostCall &call, hxgPbData pb, int flag_at) {
   if (!call.run(flag_at + 2)) return HXG_UNRECOVERABLE;
   int flag = 0;
   if (!call.flagResult(flag_at, &flag)) return HXG_UNRECOVERABLE;
@@ -72,8 +69,7 @@ int runUserFunction(hxgHostCall &call, hxgPbData pb) { return runFlagged(call, p
 /* As checkFinite for a band Jacobian in host layout; entries that fall
  * outside the matrix are not used and not checked. The component is
  * numbered in the host layout. */
-int checkFiniteBand(const double *host, long int n, long int mupper, long int mlower, double t)
-{
+int checkFiniteBand(const double *host, long int n, long int mupper, long int mlower, double t) {
   const long int width = mupper + mlower + 1;
   for (long int j = 0; j < n; j++) {
     long int first = std::max(0L, mupper - j);
@@ -88,8 +84,7 @@ int checkFiniteBand(const double *host, long int n, long int mupper, long int ml
   return 0;
 }
 
-void replaceHostValue(mxArray **field, mxArray *value)
-{
+void replaceHostValue(mxArray **field, mxArray *value) {
   mexMakeArrayPersistent(value);
   mxArray *old = *field;
   *field = value;
@@ -99,8 +94,7 @@ void replaceHostValue(mxArray **field, mxArray *value)
 /* A vector result of n values into out: 0, or the flag the integrator
  * gets (the user's, or a failure). */
 int vectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, const char *what,
-               double t)
-{
+               double t) {
   int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
   const double *v = call.vectorResult(n);
@@ -113,8 +107,7 @@ int vectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, const 
 /* The Krylov solvers' user functions of (t, y, fy, w) that return one
  * vector: the product J w, the preconditioner solve of P z = w. */
 int applyToVector(const char *dispatcher, const char *what, double t, N_Vector y, N_Vector fy,
-                  N_Vector w, const mxArray *fct, void *user_data, N_Vector out)
-{
+                  N_Vector w, const mxArray *fct, void *user_data, N_Vector out) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call(dispatcher, what);
   call.time(t);
@@ -128,20 +121,17 @@ int applyToVector(const char *dispatcher, const char *what, double t, N_Vector y
 
 }  // namespace
 
-void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb)
-{
+void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb) {
   replaceHostValue(&pb->mtlb_data, new_mtlb_data);
 }
 
-void UpdateMonitorData(mxArray *new_mtlb_data, hxgPbData pb)
-{
+void UpdateMonitorData(mxArray *new_mtlb_data, hxgPbData pb) {
   replaceHostValue(&pb->MONdata, new_mtlb_data);
 }
 
 /* A user function of (t, y) whose result, nout values, goes into out. */
 int runVectorFunction(const char *dispatcher, const char *what, const mxArray *fct, realtype t,
-                      N_Vector y, N_Vector out, long int nout, hxgPbData pb)
-{
+                      N_Vector y, N_Vector out, long int nout, hxgPbData pb) {
   hxgHostCall call(dispatcher, what);
   call.time(t);
   call.vector(y, pb->n);
@@ -150,20 +140,17 @@ int runVectorFunction(const char *dispatcher, const char *what, const mxArray *f
   return vectorInto(call, pb, out, nout, what, t);
 }
 
-int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data)
-{
+int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data) {
   auto pb = static_cast<hxgPbData>(user_data);
   return runVectorFunction("hxg_rhs", "right-hand side function", pb->RHSfct, t, y, yd, pb->n, pb);
 }
 
-int mxW_HalyxQUADfct(realtype t, N_Vector y, N_Vector yQd, void *user_data)
-{
+int mxW_HalyxQUADfct(realtype t, N_Vector y, N_Vector yQd, void *user_data) {
   auto pb = static_cast<hxgPbData>(user_data);
   return runVectorFunction("hxg_rhsQ", "quadrature function", pb->QUADfct, t, y, yQd, pb->nq, pb);
 }
 
-int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data)
-{
+int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call("hxg_root", "root function");
   call.time(t);
@@ -188,8 +175,7 @@ int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data)
 }
 
 int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
-                      void *user_data, N_Vector tmp1, N_Vector tmp2, N_Vector tmp3)
-{
+                      void *user_data, N_Vector tmp1, N_Vector tmp2, N_Vector tmp3) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call("hxg_djac", "Jacobian function");
   call.time(t);
@@ -208,8 +194,7 @@ int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
 
 int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N_Vector y,
                      N_Vector fy, DlsMat J, void *user_data, N_Vector tmp1, N_Vector tmp2,
-                     N_Vector tmp3)
-{
+                     N_Vector tmp3) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call("hxg_bjac", "band Jacobian function");
   call.time(t);
@@ -227,16 +212,14 @@ int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N
 }
 
 int mxW_HalyxSpilsJac(N_Vector v, N_Vector Jv, realtype t, N_Vector y, N_Vector fy,
-                      void *user_data, N_Vector)
-{
+                      void *user_data, N_Vector) {
   return applyToVector("hxg_jtv", "Jacobian-vector product function", t, y, fy, v,
                        static_cast<hxgPbData>(user_data)->JACfct, user_data, Jv);
 }
 
 int mxW_HalyxSpilsPset(realtype t, N_Vector y, N_Vector fy, booleantype jok,
                        booleantype *jcurPtr, realtype gamma, void *user_data, N_Vector,
-                       N_Vector, N_Vector)
-{
+                       N_Vector, N_Vector) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call("hxg_pset", "preconditioner setup function");
   call.time(t);
@@ -253,21 +236,18 @@ int mxW_HalyxSpilsPset(realtype t, N_Vector y, N_Vector fy, booleantype jok,
 }
 
 int mxW_HalyxSpilsPsol(realtype t, N_Vector y, N_Vector fy, N_Vector r, N_Vector z, realtype,
-                       realtype, int, void *user_data, N_Vector)
-{
+                       realtype, int, void *user_data, N_Vector) {
   return applyToVector("hxg_psol", "preconditioner solve function", t, y, fy, r,
                        static_cast<hxgPbData>(user_data)->PSOLfct, user_data, z);
 }
 
-int mxW_HalyxBBDgloc(long int, realtype t, N_Vector y, N_Vector g, void *user_data)
-{
+int mxW_HalyxBBDgloc(long int, realtype t, N_Vector y, N_Vector g, void *user_data) {
   auto pb = static_cast<hxgPbData>(user_data);
   return runVectorFunction("hxg_gloc", "local function", pb->GLOCfct, t, y, g, pb->n, pb);
 }
 
 /* Its dispatcher returns only [flag, new_data]. */
-int mxW_HalyxBBDgcom(long int, realtype t, N_Vector y, void *user_data)
-{
+int mxW_HalyxBBDgcom(long int, realtype t, N_Vector y, void *user_data) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call("hxg_gcom", "communication function");
   call.time(t);
@@ -278,8 +258,7 @@ int mxW_HalyxBBDgcom(long int, realtype t, N_Vector y, void *user_data)
 }
 
 bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector *yS,
-                      hxgPbData pb)
-{
+                      hxgPbData pb) {
   /* Only an output point carries data; the other calls get zeros of the
    * same sizes. */
   bool filled = call_code == HXG_MON_STEP;
@@ -312,14 +291,12 @@ bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector
   return true;
 }
 
-void hxgCopyDenseJac(const double *host, DlsMat J, long int n)
-{
+void hxgCopyDenseJac(const double *host, DlsMat J, long int n) {
   for (long int j = 0; j < n; j++)
     std::memcpy(J->cols[j], host + j * n, static_cast<size_t>(n) * sizeof(double));
 }
 
-void hxgCopyBandJac(const double *host, DlsMat J, long int n, long int mupper, long int mlower)
-{
+void hxgCopyBandJac(const double *host, DlsMat J, long int n, long int mupper, long int mlower) {
   const long int width = mupper + mlower + 1;
   for (long int j = 0; j < n; j++)
     std::memcpy(J->cols[j] + (J->s_mu - mupper), host + j * width,

@@ -19,15 +19,13 @@ const hxgLinearSolver LINEAR_SOLVERS[] = {
 
 }  // namespace
 
-const hxgLinearSolver *hxgFindLinearSolver(int code)
-{
+const hxgLinearSolver *hxgFindLinearSolver(int code) {
   for (const hxgLinearSolver &s : LINEAR_SOLVERS)
     if (s.code == code) return &s;
   return nullptr;
 }
 
-const hxgKeyword *hxgLinearSolverKeywords(void)
-{
+const hxgKeyword *hxgLinearSolverKeywords(void) {
   static const std::vector<hxgKeyword> keywords = [] {
     std::vector<hxgKeyword> k;
     for (const hxgLinearSolver &s : LINEAR_SOLVERS) k.push_back({s.keyword, s.code});
@@ -38,8 +36,7 @@ const hxgKeyword *hxgLinearSolverKeywords(void)
 }
 
 int hxgAttachLinearSolver(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
-                          const char *function)
-{
+                          const char *function) {
   const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
   if (s == nullptr || s->attach == nullptr) {
     hxgReport(HXG_ERROR, function, "The linear solver %s is not available in this build.",
@@ -49,8 +46,7 @@ int hxgAttachLinearSolver(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
   return s->attach(mem, pb, o);
 }
 
-int hxgLinearSolverInfo(void *mem, hxgPbData pb, mxArray **info)
-{
+int hxgLinearSolverInfo(void *mem, hxgPbData pb, mxArray **info) {
   const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
   if (s == nullptr || s->info == nullptr) return 0;
   return s->info(mem, s->keyword, info);

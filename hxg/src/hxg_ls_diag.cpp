@@ -7,14 +7,12 @@
 
 #include "halyxs/halyxs_diag.h"
 
-int hxgAttachDiag(void *mem, hxgPbData, const hxgLinSolvOptions &)
-{
+int hxgAttachDiag(void *mem, hxgPbData, const hxgLinSolvOptions &) {
   return (HXDiag(mem) == HXDIAG_SUCCESS) ? 0 : -1;
 }
 
 /* "name" and "nfeDI", the right-hand side calls of the diagonal estimate. */
-int hxgDiagInfo(void *mem, const char *name, mxArray **info)
-{
+int hxgDiagInfo(void *mem, const char *name, mxArray **info) {
   long int nfe = 0;
   if (HXDiagGetNumRhsEvals(mem, &nfe) != HXDIAG_SUCCESS) return -1;
   const char *names[] = {"name", "nfeDI"};

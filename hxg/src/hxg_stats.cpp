@@ -21,18 +21,15 @@ const char *const STATS_FIELDS[] = {"nst",    "nfe",      "nge",      "nsetups",
                                     "QuadInfo", "LSInfo", "FSAInfo"};
 constexpr int N_STATS_FIELDS = sizeof STATS_FIELDS / sizeof STATS_FIELDS[0];
 
-mxArray *newStruct(const char *const *names, int count)
-{
+mxArray *newStruct(const char *const *names, int count) {
   return mxCreateStructMatrix(1, 1, count, const_cast<const char **>(names));
 }
 
-void setNumber(mxArray *s, const char *name, double v)
-{
+void setNumber(mxArray *s, const char *name, double v) {
   mxSetField(s, 0, name, mxCreateDoubleScalar(v));
 }
 
-int fillCounters(void *mem, mxArray *st)
-{
+int fillCounters(void *mem, mxArray *st) {
   long int nst, nfe, nsetups, netf, nni, ncfn;
   int qlast, qcur;
   double h0used, hlast, hcur, tcur;
@@ -58,8 +55,7 @@ int fillCounters(void *mem, mxArray *st)
   return 0;
 }
 
-int fillRootInfo(void *mem, hxgPbData pb, mxArray *st)
-{
+int fillRootInfo(void *mem, hxgPbData pb, mxArray *st) {
   if (pb->ng < 1) return 0;
   long int nge = 0;
   std::vector<int> roots(pb->ng);
@@ -75,8 +71,7 @@ int fillRootInfo(void *mem, hxgPbData pb, mxArray *st)
   return 0;
 }
 
-int fillQuadInfo(void *mem, hxgPbData pb, mxArray *st)
-{
+int fillQuadInfo(void *mem, hxgPbData pb, mxArray *st) {
   if (!pb->Quadr) return 0;
   long int nfQe = 0, netfQ = 0;
   if (HalyxGetQuadStats(mem, &nfQe, &netfQ) != HX_SUCCESS) return -1;
@@ -88,8 +83,7 @@ int fillQuadInfo(void *mem, hxgPbData pb, mxArray *st)
   return 0;
 }
 
-int fillLSInfo(void *mem, hxgPbData pb, mxArray *st)
-{
+int fillLSInfo(void *mem, hxgPbData pb, mxArray *st) {
   mxArray *ls = nullptr;
   if (hxgLinearSolverInfo(mem, pb, &ls) != 0) return -1;
   if (ls != nullptr) mxSetField(st, 0, "LSInfo", ls);
@@ -98,8 +92,7 @@ int fillLSInfo(void *mem, hxgPbData pb, mxArray *st)
 
 }  // namespace
 
-int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
+int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   void *mem = hxgData->halyx_mem;
   hxgPbData pb = hxgData->fwdPb;
   mxArray *st = newStruct(STATS_FIELDS, N_STATS_FIELDS);

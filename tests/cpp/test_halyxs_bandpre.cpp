@@ -28,8 +28,7 @@ struct Rhs {
 };
 
 // f = A y with A = tridiag(1, -2, 1) on n points.
-int Tridiagonal(realtype, N_Vector y, N_Vector ydot, void *data)
-{
+int Tridiagonal(realtype, N_Vector y, N_Vector ydot, void *data) {
   Rhs &rhs = *static_cast<Rhs *>(data);
   rhs.calls++;
   const long n = NV_LENGTH_S(y);
@@ -80,8 +79,7 @@ class BandPre : public ::testing::Test {
   Vec y;
 };
 
-TEST_F(BandPre, BandsAreClampedSilently)
-{
+TEST_F(BandPre, BandsAreClampedSilently) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   log.Clear();
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, -1, 13), HXSPILS_SUCCESS);
@@ -97,8 +95,7 @@ TEST_F(BandPre, BandsAreClampedSilently)
   EXPECT_EQ(s->s_pfree, hxBandPrecFree);
 }
 
-TEST_F(BandPre, WorkSpace)
-{
+TEST_F(BandPre, WorkSpace) {
   Make(100);
   ASSERT_EQ(HXSpbcg(mem.get(), PREC_RIGHT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 100, 2, 3), HXSPILS_SUCCESS);
@@ -110,8 +107,7 @@ TEST_F(BandPre, WorkSpace)
 
 // A setup with jok = 0 makes one rhs call per group; with jok = 1 none.
 // The factored P solves M z = r for the tridiagonal A exactly.
-TEST_F(BandPre, SetupCountsItsCallsAndReusesTheSavedJacobian)
-{
+TEST_F(BandPre, SetupCountsItsCallsAndReusesTheSavedJacobian) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 1, 1), HXSPILS_SUCCESS);
   booleantype jcur = 7;
@@ -139,8 +135,7 @@ TEST_F(BandPre, SetupCountsItsCallsAndReusesTheSavedJacobian)
     EXPECT_NEAR(At(z.get(), i) - gamma * At(az.get(), i), At(r.get(), i), 1e-6) << i;
 }
 
-TEST_F(BandPre, DiagonalBandNeedsOneCall)
-{
+TEST_F(BandPre, DiagonalBandNeedsOneCall) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 0, 0), HXSPILS_SUCCESS);
   booleantype jcur = 0;
@@ -157,8 +152,7 @@ TEST_F(BandPre, DiagonalBandNeedsOneCall)
   }
 }
 
-TEST_F(BandPre, RhsFailuresOfTheSetup)
-{
+TEST_F(BandPre, RhsFailuresOfTheSetup) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 1, 1), HXSPILS_SUCCESS);
   booleantype jcur = 0;
@@ -175,8 +169,7 @@ TEST_F(BandPre, RhsFailuresOfTheSetup)
 // The record goes with the solver: replaced by another solver, by another
 // band preconditioner, or freed with the integrator (the sanitizer build
 // reports any leak).
-TEST_F(BandPre, ReleasedWithTheSolver)
-{
+TEST_F(BandPre, ReleasedWithTheSolver) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 1, 1), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 2, 2), HXSPILS_SUCCESS);
@@ -209,16 +202,14 @@ class BandPreCall : public BandPre, public ::testing::WithParamInterface<PrecCal
 
 // Before HXBandPrecInit the Krylov record's data are the user's, never
 // read as a band preconditioner.
-TEST_P(BandPreCall, IsRefusedWithItsMessage)
-{
+TEST_P(BandPreCall, IsRefusedWithItsMessage) {
   ASSERT_NO_FATAL_FAILURE(ExpectRefusedCall(mem.get(), 10, log, GetParam(), HXBANDPRE_MODULE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BandPreCall, ::testing::ValuesIn(kCallCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(BandPre, TemplateWithoutArrayPointerIsRefused)
-{
+TEST_F(BandPre, TemplateWithoutArrayPointerIsRefused) {
   ExpectArrayPointerRequired(mem.get(), log, initCall, HXBANDPRE_MODULE, "HXBandPrecInit",
                              MSGBP_BAD_NVECTOR);
 }

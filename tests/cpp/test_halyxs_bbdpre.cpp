@@ -31,8 +31,7 @@ struct Local {
 };
 
 // g = A y with A = tridiag(1, -2, 1) on the block.
-int Tridiagonal(long int n, realtype, N_Vector y, N_Vector g, void *data)
-{
+int Tridiagonal(long int n, realtype, N_Vector y, N_Vector g, void *data) {
   Local &local = *static_cast<Local *>(data);
   local.gCalls++;
   const double *u = NV_DATA_S(y);
@@ -42,14 +41,12 @@ int Tridiagonal(long int n, realtype, N_Vector y, N_Vector g, void *data)
   return (local.gFailFrom > 0 && local.gCalls >= local.gFailFrom) ? local.gResult : 0;
 }
 
-int Rhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int Rhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   Local copy = *static_cast<Local *>(data);  // the counters are g's alone
   return Tridiagonal(NV_LENGTH_S(y), t, y, ydot, &copy);
 }
 
-int Communicate(long int, realtype, N_Vector, void *data)
-{
+int Communicate(long int, realtype, N_Vector, void *data) {
   Local &local = *static_cast<Local *>(data);
   local.commCalls++;
   return local.commResult;
@@ -126,8 +123,7 @@ const ClampCase kClampCases[] = {
 
 class BBDPreClamp : public BBDPre, public ::testing::WithParamInterface<ClampCase> {};
 
-TEST_P(BBDPreClamp, StoresClampedBandsSilently)
-{
+TEST_P(BBDPreClamp, StoresClampedBandsSilently) {
   const ClampCase &c = GetParam();
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   log.Clear();
@@ -151,8 +147,7 @@ TEST_P(BBDPreClamp, StoresClampedBandsSilently)
 INSTANTIATE_TEST_SUITE_P(Cases, BBDPreClamp, ::testing::ValuesIn(kClampCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(BBDPre, WorkSpace)
-{
+TEST_F(BBDPre, WorkSpace) {
   Make(50);
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBBDPrecInit(mem.get(), 50, 3, 3, 1, 2, 0.0, Tridiagonal, nullptr),
@@ -166,8 +161,7 @@ TEST_F(BBDPre, WorkSpace)
 // A setup with jok = 0 communicates once and calls g at y and once per
 // group; with jok = 1 it calls neither. With the full band kept, P solves
 // M z = r exactly.
-TEST_F(BBDPre, SetupCountsItsCallsAndReusesTheSavedJacobian)
-{
+TEST_F(BBDPre, SetupCountsItsCallsAndReusesTheSavedJacobian) {
   ASSERT_NO_FATAL_FAILURE(Init(1, 1));
   booleantype jcur = 7;
   EXPECT_EQ(Setup(0, 0.5, &jcur), 0);
@@ -194,8 +188,7 @@ TEST_F(BBDPre, SetupCountsItsCallsAndReusesTheSavedJacobian)
 
 // mudq = mldq = 0: g twice and one communication; without a communication
 // function none is called.
-TEST_F(BBDPre, DiagonalGroupingNeedsTwoCallsOfG)
-{
+TEST_F(BBDPre, DiagonalGroupingNeedsTwoCallsOfG) {
   ASSERT_NO_FATAL_FAILURE(Init(0, 0, nullptr));
   booleantype jcur = 0;
   EXPECT_EQ(Setup(0, 0.5, &jcur), 0);
@@ -205,8 +198,7 @@ TEST_F(BBDPre, DiagonalGroupingNeedsTwoCallsOfG)
 
 // Columns grouped by the wide band, only the diagonal kept: the entries
 // off the diagonal are dropped, so P is I - gamma diag(-2).
-TEST_F(BBDPre, OnlyTheKeptBandIsStored)
-{
+TEST_F(BBDPre, OnlyTheKeptBandIsStored) {
   ASSERT_NO_FATAL_FAILURE(Init(1, 0));
   booleantype jcur = 0;
   EXPECT_EQ(Setup(0, 0.5, &jcur), 0);
@@ -216,8 +208,7 @@ TEST_F(BBDPre, OnlyTheKeptBandIsStored)
   for (long i = 0; i < kN; i++) EXPECT_NEAR(At(z.get(), i), 1.0, 1e-6) << i;
 }
 
-TEST_F(BBDPre, ReInitChangesTheGroupingAndResetsTheCount)
-{
+TEST_F(BBDPre, ReInitChangesTheGroupingAndResetsTheCount) {
   ASSERT_NO_FATAL_FAILURE(Init(1, 1));
   booleantype jcur = 0;
   EXPECT_EQ(Setup(0, 0.5, &jcur), 0);
@@ -256,8 +247,7 @@ const FailCase kFailCases[] = {
 class BBDPreFailure : public BBDPre, public ::testing::WithParamInterface<FailCase> {};
 
 // Passed on by their sign; the communication stops the setup before g.
-TEST_P(BBDPreFailure, OfTheSetup)
-{
+TEST_P(BBDPreFailure, OfTheSetup) {
   const FailCase &c = GetParam();
   ASSERT_NO_FATAL_FAILURE(Init(1, 1));
   local.gResult = c.gResult;
@@ -281,8 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BBDPreFailure, ::testing::ValuesIn(kFailCases),
 // The record goes with the solver: replaced by another preconditioner
 // module, by another solver, or freed with the integrator (the sanitizer
 // build reports any leak).
-TEST_F(BBDPre, ReleasedWithTheSolver)
-{
+TEST_F(BBDPre, ReleasedWithTheSolver) {
   ASSERT_NO_FATAL_FAILURE(Init(1, 1));
   ASSERT_EQ(HXBBDPrecInit(mem.get(), kN, 2, 2, 2, 2, 0.0, Tridiagonal, nullptr),
             HXSPILS_SUCCESS);
@@ -323,16 +312,14 @@ class BBDPreCall : public BBDPre, public ::testing::WithParamInterface<PrecCallC
 
 // Before HXBBDPrecInit the Krylov record's data are the user's, never read
 // as this preconditioner's.
-TEST_P(BBDPreCall, IsRefusedWithItsMessage)
-{
+TEST_P(BBDPreCall, IsRefusedWithItsMessage) {
   ASSERT_NO_FATAL_FAILURE(ExpectRefusedCall(mem.get(), kN, log, GetParam(), HXBBDPRE_MODULE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BBDPreCall, ::testing::ValuesIn(kCallCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(BBDPre, TemplateWithoutArrayPointerIsRefused)
-{
+TEST_F(BBDPre, TemplateWithoutArrayPointerIsRefused) {
   ExpectArrayPointerRequired(mem.get(), log, initCall, HXBBDPRE_MODULE, "HXBBDPrecInit",
                              MSGBBD_BAD_NVECTOR);
 }

@@ -27,8 +27,7 @@ using hxtest::Values;
 using hxtest::Vec;
 
 ::testing::AssertionResult LastReportIs(const ErrorLog &log, int code, const std::string &function,
-                                        const std::string &message)
-{
+                                        const std::string &message) {
   if (log.reports().empty()) return ::testing::AssertionFailure() << "no report was made";
   const Report &r = log.reports().back();
   if (r.code == code && r.module == "HXDIAG" && r.function == function && r.message == message)
@@ -37,8 +36,7 @@ using hxtest::Vec;
                                        << ", " << r.function << ", \"" << r.message << "\")";
 }
 
-long Counter(void *mem, int (*getter)(void *, long int *))
-{
+long Counter(void *mem, int (*getter)(void *, long int *)) {
   long value = -1;
   EXPECT_EQ(getter(mem, &value), 0);
   return value;
@@ -53,8 +51,7 @@ constexpr double COUPLING = 0.01;
 
 double Rate(long i, long n) { return std::pow(10.0, 4.0 * i / (n - 1.0)); }
 
-int CoupledDecays(realtype, N_Vector y, N_Vector ydot, void *)
-{
+int CoupledDecays(realtype, N_Vector y, N_Vector ydot, void *) {
   const long n = NV_LENGTH_S(y);
   const double *u = NV_DATA_S(y);
   double *du = NV_DATA_S(ydot);
@@ -74,8 +71,7 @@ struct CoupledRun {
 
 enum class Solver { Diag, Dense };
 
-CoupledRun SolveCoupled(Solver solver, long n, double tout)
-{
+CoupledRun SolveCoupled(Solver solver, long n, double tout) {
   Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
   Vec y = NewVec(n, 1.0);
   EXPECT_EQ(HalyxInit(mem.get(), CoupledDecays, 0.0, y.get()), HX_SUCCESS);
@@ -94,8 +90,7 @@ CoupledRun SolveCoupled(Solver solver, long n, double tout)
   return r;
 }
 
-TEST(DiagIntegration, AgreesWithDenseOnWeaklyCoupledDecaysWithFewerRhsCalls)
-{
+TEST(DiagIntegration, AgreesWithDenseOnWeaklyCoupledDecaysWithFewerRhsCalls) {
   const long n = 200;
   const CoupledRun diag = SolveCoupled(Solver::Diag, n, 2.0);
   const CoupledRun dense = SolveCoupled(Solver::Dense, n, 2.0);
@@ -115,8 +110,7 @@ TEST(DiagIntegration, AgreesWithDenseOnWeaklyCoupledDecaysWithFewerRhsCalls)
   EXPECT_LT(diag.nfe + diag.lsNfe, dense.lsNfe);
 }
 
-TEST(DiagIntegration, FunctionalIterationNeverCallsTheSolver)
-{
+TEST(DiagIntegration, FunctionalIterationNeverCallsTheSolver) {
   Mem mem(HalyxCreate(HX_ADAMS, HX_FUNCTIONAL));
   Vec y = MakeVec({1.0, 1.0});
   ASSERT_EQ(HalyxInit(mem.get(), CoupledDecays, 0.0, y.get()), HX_SUCCESS);
@@ -136,8 +130,7 @@ struct SetupFault {
   bool failed = false;
 };
 
-int FailingInFirstSetup(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int FailingInFirstSetup(realtype t, N_Vector y, N_Vector ydot, void *data) {
   SetupFault *f = static_cast<SetupFault *>(data);
   const HXDiagMem d = static_cast<HXDiagMem>(f->mem->hx_lmem);
   if (!f->failed && ydot == d->di_M) {
@@ -147,8 +140,7 @@ int FailingInFirstSetup(realtype t, N_Vector y, N_Vector ydot, void *data)
   return CoupledDecays(t, y, ydot, nullptr);
 }
 
-TEST(DiagIntegration, RecoverableRhsFailureInTheSetupIsRetried)
-{
+TEST(DiagIntegration, RecoverableRhsFailureInTheSetupIsRetried) {
   Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
   Vec y = NewVec(4, 1.0);
   SetupFault fault;
@@ -177,8 +169,7 @@ struct Linear {
   long calls = 0;
 };
 
-int LinearRhs(realtype, N_Vector y, N_Vector ydot, void *data)
-{
+int LinearRhs(realtype, N_Vector y, N_Vector ydot, void *data) {
   Linear *p = static_cast<Linear *>(data);
   p->calls++;
   for (long i = 0; i < NV_LENGTH_S(y); i++)
@@ -239,8 +230,7 @@ class DiagSlots : public ::testing::Test {
   int jcur = 0;
 };
 
-TEST_F(DiagSlots, SetupEstimatesTheInverseDiagonalOfM)
-{
+TEST_F(DiagSlots, SetupEstimatesTheInverseDiagonalOfM) {
   // h = 1/4: M_ii = 1 - lambda_i / 4.
   Prepare({-4.0, 2.0, -12.0}, {1.0, 0.5, -2.0}, 0.25);
   ASSERT_EQ(CallSetup(), 0);
@@ -251,8 +241,7 @@ TEST_F(DiagSlots, SetupEstimatesTheInverseDiagonalOfM)
   EXPECT_EQ(LastFlag(), HXDIAG_SUCCESS);
 }
 
-TEST_F(DiagSlots, InsignificantCorrectionGivesAUnitEntry)
-{
+TEST_F(DiagSlots, InsignificantCorrectionGivesAUnitEntry) {
   // Components 1, 2 and 4 have weighted corrections 0, 2^-60 and 2^-60
   // (below the unit roundoff; the last one through a tiny weight on a
   // full-sized correction): no Jacobian information, M_ii = 1. Component 3
@@ -266,8 +255,7 @@ TEST_F(DiagSlots, InsignificantCorrectionGivesAUnitEntry)
   EXPECT_EQ(Values(Diag()->di_bitcomp), (std::vector<double>{0.0, -1.0, -1.0, 0.0, -1.0}));
 }
 
-TEST_F(DiagSlots, SingularDiagonalIsARecoverableInversionFailure)
-{
+TEST_F(DiagSlots, SingularDiagonalIsARecoverableInversionFailure) {
   // h lambda_2 = 1: M_22 = 0.
   Prepare({-4.0, 4.0}, {1.0, 1.0}, 0.25);
   EXPECT_EQ(CallSetup(), 1);
@@ -275,8 +263,7 @@ TEST_F(DiagSlots, SingularDiagonalIsARecoverableInversionFailure)
   EXPECT_TRUE(log.reports().empty());
 }
 
-TEST_F(DiagSlots, SolveMultipliesByTheInverseAtAnUnchangedGamma)
-{
+TEST_F(DiagSlots, SolveMultipliesByTheInverseAtAnUnchangedGamma) {
   Prepare({-4.0, 2.0}, {1.0, 1.0}, 0.25);
   ASSERT_EQ(CallSetup(), 0);
   Vec b = MakeVec({3.0, -5.0});
@@ -285,8 +272,7 @@ TEST_F(DiagSlots, SolveMultipliesByTheInverseAtAnUnchangedGamma)
   EXPECT_EQ(Counter(mem.get(), HXDiagGetNumRhsEvals), 1);
 }
 
-TEST_F(DiagSlots, SolveRescalesForANewGammaWithoutARhsCall)
-{
+TEST_F(DiagSlots, SolveRescalesForANewGammaWithoutARhsCall) {
   // Formed at gamma 1/4 (M = 2, 1/2), used at gamma 1/8 (M = 3/2, 3/4).
   Prepare({-4.0, 2.0}, {1.0, 1.0}, 0.25);
   ASSERT_EQ(CallSetup(), 0);
@@ -300,8 +286,7 @@ TEST_F(DiagSlots, SolveRescalesForANewGammaWithoutARhsCall)
   EXPECT_EQ(LastFlag(), HXDIAG_SUCCESS);
 }
 
-TEST_F(DiagSlots, SolveFailsRecoverablyWhenTheNewGammaMakesMSingular)
-{
+TEST_F(DiagSlots, SolveFailsRecoverablyWhenTheNewGammaMakesMSingular) {
   // Formed at gamma 1/8 (M_22 = 1/2), used at gamma 1/4 (M_22 = 0).
   Prepare({-4.0, 4.0}, {1.0, 1.0}, 0.125);
   ASSERT_EQ(CallSetup(), 0);
@@ -323,8 +308,7 @@ struct RhsFailureCase {
 class DiagSetupRhsFailure : public DiagSlots,
                             public ::testing::WithParamInterface<RhsFailureCase> {};
 
-TEST_P(DiagSetupRhsFailure, IsPassedOnBySign)
-{
+TEST_P(DiagSetupRhsFailure, IsPassedOnBySign) {
   const RhsFailureCase &c = GetParam();
   Prepare({-4.0, 2.0}, {1.0, 1.0}, 0.25);
   problem.result = c.rhsResult;
@@ -348,8 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Attachment and optional outputs.
 
-TEST(DiagAttach, NullMemoryIsRefused)
-{
+TEST(DiagAttach, NullMemoryIsRefused) {
   long value = 0;
   EXPECT_EQ(HXDiag(nullptr), HXDIAG_MEM_NULL);
   EXPECT_EQ(HXDiagGetNumRhsEvals(nullptr, &value), HXDIAG_MEM_NULL);
@@ -367,8 +350,7 @@ struct MissingOperationCase {
 
 class DiagAttachRefused : public ::testing::TestWithParam<MissingOperationCase> {};
 
-TEST_P(DiagAttachRefused, AsAMissingVectorOperation)
-{
+TEST_P(DiagAttachRefused, AsAMissingVectorOperation) {
   const MissingOperationCase &c = GetParam();
   Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
   ErrorLog log;
@@ -392,8 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                              [](N_Vector_Ops o) { o->nvinvtest = nullptr; }}),
     [](const ::testing::TestParamInfo<MissingOperationCase> &info) { return info.param.name; });
 
-TEST(DiagAttach, DefaultHandlerWritesTheModuleTag)
-{
+TEST(DiagAttach, DefaultHandlerWritesTheModuleTag) {
   Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
   hxtest::MemStream stream;
   ASSERT_EQ(HalyxSetErrFile(mem.get(), stream.file()), HX_SUCCESS);
@@ -402,8 +383,7 @@ TEST(DiagAttach, DefaultHandlerWritesTheModuleTag)
             "\n[HXDIAG ERROR]  HXDiag\n  A required vector operation is not implemented.\n\n");
 }
 
-TEST(DiagAttach, GettersRefuseAnotherSolverOrNone)
-{
+TEST(DiagAttach, GettersRefuseAnotherSolverOrNone) {
   Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
   ErrorLog log;
   log.Attach(mem.get());
@@ -428,14 +408,12 @@ TEST(DiagAttach, GettersRefuseAnotherSolverOrNone)
 
 // The clone operation of this vector fails on one chosen call.
 int g_clones_left = 0;
-N_Vector FailingClone(N_Vector w)
-{
+N_Vector FailingClone(N_Vector w) {
   if (g_clones_left-- == 0) return nullptr;
   return N_VClone_Serial(w);
 }
 
-TEST(DiagAttach, FailedAllocationLeavesNoSolverBehind)
-{
+TEST(DiagAttach, FailedAllocationLeavesNoSolverBehind) {
   for (int ok = 0; ok < 3; ok++) {
     Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
     ErrorLog log;
@@ -456,8 +434,7 @@ TEST(DiagAttach, FailedAllocationLeavesNoSolverBehind)
   }
 }
 
-TEST(DiagOutputs, WorkSpaceIsThreeVectorsWithOrWithoutTheSolver)
-{
+TEST(DiagOutputs, WorkSpaceIsThreeVectorsWithOrWithoutTheSolver) {
   Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
   Vec y = NewVec(7, 1.0);
   ASSERT_EQ(HalyxInit(mem.get(), CoupledDecays, 0.0, y.get()), HX_SUCCESS);
@@ -472,8 +449,7 @@ TEST(DiagOutputs, WorkSpaceIsThreeVectorsWithOrWithoutTheSolver)
   EXPECT_EQ(lenrw, 21);
 }
 
-TEST(DiagOutputs, ReturnFlagNames)
-{
+TEST(DiagOutputs, ReturnFlagNames) {
   const struct {
     long code;
     const char *name;

@@ -14,8 +14,7 @@ namespace hxtest {
 namespace {
 
 bool LastReportIs(const ErrorLog &log, int code, const char *module, const char *function,
-                  const char *message)
-{
+                  const char *message) {
   if (log.reports().empty()) return false;
   const Report &r = log.reports().back();
   return r.code == code && r.module == module && r.function == function && r.message == message;
@@ -24,8 +23,7 @@ bool LastReportIs(const ErrorLog &log, int code, const char *module, const char 
 }  // namespace
 
 void ExpectRefusedCall(void *mem, long n, ErrorLog &log, const PrecCallCase &c,
-                       const char *module)
-{
+                       const char *module) {
   if (c.krylov) {
     ASSERT_EQ(HXSpgmr(mem, PREC_LEFT, 0), HXSPILS_SUCCESS);
   } else {
@@ -40,8 +38,7 @@ void ExpectRefusedCall(void *mem, long n, ErrorLog &log, const PrecCallCase &c,
 
 void ExpectArrayPointerRequired(void *mem, ErrorLog &log, int (*init)(void *mem),
                                 const char *module, const char *function,
-                                const char *message)
-{
+                                const char *message) {
   ASSERT_EQ(HXSpgmr(mem, PREC_LEFT, 0), HXSPILS_SUCCESS);
   HalyxMem m = static_cast<HalyxMem>(mem);
   N_Vector_Ops ops = m->hx_tempv->ops;
