@@ -340,3 +340,69 @@ endfunction\n\
 {
   return dispatch("hxg_psol", args, 4);
 }
+
+DEFUN_DLD(hxg_rhsB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{yBd}, @var{flag}, @var{new_data}] =} hxg_rhsB (@var{t}, @var{y}, @var{yB}, @var{fct}, @var{data})\n\
+Call the user's backward right-hand side for the HALYXS module.\n\
+\n\
+The function given to @code{HalyxInitB} is called as\n\
+@code{@var{yBd} = fB (@var{t}, @var{y}, @var{yB})} (with @var{data} last\n\
+when the backward problem has user data), where @var{y} is the forward\n\
+solution at @var{t}, interpolated from the checkpointed forward pass, and\n\
+returns dyB/dt; optionally a @var{flag} (0 success, positive: recoverable\n\
+failure, negative: stop) and new user data.  The module calls this\n\
+function; users do not.\n\
+\n\
+Example, the adjoint of y' = A y, for which yB' = -A' yB:\n\
+@example\n\
+fB = @@(t, y, yB) -A' * yB;\n\
+@end example\n\
+@seealso{HalyxInitB, HalyxB, hxg_djacB, hxg_bjacB}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_rhsB", args, 3);
+}
+
+DEFUN_DLD(hxg_djacB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{JB}, @var{flag}, @var{new_data}] =} hxg_djacB (@var{t}, @var{y}, @var{yB}, @var{fyB}, @var{fct}, @var{data})\n\
+Call the user's dense backward Jacobian for the HALYXS module.\n\
+\n\
+The \"JacobianFn\" of a backward problem is called as\n\
+@code{@var{JB} = fun (@var{t}, @var{y}, @var{yB}, @var{fyB})} (with\n\
+@var{data} last when the problem has user data), where @var{fyB} =\n\
+fB(t, y, yB), and returns the nB-by-nB matrix dfB/dyB.  The module calls\n\
+this function; users do not.\n\
+\n\
+Example, for fB = -A' yB:\n\
+@example\n\
+jacB = @@(t, y, yB, fyB) -A';\n\
+@end example\n\
+@seealso{HalyxInitB, hxg_rhsB, hxg_bjacB}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_djacB", args, 4);
+}
+
+DEFUN_DLD(hxg_bjacB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{JBb}, @var{flag}, @var{new_data}] =} hxg_bjacB (@var{t}, @var{y}, @var{yB}, @var{fyB}, @var{fct}, @var{data})\n\
+Call the user's band backward Jacobian for the HALYXS module.\n\
+\n\
+The \"JacobianFn\" of a backward problem with the band solver is called\n\
+as @code{@var{JBb} = fun (@var{t}, @var{y}, @var{yB}, @var{fyB})} (with\n\
+@var{data} last when the problem has user data) and returns the band of\n\
+dfB/dyB in the layout of @code{hxg_bjac}: a (mu+ml+1)-by-nB matrix whose\n\
+element (mu+1+i-j, j) is JB(i, j).  The module calls this function; users\n\
+do not.\n\
+\n\
+Example, for JB = tridiag (1, -2, 1) with mu = ml = 1:\n\
+@example\n\
+bjacB = @@(t, y, yB, fyB) repmat ([1; -2; 1], 1, numel (yB));\n\
+@end example\n\
+@seealso{HalyxInitB, hxg_rhsB, hxg_djacB}\n\
+@end deftypefn")
+{
+  return dispatch("hxg_bjacB", args, 4);
+}

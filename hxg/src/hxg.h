@@ -50,6 +50,8 @@ typedef struct hxgPbData_ {
   mxArray *mtlb_data;         /* user data, replaced by the third result of user functions */
   struct hxgPbData_ *fwd;     /* backward record: the forward record; else none */
   int index;                  /* backward record: its idxB; 0 for the forward record */
+  int lmm, iter;              /* backward record: method and iteration of its first
+                                 initialization */
   struct hxgPbData_ *next;    /* next record of the backward list */
 } *hxgPbData;
 
