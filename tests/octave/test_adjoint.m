@@ -227,3 +227,22 @@
 %!   [g, nck] = adjoint_gradient (p, "Hermite", {}, 10);
 %!   assert (g, p.exact, 1e-6 * norm (p.exact, Inf));
 %! endfor
+
+%!test
+%! ## Forward and backward solves step by step: "OneStep" stops after one
+%! ## internal step inside the interval, and the gradient is the same.
+%! p = linear_problem ();
+%! opts = HalyxSetOptions ("RelTol", 1e-9, "AbsTol", 1e-12);
+%! HalyxInit (p.f, "BDF", "Newton", 0, p.y0, opts);
+%! HalyxAdjInit (10, "Hermite");
+%! t = 0;
+%! while (t < p.T)
+%!   [~, t] = Halyx (p.T, "OneStep");
+%! endwhile
+%! HalyxInitB (p.fB, "BDF", "Newton", p.T, p.c, opts);
+%! [s1, t1] = HalyxB (0, "OneStep");
+%! [s2, t2, g] = HalyxB (0);
+%! HalyxFree ();
+%! assert ([s1, s2, t2], [0, 0, 0]);
+%! assert (t1 > 0 && t1 < p.T);
+%! assert (g, p.exact, 1e-6 * norm (p.exact, Inf));
