@@ -1,6 +1,6 @@
 ## -*- texinfo -*-
-## @deftypefn  {} {@var{idxB} =} HalyxInitB (@var{fB}, @var{lmm}, @var{nls}, @var{tB0}, @var{yB0})
-## @deftypefnx {} {@var{idxB} =} HalyxInitB (@var{fB}, @var{lmm}, @var{nls}, @var{tB0}, @var{yB0}, @var{optionsB})
+## @deftypefn  {} {[@var{idxB}, @var{status}] =} HalyxInitB (@var{fB}, @var{lmm}, @var{nls}, @var{tB0}, @var{yB0})
+## @deftypefnx {} {[@var{idxB}, @var{status}] =} HalyxInitB (@var{fB}, @var{lmm}, @var{nls}, @var{tB0}, @var{yB0}, @var{optionsB})
 ## Define a backward (adjoint) problem of the checkpointed HALYXS forward problem.
 ##
 ## The backward problem yB' = fB(t, y(t), yB), yB(@var{tB0}) = @var{yB0},
@@ -29,7 +29,11 @@
 ## @end table
 ##
 ## Output: @var{idxB}, the index of the problem (0 for the first), by which
-## @code{HalyxReInitB} and @code{HalyxGetStatsB} name it.
+## @code{HalyxReInitB} and @code{HalyxGetStatsB} name it, and @var{status},
+## 0 on success.  With "ErrorMessages" @code{false} for the forward problem
+## a failure gives @var{status} -1 instead of an error; @var{idxB} is then
+## -1, or the index of a problem whose set-up failed half-way, which
+## @code{HalyxReInitB} completes.
 ##
 ## Example: the gradient of y(1) with respect to y(0) for y' = A y is
 ## yB(0) for yB' = -A' yB, yB(1) = e_1, which is expm (A)'(:, 1).
@@ -46,7 +50,7 @@
 ## @end example
 ## @seealso{HalyxAdjInit, HalyxReInitB, HalyxB, HalyxGetStatsB}
 ## @end deftypefn
-function idxB = HalyxInitB (fB, lmm, nls, tB0, yB0, optionsB)
+function [idxB, status] = HalyxInitB (fB, lmm, nls, tB0, yB0, optionsB)
   if (nargin < 5 || nargin > 6)
     hxg_usage ("HalyxInitB");
   endif
@@ -59,7 +63,7 @@ function idxB = HalyxInitB (fB, lmm, nls, tB0, yB0, optionsB)
   endif
   [tB0, yB0] = hxg_initial_values (tB0, yB0, "HalyxInitB");
   optionsB = hxg_prepare_options (optionsB, "HalyxInitB");
-  idxB = hxg_call ("HalyxInitB", "InitB", fun, lmm, nls, tB0, yB0, optionsB);
+  [idxB, status] = hxg_call ("HalyxInitB", "InitB", fun, lmm, nls, tB0, yB0, optionsB);
 endfunction
 
 %!test

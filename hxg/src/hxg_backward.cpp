@@ -157,14 +157,13 @@ int firstInitializationB(const mxArray *prhs[], int *idxB)
   void *mem = hxgData->halyx_mem;
   if (HalyxSetUserDataB(mem, pb->index, pb) != HX_SUCCESS) return -1;
   if (HalyxInitB(mem, pb->index, mxW_HalyxRhsB, tB0, pb->Y) != HX_SUCCESS) return -1;
-  return finishB(mem, pb, o, prhs[5], "HalyxInitB");
+  if (finishB(mem, pb, o, prhs[5], "HalyxInitB") != 0) return -1;
+  pb->readyB = 1;
+  return 0;
 }
 
-int reInitializationB(const mxArray *prhs[])
+int reInitializeB(const mxArray *prhs[], hxgPbData pb, const char *function)
 {
-  const char *function = "HalyxReInitB";
-  hxgPbData pb = hxgFindBackward(prhs[0], function);
-  if (pb == nullptr) return -1;
   double tB0 = 0.0;
   if (readValuesB(prhs[1], prhs[2], pb, function, &tB0) != 0) return -1;
   hxgIntgrOptions o;
@@ -173,6 +172,18 @@ int reInitializationB(const mxArray *prhs[])
   if (HalyxReInitB(mem, pb->index, tB0, pb->Y) != HX_SUCCESS) return -1;
   return finishB(mem, pb, o, prhs[3], function);
 }
+
+int reInitializationB(const mxArray *prhs[])
+{
+  const char *function = "HalyxReInitB";
+  hxgPbData pb = hxgFindBackward(prhs[0], function);
+  if (pb == nullptr) return -1;
+  pb->readyB = 0;
+  if (reInitializeB(prhs, pb, function) != 0) return -1;
+  pb->readyB = 1;
+  return 0;
+}
+
 
 }  // namespace
 

@@ -88,6 +88,7 @@ void hxgInitPbData(hxgPbData pb)
   pb->index = 0;
   pb->lmm = 0;
   pb->iter = 0;
+  pb->readyB = 0;
   pb->next = nullptr;
 }
 

@@ -172,6 +172,15 @@ int solveB(int nlhs, const mxArray *prhs[], hxgSolveB *s)
   if (nlhs < 3) return fail("Too few output arguments.");
   if (nlhs > 3) return fail("Too many output arguments.");
   if (hxgData->NbckPb == 0) return fail("No backward problems have been defined yet.");
+  for (hxgPbData pb = hxgData->bckPb; pb != nullptr; pb = pb->next)
+    if (!pb->readyB) {
+      char msg[160];
+      std::snprintf(msg, sizeof msg,
+                    "The last initialization of backward problem %d failed; call HalyxReInitB "
+                    "before HalyxB.",
+                    pb->index);
+      return fail(msg);
+    }
   if (readTimesB(prhs[0], s) != 0) return -1;
   double h = 0.0;
   if (checkForwardEnd(s, &h) != 0) return -1;

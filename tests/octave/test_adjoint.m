@@ -246,3 +246,21 @@
 %! assert ([s1, s2, t2], [0, 0, 0]);
 %! assert (t1 > 0 && t1 < p.T);
 %! assert (g, p.exact, 1e-6 * norm (p.exact, Inf));
+
+%!test
+%! ## A backward problem whose set-up failed half-way keeps its index and is
+%! ## not solved until a re-initialization completes it.
+%! p = linear_problem ();
+%! opts = HalyxSetOptions ("RelTol", 1e-9, "AbsTol", 1e-12);
+%! HalyxInit (p.f, "BDF", "Newton", 0, p.y0, opts);
+%! HalyxAdjInit (10, "Hermite");
+%! Halyx (p.T);
+%! msg = backward_error (@() HalyxInitB (p.fB, "BDF", "Newton", p.T, p.c, HalyxSetOptions (opts, "LinearSolver", "Diag")));
+%! assert (msg, "Error using ==> HalyxInitB\nThe linear solver Diag is not available in this build.");
+%! msg = backward_error (@() HalyxB (0));
+%! assert (msg, "Error using ==> HalyxB\nThe last initialization of backward problem 0 failed; call HalyxReInitB before HalyxB.");
+%! assert (HalyxReInitB (0, p.T, p.c, HalyxSetOptions (opts, "LinearSolver", "Dense")), 0);
+%! [status, t, g] = HalyxB (0);
+%! HalyxFree ();
+%! assert ([status, t], [0, 0]);
+%! assert (g, p.exact, 1e-6 * norm (p.exact, Inf));

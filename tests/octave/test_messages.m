@@ -194,7 +194,7 @@
 %!   setup (false, extra);
 %!   opts = base_options (false, extra);
 %!   out = call (opts);
-%!   assert (out{1}, -1, sprintf ("case %d (%s)", k, msg));
+%!   assert (isequal (out{1}, -1), sprintf ("case %d (%s)", k, msg));
 %!   for j = 2:numel (out)
 %!     assert (isempty (out{j}), true);
 %!   endfor
@@ -292,7 +292,7 @@
 %!  ## {call, function, message, prefix}; the problem of setup () has N = 3.
 %!  fB = @(t, y, yB) yB;
 %!  R = @(nb, call) @() after_ready (nb, call);
-%!  B = @(varargin) {HalyxInitB(fB, "BDF", "Newton", 1, [1; 1; 1], HalyxSetOptions (varargin{:}))};
+%!  B = @(varargin) {nthargout(2, @HalyxInitB, fB, "BDF", "Newton", 1, [1; 1; 1], HalyxSetOptions (varargin{:}))};
 %!  FB = "HalyxInitB/HalyxReInitB";
 %!  LMMS = "\nValid values of LMM (case matters): \"Adams\", \"BDF\".";
 %!  NLSS = "\nValid values of NLS (case matters): \"Functional\", \"Newton\".";
@@ -300,8 +300,8 @@
 %!  cases = {
 %!    @() {HalyxAdjInit(10, 1)}, "HalyxAdjInit", "Could not parse InterpType.", ""
 %!    @() {HalyxAdjInit(10, "hermite")}, "HalyxAdjInit", "Interp. type has an illegal value.", ""
-%!    R(0, @() {HalyxInitB(fB, 1, "Newton", 1, [1; 1; 1])}), "HalyxInitB", ["Cannot parse LMM input argument." LMMS], ""
-%!    R(0, @() {HalyxInitB(fB, "BDF", "newton", 1, [1; 1; 1])}), "HalyxInitB", ["NLS has an illegal value." NLSS], ""
+%!    R(0, @() {nthargout(2, @HalyxInitB, fB, 1, "Newton", 1, [1; 1; 1])}), "HalyxInitB", ["Cannot parse LMM input argument." LMMS], ""
+%!    R(0, @() {nthargout(2, @HalyxInitB, fB, "BDF", "newton", 1, [1; 1; 1])}), "HalyxInitB", ["NLS has an illegal value." NLSS], ""
 %!    R(0, @() B("StopTime", 0.5)), FB, "StopTime is not an option of backward problems.", ""
 %!    R(0, @() B("NumRoots", 1, "RootsFn", @(t, y) y(1))), FB, "NumRoots is not an option of backward problems.", ""
 %!    R(0, @() B("NonNegative", 1)), FB, "NonNegative is not an option of backward problems.", ""
@@ -336,8 +336,8 @@
 %!       assert (error_of (call), sprintf ("%sError using ==> %s\n%s", prefix, fn, msg));
 %!     else
 %!       out = call ();
-%!       assert (out{1}, -1, sprintf ("case %d (%s)", k, msg));
-%!       assert (all (cellfun ("isempty", out(2:end))));
+%!       assert (isequal (out{1}, -1), sprintf ("case %d (%s)", k, msg));
+%!       assert (all (cellfun ("isempty", out(2:end))), sprintf ("case %d (%s)", k, msg));
 %!     endif
 %!   endfor
 %! endfor
