@@ -3,9 +3,9 @@
  * (modes 5 and 15). A backward record is linked into the list before its
  * inputs are read, so that a report that ends the call leaves nothing
  * behind that the registry release would not find. A record whose
- * creation in the integrator failed is unlinked again; once the
- * integrator holds the problem, the record keeps its index, so that the
- * list and the integrator's backward problems stay in step.
+ * creation in the integrator failed has no index and is unlinked again;
+ * once the integrator holds the problem, the record keeps its index, so
+ * that the list and the integrator's backward problems stay in step.
  */
 #include "hxgOpts.h"
 #include "hxgWrap.h"
@@ -119,12 +119,6 @@ int readValuesB(const mxArray *t_in, const mxArray *y_in, hxgPbData pb, const ch
   return 0;
 }
 
-void unlinkHead(hxgPbData pb)
-{
-  hxgData->bckPb = pb->next;
-  hxgFinalPbData(pb);
-  mxFree(pb);
-}
 
 /* Up to the integrator's creation of the problem; -1 leaves the record
  * to be unlinked. */
@@ -144,13 +138,15 @@ int createB(const mxArray *prhs[], hxgPbData pb, hxgIntgrOptions *o, double *tB0
 
 int firstInitializationB(const mxArray *prhs[], int *idxB)
 {
+  hxgDropUncreatedBackward();
   hxgPbData pb = hxgNewPbData();
+  pb->index = -1;
   pb->next = hxgData->bckPb;
   hxgData->bckPb = pb;
   hxgIntgrOptions o;
   double tB0 = 0.0;
   if (createB(prhs, pb, &o, &tB0) != 0) {
-    unlinkHead(pb);
+    hxgDropUncreatedBackward();
     return -1;
   }
   *idxB = pb->index;
@@ -187,10 +183,25 @@ int reInitializationB(const mxArray *prhs[])
 
 }  // namespace
 
+void hxgDropUncreatedBackward(void)
+{
+  hxgPbData *link = &hxgData->bckPb;
+  while (*link != nullptr) {
+    hxgPbData pb = *link;
+    if (pb->index >= 0) {
+      link = &pb->next;
+      continue;
+    }
+    *link = pb->next;
+    hxgFinalPbData(pb);
+    mxFree(pb);
+  }
+}
+
 hxgPbData hxgFindBackward(const mxArray *idxB, const char *function)
 {
   int idx = 0;
-  if (hxgInputInt(idxB, &idx))
+  if (hxgInputInt(idxB, &idx) && idx >= 0)
     for (hxgPbData pb = hxgData->bckPb; pb != nullptr; pb = pb->next)
       if (pb->index == idx) return pb;
   hxgReport(HXG_ERROR, function, "idxB has an illegal value.");

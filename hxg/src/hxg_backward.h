@@ -16,6 +16,11 @@
  * "idxB has an illegal value." with the function name. */
 hxgPbData hxgFindBackward(const mxArray *idxB, const char *function);
 
+/* Unlinks the records whose creation in the integrator failed (index
+ * -1): a report raised by the integrator ends the call before the set-up
+ * can unlink them. */
+void hxgDropUncreatedBackward(void);
+
 /* The forward integrator call of the solves: through the checkpointed
  * driver while the adjoint module is on, which updates the checkpoint
  * count. */

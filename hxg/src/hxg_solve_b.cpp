@@ -171,6 +171,7 @@ int solveB(int nlhs, const mxArray *prhs[], hxgSolveB *s)
 {
   if (nlhs < 3) return fail("Too few output arguments.");
   if (nlhs > 3) return fail("Too many output arguments.");
+  hxgDropUncreatedBackward();
   if (hxgData->NbckPb == 0) return fail("No backward problems have been defined yet.");
   for (hxgPbData pb = hxgData->bckPb; pb != nullptr; pb = pb->next)
     if (!pb->readyB) {

@@ -164,10 +164,13 @@
 %!test
 %! ## A backward solve before the forward pass, or from beyond its end, is
 %! ## refused; the problem stays usable.
+%! ## A backward problem before the adjoint set-up is refused and leaves
+%! ## nothing behind.
 %! p = linear_problem ();
 %! HalyxInit (p.f, "BDF", "Newton", 0, p.y0);
+%! assert (backward_error (@() HalyxInitB (p.fB, "BDF", "Newton", p.T, p.c)), "Error using ==> HalyxCreateB\nIllegal attempt to call before calling HalyxAdjMalloc.");
 %! HalyxAdjInit (10, "Hermite");
-%! HalyxInitB (p.fB, "BDF", "Newton", p.T, p.c);
+%! assert (HalyxInitB (p.fB, "BDF", "Newton", p.T, p.c), 0);
 %! assert (backward_error (@() HalyxB (0)), "Error using ==> HalyxB\nIllegal attempt to call before calling HalyxF.");
 %! Halyx (p.T);
 %! assert (backward_error (@() HalyxB (p.T + 1)), "Error using ==> HalyxB\ntout value in wrong direction.");
