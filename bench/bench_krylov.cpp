@@ -25,8 +25,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int ITERATIONS = 20;
 constexpr double CONVECTION = 0.5;
 
-int gridAtimes(void *A_data, N_Vector v, N_Vector z)
-{
+int gridAtimes(void *A_data, N_Vector v, N_Vector z) {
   const long m = *static_cast<long *>(A_data);
   const double *u = NV_DATA_S(v);
   double *w = NV_DATA_S(z);
@@ -42,8 +41,7 @@ int gridAtimes(void *A_data, N_Vector v, N_Vector z)
   return 0;
 }
 
-int diagonalPsolve(void *, N_Vector r, N_Vector z, int)
-{
+int diagonalPsolve(void *, N_Vector r, N_Vector z, int) {
   N_VScale(1.0 / (4.0 + CONVECTION), r, z);
   return 0;
 }
@@ -53,8 +51,7 @@ struct Timing {
   int nli;
 };
 
-Timing runOne(int solver, long m, N_Vector x, N_Vector b, N_Vector w)
-{
+Timing runOne(int solver, long m, N_Vector x, N_Vector b, N_Vector w) {
   double res = 0.0;
   int nli = 0, nps = 0;
   N_VConst(0.0, x);
@@ -81,8 +78,7 @@ Timing runOne(int solver, long m, N_Vector x, N_Vector b, N_Vector w)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   const long largest = argc > 1 ? std::atol(argv[1]) : 4000000;
   const char *names[] = {"SPGMR", "SPBCG", "SPTFQMR"};
   std::printf("%-8s %10s %6s %12s %16s %9s\n", "solver", "N", "iters", "time [s]",

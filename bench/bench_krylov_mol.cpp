@@ -39,8 +39,7 @@ struct Grid {
   std::vector<double> P;    /* 4 entries of each point's block of P */
 };
 
-double diffusion(const double *c, const Grid &g, long i, long j, long s)
-{
+double diffusion(const double *c, const Grid &g, long i, long j, long s) {
   const long k = 2 * (j * g.mx + i) + s;
   double sum = 0.0;
   if (i > 0) sum += c[k - 2] - c[k];
@@ -50,8 +49,7 @@ double diffusion(const double *c, const Grid &g, long i, long j, long s)
   return g.coef * sum;
 }
 
-int rhs(realtype, N_Vector y, N_Vector ydot, void *data)
-{
+int rhs(realtype, N_Vector y, N_Vector ydot, void *data) {
   const Grid &g = *static_cast<Grid *>(data);
   const double *c = NV_DATA_S(y);
   double *dc = NV_DATA_S(ydot);
@@ -66,8 +64,7 @@ int rhs(realtype, N_Vector y, N_Vector ydot, void *data)
 }
 
 int blockPset(realtype, N_Vector y, N_Vector, booleantype, booleantype *jcurPtr, realtype gamma,
-              void *data, N_Vector, N_Vector, N_Vector)
-{
+              void *data, N_Vector, N_Vector, N_Vector) {
   Grid &g = *static_cast<Grid *>(data);
   const double *c = NV_DATA_S(y);
   for (long j = 0; j < g.mx; j++)
@@ -87,8 +84,7 @@ int blockPset(realtype, N_Vector y, N_Vector, booleantype, booleantype *jcurPtr,
 }
 
 int blockPsolve(realtype, N_Vector, N_Vector, N_Vector r, N_Vector z, realtype, realtype, int,
-                void *data, N_Vector)
-{
+                void *data, N_Vector) {
   const Grid &g = *static_cast<Grid *>(data);
   const double *rr = NV_DATA_S(r);
   double *zz = NV_DATA_S(z);
@@ -111,8 +107,7 @@ struct Result {
   std::vector<double> y;
 };
 
-Result run(Solver solver, long mx)
-{
+Result run(Solver solver, long mx) {
   Result res;
   const long N = 2 * mx * mx;
   Grid g{mx, 0.02 * (mx - 1) * (mx - 1), std::vector<double>(4 * mx * mx)};
@@ -152,8 +147,7 @@ Result run(Solver solver, long mx)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   const long largest = (argc > 1) ? std::atol(argv[1]) : 1000000;
   /* The band factorizations cost N (2 mx)^2: up to this N only. */
   const long bandLimit = 100000;

@@ -33,8 +33,7 @@ struct Operands {
 
 Operands *gOps = nullptr;
 
-void fill(Operands &o, long n)
-{
+void fill(Operands &o, long n) {
   o.n = n;
   for (VecPtr *v : {&o.x, &o.y, &o.w, &o.id, &o.c, &o.z}) v->reset(N_VNew_Serial(n));
   std::mt19937_64 gen(12);
@@ -98,8 +97,7 @@ const OpCase kOps[] = {
 
 double *dataOf(VecPtr &v) { return NV_DATA_S(v.get()); }
 
-template <class F> double sums4(long n, F term)
-{
+template <class F> double sums4(long n, F term) {
   double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
   long i = 0;
   for (; i + 3 < n; i += 4) {
@@ -164,8 +162,7 @@ const LoopCase kLoops[] = {
 
 // ---- timing and the table --------------------------------------------
 
-void timeKernel(benchmark::State &state, Kernel run)
-{
+void timeKernel(benchmark::State &state, Kernel run) {
   for (auto _ : state) {
     run(*gOps);
     benchmark::ClobberMemory();
@@ -214,15 +211,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> median_;
 };
 
-benchmark::internal::Benchmark *configure(benchmark::internal::Benchmark *b)
-{
+benchmark::internal::Benchmark *configure(benchmark::internal::Benchmark *b) {
   return b->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.2);
 }
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   long n = 10000000L;
   if (argc > 1 && argv[1][0] != '-') {
     n = static_cast<long>(std::atof(argv[1]));

@@ -40,8 +40,7 @@ struct Oscillators {
 };
 
 // State (x_0, v_0, x_1, v_1, ...).
-int oscillatorRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int oscillatorRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   const Oscillators *p = static_cast<const Oscillators *>(data);
   const double *u = NV_DATA_S(y);
   double *du = NV_DATA_S(ydot);
@@ -55,8 +54,7 @@ int oscillatorRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
 }
 
 // The forced solution: x = Im(H e^(it)) with H = w^2 / (w^2 - 1 + 2 i zeta w).
-void forcedSolution(const Oscillators &p, double t, double *u)
-{
+void forcedSolution(const Oscillators &p, double t, double *u) {
   for (size_t i = 0; i < p.w.size(); i++) {
     const double w = p.w[i];
     const std::complex<double> H = w * w / std::complex<double>(w * w - 1.0, 2.0 * ZETA * w);
@@ -71,8 +69,7 @@ struct RunStats {
   double error = 0.0, seconds = 0.0;
 };
 
-RunStats runOscillators(Oscillators &p, double tol, int sldet)
-{
+RunStats runOscillators(Oscillators &p, double tol, int sldet) {
   const long N = 2 * static_cast<long>(p.w.size());
   std::unique_ptr<_generic_N_Vector, void (*)(N_Vector)> y(N_VNew_Serial(N), N_VDestroy);
   std::vector<double> exact(N);
@@ -105,14 +102,12 @@ RunStats runOscillators(Oscillators &p, double tol, int sldet)
   return s;
 }
 
-void printRow(double W, double tol, int sldet, const RunStats &s)
-{
+void printRow(double W, double tol, int sldet, const RunStats &s) {
   std::printf("%6g %8.0e %5s %5d %8ld %8ld %6ld %6ld %6ld %10.2e %10.4f\n", W, tol, sldet ? "on" : "off",
               s.flag, s.nst, s.nfe, s.netf, s.ncfn, s.nor, s.error, s.seconds);
 }
 
-void benchOscillators(int M)
-{
+void benchOscillators(int M) {
   constexpr int repeats = 5;
   std::printf("damped oscillators, M = %d, zeta = %g, t in [0, %g]\n", M, ZETA, T_END);
   std::printf("%6s %8s %5s %5s %8s %8s %6s %6s %6s %10s %10s\n", "W", "tol", "sldet", "flag",
@@ -136,8 +131,7 @@ void benchOscillators(int M)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   if (argc > 1) {
     benchOscillators(std::atoi(argv[1]));
     return 0;

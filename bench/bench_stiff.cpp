@@ -36,8 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   const double *u = NV_DATA_S(y);
   double *du = NV_DATA_S(ydot);
   du[0] = -0.04 * u[0] + 1.0e4 * u[1] * u[2];
@@ -47,8 +46,7 @@ int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
 }
 
 int robertsonJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J, void *data,
-                 N_Vector, N_Vector, N_Vector)
-{
+                 N_Vector, N_Vector, N_Vector) {
   const double *u = NV_DATA_S(y);
   DENSE_ELEM(J, 0, 0) = -0.04;
   DENSE_ELEM(J, 0, 1) = 1.0e4 * u[2];
@@ -64,8 +62,7 @@ constexpr double BRUSS_ALPHA = 0.02;
 constexpr double BRUSS_U_END = 1.0;
 constexpr double BRUSS_V_END = 3.0;
 
-int brusselatorRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int brusselatorRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   const long points = NV_LENGTH_S(y) / 2;
   const double c = BRUSS_ALPHA * (points + 1.0) * (points + 1.0);
   const double *w = NV_DATA_S(y);
@@ -92,8 +89,7 @@ struct RunStats {
 };
 
 // FNV-1a over the bytes of the components of y.
-std::uint64_t digestOf(N_Vector y)
-{
+std::uint64_t digestOf(N_Vector y) {
   std::uint64_t h = 14695981039346656037ULL;
   const double *d = NV_DATA_S(y);
   for (long i = 0; i < NV_LENGTH_S(y); i++) {
@@ -104,8 +100,7 @@ std::uint64_t digestOf(N_Vector y)
   return h;
 }
 
-RunStats readStats(void *mem, int flag, double seconds)
-{
+RunStats readStats(void *mem, int flag, double seconds) {
   RunStats s;
   s.flag = flag;
   s.seconds = seconds;
@@ -120,15 +115,13 @@ RunStats readStats(void *mem, int flag, double seconds)
   return s;
 }
 
-void printHeader()
-{
+void printHeader() {
   std::printf("%-22s %9s %5s %8s %8s %6s %7s %5s %5s %10s %13s %13s %16s\n", "problem", "N",
               "flag", "steps", "rhs", "rhsDQ", "setups", "nje", "fails", "time [s]", "per step [us]",
               "cpu/step [us]", "digest");
 }
 
-void printRow(const char *name, long N, const RunStats &s)
-{
+void printRow(const char *name, long N, const RunStats &s) {
   const double perStep = (s.nst > 0) ? 1e6 * s.seconds / s.nst : 0.0;
   const double cpuPerStep = (s.nst > 0) ? 1e6 * s.cpuSeconds / s.nst : 0.0;
   std::printf("%-22s %9ld %5d %8ld %8ld %6ld %7ld %5ld %5ld %10.4f %13.2f %13.2f %016llx\n", name,
@@ -137,8 +130,7 @@ void printRow(const char *name, long N, const RunStats &s)
 }
 
 // One Robertson integration with output every decade; user or DQ Jacobian.
-RunStats runRobertson(bool userJac)
-{
+RunStats runRobertson(bool userJac) {
   VecPtr y(N_VNew_Serial(3));
   NV_Ith_S(y.get(), 0) = 1.0;
   NV_Ith_S(y.get(), 1) = 0.0;
@@ -166,8 +158,7 @@ RunStats runRobertson(bool userJac)
 }
 
 // Robertson is small: repeat it and report the mean time of one run.
-void benchRobertson(bool userJac)
-{
+void benchRobertson(bool userJac) {
   constexpr int repeats = 200;
   RunStats s;
   double total = 0.0;
@@ -179,8 +170,7 @@ void benchRobertson(bool userJac)
   printRow(userJac ? "Robertson dense user" : "Robertson dense DQ", 3, s);
 }
 
-RunStats runBrusselator(long N)
-{
+RunStats runBrusselator(long N) {
   const long points = N / 2;
   VecPtr y(N_VNew_Serial(2 * points));
   for (long i = 0; i < points; i++) {
@@ -207,8 +197,7 @@ RunStats runBrusselator(long N)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   const long largest = (argc > 1) ? static_cast<long>(std::atof(argv[1])) : 1000000L;
 
   printHeader();

@@ -41,8 +41,7 @@ struct hxgUserFunction {
 
 /* Outputs of a function whose count Octave cannot tell (anonymous
  * functions, varargout, built-ins) fall back to fallback. */
-int declaredOutputs(const octave_value &fn, int fallback)
-{
+int declaredOutputs(const octave_value &fn, int fallback) {
   octave_value_list r;
   try {
     r = octave::feval("nargout", octave_value_list(fn), 1);
@@ -54,8 +53,7 @@ int declaredOutputs(const octave_value &fn, int fallback)
   return n < 0 ? fallback : n;
 }
 
-hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback)
-{
+hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback) {
   if (fct.iscell()) {
     Cell c = fct.cell_value();
     if ((c.numel() != 2 && c.numel() != 3) || !c(1).is_real_scalar() ||
@@ -73,8 +71,7 @@ hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback)
 /* Calls the user function with the first nargs arguments of args, then
  * the data when there is some; of these, as many as it takes. */
 octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &args, int nargs,
-                           const octave_value &data, int nout)
-{
+                           const octave_value &data, int nout) {
   bool with_data = !data.isempty();
   int count = nargs + (with_data ? 1 : 0);
   if (u.nin >= 0 && u.nin < count) count = u.nin;
@@ -85,8 +82,7 @@ octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &ar
 
 /* The common dispatcher: args holds nargs user arguments, then the user
  * function, then the user data. */
-octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs)
-{
+octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs) {
   if (args.length() != nargs + 2)
     error_with_id(identifier(who).c_str(), "%s: called with %d inputs, %d expected", who,
                   static_cast<int>(args.length()), nargs + 2);
@@ -130,8 +126,7 @@ function [ydot, flag, data] = decay (t, y, data)\n\
 endfunction\n\
 @end example\n\
 @seealso{HalyxInit, hxg_root, hxg_djac, hxg_bjac, hxg_monitor}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_rhs", args, 2);
 }
 
@@ -152,8 +147,7 @@ Example, the integrals of y(1) and of y(1)^2:\n\
 fQ = @@(t, y) [y(1); y(1)^2];\n\
 @end example\n\
 @seealso{HalyxQuadInit, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_rhsQ", args, 2);
 }
 
@@ -173,8 +167,7 @@ Example:\n\
 g = @@(t, y) y(1);     # stop where y(1) crosses zero\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_root", args, 2);
 }
 
@@ -193,8 +186,7 @@ Example:\n\
 jac = @@(t, y, fy) [-1, 0; y(2), -2*y(1)];\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_bjac, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_djac", args, 3);
 }
 
@@ -216,8 +208,7 @@ Example, for J = tridiag (1, -2, 1) with mu = ml = 1:\n\
 bjac = @@(t, y, fy) repmat ([1; -2; 1], 1, numel (y));\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_djac, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_bjac", args, 3);
 }
 
@@ -244,8 +235,7 @@ function data = mon (call, t, y, yQ, yS, data)\n\
 endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   const char *who = "hxg_monitor";
   if (args.length() != 8)
     error_with_id(identifier(who).c_str(), "%s: called with %d inputs, 8 expected", who,
@@ -286,8 +276,7 @@ Example, for f(t, y) = A * y:\n\
 jtv = @@(t, y, fy, v) A * v;\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_pset, hxg_psol, hxg_rhs}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_jtv", args, 4);
 }
 
@@ -313,8 +302,7 @@ function [jcur, flag, data] = pset (t, y, fy, jok, gamma, data)\n\
 endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_psol, hxg_jtv}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_pset", args, 5);
 }
 
@@ -336,8 +324,7 @@ function [z, flag] = psol (t, y, fy, r, data)\n\
 endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_pset, hxg_jtv}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_psol", args, 4);
 }
 
@@ -359,8 +346,7 @@ Example, the adjoint of y' = A y, for which yB' = -A' yB:\n\
 fB = @@(t, y, yB) -A' * yB;\n\
 @end example\n\
 @seealso{HalyxInitB, HalyxB, hxg_djacB, hxg_bjacB}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_rhsB", args, 3);
 }
 
@@ -380,8 +366,7 @@ Example, for fB = -A' yB:\n\
 jacB = @@(t, y, yB, fyB) -A';\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_rhsB, hxg_bjacB}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_djacB", args, 4);
 }
 
@@ -402,7 +387,6 @@ Example, for JB = tridiag (1, -2, 1) with mu = ml = 1:\n\
 bjacB = @@(t, y, yB, fyB) repmat ([1; -2; 1], 1, numel (yB));\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_rhsB, hxg_djacB}\n\
-@end deftypefn")
-{
+@end deftypefn") {
   return dispatch("hxg_bjacB", args, 4);
 }

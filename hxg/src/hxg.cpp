@@ -34,8 +34,7 @@ struct hxgCallGuard {
   hxgCallGuard &operator=(const hxgCallGuard &) = delete;
 };
 
-const hxgModeEntry *findMode(int mode)
-{
+const hxgModeEntry *findMode(int mode) {
   for (const hxgModeEntry &e : hxgModeTable())
     if (e.mode == mode) return &e;
   return nullptr;
@@ -44,8 +43,7 @@ const hxgModeEntry *findMode(int mode)
 /* The mode is truncated toward zero; a value beyond the int range can only
  * be an unknown mode. Returns the message of a missing or bad mode, or
  * none. */
-const char *decodeMode(int nrhs, const mxArray *prhs[], int *mode)
-{
+const char *decodeMode(int nrhs, const mxArray *prhs[], int *mode) {
   if (nrhs < 1) return "Error using ==> hxg\nThe mode (first input) is missing.";
   const mxArray *m = prhs[0];
   if (!(mxIsNumeric(m) || mxIsLogical(m)) || mxIsComplex(m) || mxGetNumberOfElements(m) != 1)
@@ -55,16 +53,14 @@ const char *decodeMode(int nrhs, const mxArray *prhs[], int *mode)
   return nullptr;
 }
 
-bool readMode(int nrhs, const mxArray *prhs[], int *mode)
-{
+bool readMode(int nrhs, const mxArray *prhs[], int *mode) {
   const char *bad = decodeMode(nrhs, prhs, mode);
   if (bad != nullptr) hxgRaise(bad);
   return bad == nullptr;
 }
 
 /* The entry of a mode that needs no registry, or none. */
-const hxgModeEntry *registryFreeMode(int nrhs, const mxArray *prhs[])
-{
+const hxgModeEntry *registryFreeMode(int nrhs, const mxArray *prhs[]) {
   int mode = 0;
   if (decodeMode(nrhs, prhs, &mode) != nullptr) return nullptr;
   const hxgModeEntry *e = findMode(mode);
@@ -73,16 +69,14 @@ const hxgModeEntry *registryFreeMode(int nrhs, const mxArray *prhs[])
 
 /* Failure outputs of a mode whose operation cannot run: status -1, every
  * other requested output empty. */
-void failOutputs(const hxgModeEntry &e, int nlhs, mxArray *plhs[])
-{
+void failOutputs(const hxgModeEntry &e, int nlhs, mxArray *plhs[]) {
   if (e.status_output < 0) return;
   for (int k = 0; k < nlhs; k++)
     if (k != e.status_output) hxgSetOutput(nlhs, plhs, k, mxCreateDoubleMatrix(0, 0, mxREAL));
   hxgSetStatus(nlhs, plhs, e.status_output, -1.0);
 }
 
-void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mxArray *in[])
-{
+void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mxArray *in[]) {
   if (nin < e.ninputs) {
     hxgReport(HXG_ERROR, e.function, "Too few input arguments (%d given, %d expected).", nin,
               e.ninputs);
@@ -104,8 +98,7 @@ void runMode(const hxgModeEntry &e, int nlhs, mxArray *plhs[], int nin, const mx
 
 }  // namespace
 
-extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
+extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   /* Touches neither the registry nor the lock. */
   if (const hxgModeEntry *e = registryFreeMode(nrhs, prhs)) {
     e->op(e->action, nlhs, plhs, nrhs - 1, prhs + 1);

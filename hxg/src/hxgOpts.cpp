@@ -18,8 +18,7 @@ namespace {
 
 const char *readerName(int fwd) { return fwd ? "HalyxInit/HalyxReInit" : "HalyxInitB/HalyxReInitB"; }
 
-const char *quadReaderName(int fwd)
-{
+const char *quadReaderName(int fwd) {
   return fwd ? "HalyxQuadInit/HalyxQuadReInit" : "HalyxQuadInitB/HalyxQuadReInitB";
 }
 
@@ -36,8 +35,7 @@ constexpr int HXG_MAX_ROOTS = 1000000;
 constexpr int HXG_MAX_LIMIT = 100;
 
 /* A number that must not be negative. */
-int nonNegative(const hxgOptionFields &f, hxgOptionId id, double *v)
-{
+int nonNegative(const hxgOptionFields &f, hxgOptionId id, double *v) {
   int r = f.number(nameOf(id), v);
   if (r == HXG_FIELD_READ && *v < 0) return f.fail("%s is negative.", nameOf(id));
   return r;
@@ -46,8 +44,7 @@ int nonNegative(const hxgOptionFields &f, hxgOptionId id, double *v)
 /* An absolute tolerance: a non-negative scalar (*itol 0), or a vector of
  * n non-negative values (*itol 1); count names n in the message. */
 int readAbsTol(const hxgOptionFields &f, hxgOptionId id, long int n, const char *count,
-               int *itol, double *Sabstol, std::vector<double> *Vabstol)
-{
+               int *itol, double *Sabstol, std::vector<double> *Vabstol) {
   const char *name = nameOf(id);
   const mxArray *a = f.get(name);
   if (a == nullptr) return HXG_FIELD_ABSENT;
@@ -76,8 +73,7 @@ int readAbsTol(const hxgOptionFields &f, hxgOptionId id, long int n, const char 
 
 /* "NonNegative": a real vector of component indices, each an integer from
  * 1 to n; repeated indices are allowed. */
-int readNonNegative(const hxgOptionFields &f, long int n, hxgIntgrOptions *o)
-{
+int readNonNegative(const hxgOptionFields &f, long int n, hxgIntgrOptions *o) {
   const char *name = nameOf(HXG_OPT_NON_NEGATIVE);
   const mxArray *a = f.get(name);
   if (a == nullptr) return HXG_FIELD_ABSENT;
@@ -94,8 +90,7 @@ int readNonNegative(const hxgOptionFields &f, long int n, hxgIntgrOptions *o)
   return HXG_FIELD_READ;
 }
 
-void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o)
-{
+void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o) {
   /* The largest order of the method. */
   o->maxord = lmm == HX_ADAMS ? 12 : 5;
   o->sld = static_cast<int>(hxgOptionDefault(HXG_OPT_STAB_LIM_DET));
@@ -119,8 +114,7 @@ void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o)
   pb->Mon = 0;
 }
 
-int readMaxNumSteps(const hxgOptionFields &f, hxgIntgrOptions *o)
-{
+int readMaxNumSteps(const hxgOptionFields &f, hxgIntgrOptions *o) {
   long int mxsteps = 0;
   int r = f.longInteger(nameOf(HXG_OPT_MAX_NUM_STEPS), &mxsteps);
   if (r == HXG_FIELD_READ) {
@@ -130,8 +124,7 @@ int readMaxNumSteps(const hxgOptionFields &f, hxgIntgrOptions *o)
   return r;
 }
 
-int readMaxOrder(const hxgOptionFields &f, hxgIntgrOptions *o)
-{
+int readMaxOrder(const hxgOptionFields &f, hxgIntgrOptions *o) {
   int maxord = 0;
   int r = hxgReadIntegerAtLeast(f, HXG_OPT_MAX_ORDER, 1, "must be positive.", &maxord);
   if (r == HXG_FIELD_READ) {
@@ -143,8 +136,7 @@ int readMaxOrder(const hxgOptionFields &f, hxgIntgrOptions *o)
 }
 
 /* A failure or iteration limit: 1 to HXG_MAX_LIMIT. */
-int readLimit(const hxgOptionFields &f, hxgOptionId id, int *v)
-{
+int readLimit(const hxgOptionFields &f, hxgOptionId id, int *v) {
   int value = 0;
   int r = hxgReadIntegerAtLeast(f, id, 1, "must be positive.", &value);
   if (r != HXG_FIELD_READ) return r;
@@ -156,8 +148,7 @@ int readLimit(const hxgOptionFields &f, hxgOptionId id, int *v)
 
 /* The corrector's tolerance as a fraction of the error test's: a corrector
  * allowed a larger error than the step would gain nothing. */
-int readNonlinConvCoef(const hxgOptionFields &f, double *v)
-{
+int readNonlinConvCoef(const hxgOptionFields &f, double *v) {
   const char *name = nameOf(HXG_OPT_NONLIN_CONV_COEF);
   double value = 0.0;
   int r = f.number(name, &value);
@@ -167,8 +158,7 @@ int readNonlinConvCoef(const hxgOptionFields &f, double *v)
   return r;
 }
 
-int readCorrectorLimits(const hxgOptionFields &f, hxgIntgrOptions *o)
-{
+int readCorrectorLimits(const hxgOptionFields &f, hxgIntgrOptions *o) {
   if (readLimit(f, HXG_OPT_MAX_ERR_TEST_FAILS, &o->maxnef) == HXG_FIELD_BAD) return -1;
   if (readLimit(f, HXG_OPT_MAX_CONV_FAILS, &o->maxncf) == HXG_FIELD_BAD) return -1;
   if (readLimit(f, HXG_OPT_MAX_NONLIN_ITERS, &o->maxcor) == HXG_FIELD_BAD) return -1;
@@ -176,8 +166,7 @@ int readCorrectorLimits(const hxgOptionFields &f, hxgIntgrOptions *o)
 }
 
 /* Fields common to forward and backward problems. */
-int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
-{
+int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o) {
   f.hostValue(nameOf(HXG_OPT_USER_DATA), &pb->mtlb_data);
   if (nonNegative(f, HXG_OPT_REL_TOL, &o->reltol) == HXG_FIELD_BAD) return -1;
   if (readAbsTol(f, HXG_OPT_ABS_TOL, pb->n, "N", &o->itol, &o->Sabstol, &o->Vabstol) ==
@@ -201,8 +190,7 @@ int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
 }
 
 /* Fields of the forward problem only. */
-int readForwardIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
-{
+int readForwardIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o) {
   if (f.flag(nameOf(HXG_OPT_ERROR_MESSAGES), &o->errmsg) == HXG_FIELD_BAD) return -1;
   int r = f.number(nameOf(HXG_OPT_STOP_TIME), &o->tstop);
   if (r == HXG_FIELD_BAD) return -1;
@@ -224,8 +212,7 @@ int readForwardIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
 /* A backward problem has no stop time, no root functions, no constraints
  * and no error-message switch of its own: such a field given for it is a
  * mistake, not something to drop silently. */
-int refuseForwardOnly(const hxgOptionFields &f)
-{
+int refuseForwardOnly(const hxgOptionFields &f) {
   for (int k = 0; k < HXG_OPT_COUNT; k++) {
     auto id = static_cast<hxgOptionId>(k);
     if (hxgOptionForwardOnly(id) && f.get(nameOf(id)) != nullptr)
@@ -234,8 +221,7 @@ int refuseForwardOnly(const hxgOptionFields &f)
   return 0;
 }
 
-void setLinSolvDefaults(hxgLinSolvOptions *o)
-{
+void setLinSolvDefaults(hxgLinSolvOptions *o) {
   o->mupper = static_cast<long int>(hxgOptionDefault(HXG_OPT_UPPER_BWIDTH));
   o->mlower = static_cast<long int>(hxgOptionDefault(HXG_OPT_LOWER_BWIDTH));
   o->mudq = static_cast<long int>(hxgOptionDefault(HXG_OPT_UPPER_BWIDTH_DQ));
@@ -250,8 +236,7 @@ void setLinSolvDefaults(hxgLinSolvOptions *o)
 }  // namespace
 
 int hxgReadIntegerAtLeast(const hxgOptionFields &f, hxgOptionId id, int lowest,
-                          const char *message, int *v)
-{
+                          const char *message, int *v) {
   int value = 0;
   int r = f.integer(nameOf(id), &value);
   if (r == HXG_FIELD_READ) {
@@ -261,22 +246,19 @@ int hxgReadIntegerAtLeast(const hxgOptionFields &f, hxgOptionId id, int lowest,
   return r;
 }
 
-int hxgReadKeyword(const hxgOptionFields &f, hxgOptionId id, int *v)
-{
+int hxgReadKeyword(const hxgOptionFields &f, hxgOptionId id, int *v) {
   return f.keyword(nameOf(id), hxgOptionKeywords(id), "Cannot parse", v);
 }
 
 int hxgReadBandwidths(const hxgOptionFields &f, hxgOptionId upper, hxgOptionId lower,
-                      long int *mu, long int *ml)
-{
+                      long int *mu, long int *ml) {
   if (f.longInteger(nameOf(upper), mu) == HXG_FIELD_BAD) return -1;
   if (f.longInteger(nameOf(lower), ml) == HXG_FIELD_BAD) return -1;
   return 0;
 }
 
 int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
-                     hxgIntgrOptions *opts)
-{
+                     hxgIntgrOptions *opts) {
   setIntgrDefaults(thisPb, lmm, opts);
   hxgOptionFields f(options, readerName(fwd));
   if (f.empty()) return 0;
@@ -288,8 +270,7 @@ int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
 }
 
 int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,
-                       hxgLinSolvOptions *opts)
-{
+                       hxgLinSolvOptions *opts) {
   setLinSolvDefaults(opts);
   hxgOptionFields f(options, readerName(fwd));
   if (f.empty()) return 0;
@@ -303,8 +284,7 @@ int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,
 }
 
 int get_QuadOptions(const mxArray *options, hxgPbData thisPb, int fwd, long int Nq,
-                    hxgQuadOptions *opts)
-{
+                    hxgQuadOptions *opts) {
   (void)thisPb;
   opts->rhs_s = static_cast<int>(hxgOptionDefault(HXG_OPT_QUAD_SENS_DEPENDENT));
   opts->errconQ = static_cast<int>(hxgOptionDefault(HXG_OPT_QUAD_ERR_CONTROL));

@@ -32,8 +32,7 @@ constexpr int HXG_UNRECOVERABLE = -1;
 constexpr int HXG_RECOVERABLE = 1;
 
 /* Index of the first NaN or infinite value among n, or -1. */
-long int firstNonFinite(const double *v, long int n)
-{
+long int firstNonFinite(const double *v, long int n) {
   for (long int i = 0; i < n; i++)
     if (!std::isfinite(v[i])) return i;
   return -1;
@@ -41,8 +40,7 @@ long int firstNonFinite(const double *v, long int n)
 
 /* What the integrator gets for n results at t: 0 when all are finite,
  * otherwise HXG_RECOVERABLE with the value noted for the report. */
-int checkFinite(const double *v, long int n, const char *what, double t)
-{
+int checkFinite(const double *v, long int n, const char *what, double t) {
   long int bad = firstNonFinite(v, n);
   if (bad < 0) return 0;
   hxgNoteNonFinite(what, t, bad, v[bad]);
@@ -53,8 +51,7 @@ int checkFinite(const double *v, long int n, const char *what, double t)
  * flag and the new user data. Returns what the integrator gets: 0 when the
  * result may be read, the user's non-zero flag, or HXG_UNRECOVERABLE when
  * the host failed or the flag is unusable. */
-int runUserFunction(hxgHostCall &call, hxgPbData pb)
-{
+int runUserFunction(hxgHostCall &call, hxgPbData pb) {
   if (!call.run(3)) return HXG_UNRECOVERABLE;
   int flag = 0;
   if (!call.flagResult(1, &flag)) return HXG_UNRECOVERABLE;
@@ -66,8 +63,7 @@ int runUserFunction(hxgHostCall &call, hxgPbData pb)
 /* As checkFinite for a band Jacobian in host layout; entries that fall
  * outside the matrix are not used and not checked. The component is
  * numbered in the host layout. */
-int checkFiniteBand(const double *host, long int n, long int mupper, long int mlower, double t)
-{
+int checkFiniteBand(const double *host, long int n, long int mupper, long int mlower, double t) {
   const long int width = mupper + mlower + 1;
   for (long int j = 0; j < n; j++) {
     long int first = std::max(0L, mupper - j);
@@ -82,8 +78,7 @@ int checkFiniteBand(const double *host, long int n, long int mupper, long int ml
   return 0;
 }
 
-void replaceHostValue(mxArray **field, mxArray *value)
-{
+void replaceHostValue(mxArray **field, mxArray *value) {
   mexMakeArrayPersistent(value);
   mxArray *old = *field;
   *field = value;
@@ -95,8 +90,7 @@ void replaceHostValue(mxArray **field, mxArray *value)
 /* The Krylov solvers' user functions of (t, y, fy, w) that return one
  * vector: the product J w, the preconditioner solve of P z = w. */
 int applyToVector(const char *dispatcher, const char *what, double t, N_Vector y, N_Vector fy,
-                  N_Vector w, const mxArray *fct, void *user_data, N_Vector out)
-{
+                  N_Vector w, const mxArray *fct, void *user_data, N_Vector out) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call(dispatcher, what);
   call.time(t);
@@ -111,8 +105,7 @@ int applyToVector(const char *dispatcher, const char *what, double t, N_Vector y
 }  // namespace
 
 int hxgVectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, const char *what,
-                  double t)
-{
+                  double t) {
   int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
   const double *v = call.vectorResult(n);
@@ -122,8 +115,7 @@ int hxgVectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, con
   return 0;
 }
 
-int hxgDenseJacInto(hxgHostCall &call, hxgPbData pb, DlsMat J, double t)
-{
+int hxgDenseJacInto(hxgHostCall &call, hxgPbData pb, DlsMat J, double t) {
   int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
   const double *jac = call.matrixResult(pb->n, pb->n);
@@ -134,8 +126,7 @@ int hxgDenseJacInto(hxgHostCall &call, hxgPbData pb, DlsMat J, double t)
 }
 
 int hxgBandJacInto(hxgHostCall &call, hxgPbData pb, long int mupper, long int mlower, DlsMat J,
-                   double t)
-{
+                   double t) {
   int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
   const double *jac = call.matrixResult(mupper + mlower + 1, pb->n);
@@ -145,20 +136,17 @@ int hxgBandJacInto(hxgHostCall &call, hxgPbData pb, long int mupper, long int ml
   return 0;
 }
 
-void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb)
-{
+void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb) {
   replaceHostValue(&pb->mtlb_data, new_mtlb_data);
 }
 
-void UpdateMonitorData(mxArray *new_mtlb_data, hxgPbData pb)
-{
+void UpdateMonitorData(mxArray *new_mtlb_data, hxgPbData pb) {
   replaceHostValue(&pb->MONdata, new_mtlb_data);
 }
 
 /* A user function of (t, y) whose result, nout values, goes into out. */
 int runVectorFunction(const char *dispatcher, const char *what, const mxArray *fct, realtype t,
-                      N_Vector y, N_Vector out, long int nout, hxgPbData pb)
-{
+                      N_Vector y, N_Vector out, long int nout, hxgPbData pb) {
   hxgHostCall call(dispatcher, what);
   call.time(t);
   call.vector(y, pb->n);
@@ -167,20 +155,17 @@ int runVectorFunction(const char *dispatcher, const char *what, const mxArray *f
   return hxgVectorInto(call, pb, out, nout, what, t);
 }
 
-int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data)
-{
+int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data) {
   auto pb = static_cast<hxgPbData>(user_data);
   return runVectorFunction("hxg_rhs", "right-hand side function", pb->RHSfct, t, y, yd, pb->n, pb);
 }
 
-int mxW_HalyxQUADfct(realtype t, N_Vector y, N_Vector yQd, void *user_data)
-{
+int mxW_HalyxQUADfct(realtype t, N_Vector y, N_Vector yQd, void *user_data) {
   auto pb = static_cast<hxgPbData>(user_data);
   return runVectorFunction("hxg_rhsQ", "quadrature function", pb->QUADfct, t, y, yQd, pb->nq, pb);
 }
 
-int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data)
-{
+int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call("hxg_root", "root function");
   call.time(t);
@@ -205,8 +190,7 @@ int mxW_HalyxGfct(realtype t, N_Vector y, realtype *gout, void *user_data)
 }
 
 int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
-                      void *user_data, N_Vector tmp1, N_Vector tmp2, N_Vector tmp3)
-{
+                      void *user_data, N_Vector tmp1, N_Vector tmp2, N_Vector tmp3) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call("hxg_djac", "Jacobian function");
   call.time(t);
@@ -219,8 +203,7 @@ int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
 
 int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N_Vector y,
                      N_Vector fy, DlsMat J, void *user_data, N_Vector tmp1, N_Vector tmp2,
-                     N_Vector tmp3)
-{
+                     N_Vector tmp3) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call("hxg_bjac", "band Jacobian function");
   call.time(t);
@@ -232,16 +215,14 @@ int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N
 }
 
 int mxW_HalyxSpilsJac(N_Vector v, N_Vector Jv, realtype t, N_Vector y, N_Vector fy,
-                      void *user_data, N_Vector)
-{
+                      void *user_data, N_Vector) {
   return applyToVector("hxg_jtv", "Jacobian-vector product function", t, y, fy, v,
                        static_cast<hxgPbData>(user_data)->JACfct, user_data, Jv);
 }
 
 int mxW_HalyxSpilsPset(realtype t, N_Vector y, N_Vector fy, booleantype jok,
                        booleantype *jcurPtr, realtype gamma, void *user_data, N_Vector,
-                       N_Vector, N_Vector)
-{
+                       N_Vector, N_Vector) {
   auto pb = static_cast<hxgPbData>(user_data);
   hxgHostCall call("hxg_pset", "preconditioner setup function");
   call.time(t);
@@ -258,15 +239,13 @@ int mxW_HalyxSpilsPset(realtype t, N_Vector y, N_Vector fy, booleantype jok,
 }
 
 int mxW_HalyxSpilsPsol(realtype t, N_Vector y, N_Vector fy, N_Vector r, N_Vector z, realtype,
-                       realtype, int, void *user_data, N_Vector)
-{
+                       realtype, int, void *user_data, N_Vector) {
   return applyToVector("hxg_psol", "preconditioner solve function", t, y, fy, r,
                        static_cast<hxgPbData>(user_data)->PSOLfct, user_data, z);
 }
 
 bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector *yS,
-                      hxgPbData pb)
-{
+                      hxgPbData pb) {
   /* Only an output point carries data; the other calls get zeros of the
    * same sizes. */
   bool filled = call_code == HXG_MON_STEP;
@@ -299,14 +278,12 @@ bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector
   return true;
 }
 
-void hxgCopyDenseJac(const double *host, DlsMat J, long int n)
-{
+void hxgCopyDenseJac(const double *host, DlsMat J, long int n) {
   for (long int j = 0; j < n; j++)
     std::memcpy(J->cols[j], host + j * n, static_cast<size_t>(n) * sizeof(double));
 }
 
-void hxgCopyBandJac(const double *host, DlsMat J, long int n, long int mupper, long int mlower)
-{
+void hxgCopyBandJac(const double *host, DlsMat J, long int n, long int mupper, long int mlower) {
   const long int width = mupper + mlower + 1;
   for (long int j = 0; j < n; j++)
     std::memcpy(J->cols[j] + (J->s_mu - mupper), host + j * width,

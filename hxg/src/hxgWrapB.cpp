@@ -11,8 +11,7 @@
 namespace {
 
 /* The inputs shared by the backward callbacks: t, y (forward size), yB. */
-void backwardState(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vector yB)
-{
+void backwardState(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vector yB) {
   call.time(t);
   call.vector(y, pb->fwd->n);
   call.vector(yB, pb->n);
@@ -21,8 +20,7 @@ void backwardState(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vect
 /* The inputs of a backward Jacobian: the state, fyB, the function, the
  * user data. */
 void jacobianInputs(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vector yB,
-                    N_Vector fyB)
-{
+                    N_Vector fyB) {
   backwardState(call, pb, t, y, yB);
   call.vector(fyB, pb->n);
   call.pass(pb->JACfct);
@@ -31,8 +29,7 @@ void jacobianInputs(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vec
 
 }  // namespace
 
-int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB)
-{
+int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB) {
   auto pb = static_cast<hxgPbData>(user_dataB);
   const char *what = "backward right-hand side function";
   hxgHostCall call("hxg_rhsB", what);
@@ -43,8 +40,7 @@ int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *use
 }
 
 int mxW_HalyxDenseJacB(long int, realtype t, N_Vector y, N_Vector yB, N_Vector fyB, DlsMat JB,
-                       void *user_dataB, N_Vector, N_Vector, N_Vector)
-{
+                       void *user_dataB, N_Vector, N_Vector, N_Vector) {
   auto pb = static_cast<hxgPbData>(user_dataB);
   hxgHostCall call("hxg_djacB", "backward Jacobian function");
   jacobianInputs(call, pb, t, y, yB, fyB);
@@ -53,8 +49,7 @@ int mxW_HalyxDenseJacB(long int, realtype t, N_Vector y, N_Vector yB, N_Vector f
 
 int mxW_HalyxBandJacB(long int, long int mupperB, long int mlowerB, realtype t, N_Vector y,
                       N_Vector yB, N_Vector fyB, DlsMat JB, void *user_dataB, N_Vector, N_Vector,
-                      N_Vector)
-{
+                      N_Vector) {
   auto pb = static_cast<hxgPbData>(user_dataB);
   hxgHostCall call("hxg_bjacB", "backward band Jacobian function");
   jacobianInputs(call, pb, t, y, yB, fyB);

@@ -22,15 +22,13 @@ namespace {
 const hxgKeyword INTERP_KEYWORDS[] = {{"Hermite", HX_HERMITE}, {"Polynomial", HX_POLYNOMIAL},
                                       {nullptr, 0}};
 
-int fail(const char *function, const char *msg)
-{
+int fail(const char *function, const char *msg) {
   hxgReport(HXG_ERROR, function, "%s", msg);
   return -1;
 }
 
 /* Forward monitoring ends when backward problems are set up. */
-bool endForwardMonitor(const char *function)
-{
+bool endForwardMonitor(const char *function) {
   hxgPbData fwd = hxgData->fwdPb;
   if (fwd == nullptr || !fwd->Mon) return true;
   fwd->Mon = 0;
@@ -39,8 +37,7 @@ bool endForwardMonitor(const char *function)
   return false;
 }
 
-int adjInit(const mxArray *prhs[])
-{
+int adjInit(const mxArray *prhs[]) {
   int nd = 0;
   if (!hxgInputInt(prhs[0], &nd)) return fail("HalyxAdjInit", "Nd is not a real scalar.");
   int interp = 0;
@@ -51,8 +48,7 @@ int adjInit(const mxArray *prhs[])
   return HalyxAdjInit(hxgData->halyx_mem, nd, interp) == HX_SUCCESS ? 0 : -1;
 }
 
-int setTolerancesB(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
-{
+int setTolerancesB(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   if (o.itol == 0)
     return HalyxSStolerancesB(mem, pb->index, o.reltol, o.Sabstol) == HX_SUCCESS ? 0 : -1;
   hxgOwnedVector abstol(N_VClone(pb->Y));
@@ -61,8 +57,7 @@ int setTolerancesB(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
   return HalyxSVtolerancesB(mem, pb->index, o.reltol, abstol.get()) == HX_SUCCESS ? 0 : -1;
 }
 
-int setOptionalInputsB(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
-{
+int setOptionalInputsB(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   int b = pb->index;
   if (HalyxSetMaxOrdB(mem, b, o.maxord) != HX_SUCCESS) return -1;
   if (HalyxSetInitStepB(mem, b, o.hin) != HX_SUCCESS) return -1;
@@ -74,8 +69,7 @@ int setOptionalInputsB(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
 /* Options of a backward problem, with the refusals of what this build
  * does not offer for it. */
 int readOptionsB(const mxArray *options, hxgPbData pb, int lmm, hxgIntgrOptions *o,
-                 const char *function)
-{
+                 const char *function) {
   if (get_IntgrOptions(options, pb, 0, lmm, o) != 0) return -1;
   if (o->rhs_s)
     return fail(function, "SensDependent backward problems are not available in this build.");
@@ -88,8 +82,7 @@ int readOptionsB(const mxArray *options, hxgPbData pb, int lmm, hxgIntgrOptions 
 
 /* The steps shared by both actions. */
 int finishB(void *mem, hxgPbData pb, const hxgIntgrOptions &o, const mxArray *options,
-            const char *function)
-{
+            const char *function) {
   if (setTolerancesB(mem, pb, o) != 0) return -1;
   if (setOptionalInputsB(mem, pb, o) != 0) return -1;
   if (pb->iter != HX_NEWTON) {
@@ -103,8 +96,7 @@ int finishB(void *mem, hxgPbData pb, const hxgIntgrOptions &o, const mxArray *op
 
 /* The initial values into the record: yB0 fixes nB on the first call. */
 int readValuesB(const mxArray *t_in, const mxArray *y_in, hxgPbData pb, const char *function,
-                double *tB0)
-{
+                double *tB0) {
   if (!hxgReadInitialValues(t_in, y_in, function, "tB0", "yB0", tB0)) return -1;
   if (mxGetNumberOfElements(y_in) == 0) return fail(function, "yB0 has no elements.");
   long int n = static_cast<long int>(mxGetM(y_in));
@@ -122,8 +114,7 @@ int readValuesB(const mxArray *t_in, const mxArray *y_in, hxgPbData pb, const ch
 
 /* Up to the integrator's creation of the problem; -1 leaves the record
  * to be unlinked. */
-int createB(const mxArray *prhs[], hxgPbData pb, hxgIntgrOptions *o, double *tB0)
-{
+int createB(const mxArray *prhs[], hxgPbData pb, hxgIntgrOptions *o, double *tB0) {
   const char *function = "HalyxInitB";
   hxgStoreHostValue(&pb->RHSfct, prhs[0]);
   if (hxgReadMethods(prhs[1], prhs[2], function, &pb->lmm, &pb->iter) != 0) return -1;
@@ -136,8 +127,7 @@ int createB(const mxArray *prhs[], hxgPbData pb, hxgIntgrOptions *o, double *tB0
   return 0;
 }
 
-int firstInitializationB(const mxArray *prhs[], int *idxB)
-{
+int firstInitializationB(const mxArray *prhs[], int *idxB) {
   hxgDropUncreatedBackward();
   hxgPbData pb = hxgNewPbData();
   pb->index = -1;
@@ -158,8 +148,7 @@ int firstInitializationB(const mxArray *prhs[], int *idxB)
   return 0;
 }
 
-int reInitializeB(const mxArray *prhs[], hxgPbData pb, const char *function)
-{
+int reInitializeB(const mxArray *prhs[], hxgPbData pb, const char *function) {
   double tB0 = 0.0;
   if (readValuesB(prhs[1], prhs[2], pb, function, &tB0) != 0) return -1;
   hxgIntgrOptions o;
@@ -169,8 +158,7 @@ int reInitializeB(const mxArray *prhs[], hxgPbData pb, const char *function)
   return finishB(mem, pb, o, prhs[3], function);
 }
 
-int reInitializationB(const mxArray *prhs[])
-{
+int reInitializationB(const mxArray *prhs[]) {
   const char *function = "HalyxReInitB";
   hxgPbData pb = hxgFindBackward(prhs[0], function);
   if (pb == nullptr) return -1;
@@ -183,8 +171,7 @@ int reInitializationB(const mxArray *prhs[])
 
 }  // namespace
 
-void hxgDropUncreatedBackward(void)
-{
+void hxgDropUncreatedBackward(void) {
   hxgPbData *link = &hxgData->bckPb;
   while (*link != nullptr) {
     hxgPbData pb = *link;
@@ -198,8 +185,7 @@ void hxgDropUncreatedBackward(void)
   }
 }
 
-hxgPbData hxgFindBackward(const mxArray *idxB, const char *function)
-{
+hxgPbData hxgFindBackward(const mxArray *idxB, const char *function) {
   int idx = 0;
   if (hxgInputInt(idxB, &idx) && idx >= 0)
     for (hxgPbData pb = hxgData->bckPb; pb != nullptr; pb = pb->next)
@@ -208,14 +194,12 @@ hxgPbData hxgFindBackward(const mxArray *idxB, const char *function)
   return nullptr;
 }
 
-int hxgForwardStep(void *mem, double tout, N_Vector yout, double *tret, int itask)
-{
+int hxgForwardStep(void *mem, double tout, N_Vector yout, double *tret, int itask) {
   if (!hxgData->asa) return Halyx(mem, tout, yout, tret, itask);
   return HalyxF(mem, tout, yout, tret, itask, &hxgData->Nc);
 }
 
-int HXG_AdjInitialization(int action, int nlhs, mxArray *plhs[], int, const mxArray *prhs[])
-{
+int HXG_AdjInitialization(int action, int nlhs, mxArray *plhs[], int, const mxArray *prhs[]) {
   int status = action == 0 ? adjInit(prhs)
                            : (HalyxAdjReInit(hxgData->halyx_mem) == HX_SUCCESS ? 0 : -1);
   if (status == 0) {
@@ -226,8 +210,7 @@ int HXG_AdjInitialization(int action, int nlhs, mxArray *plhs[], int, const mxAr
   return status;
 }
 
-int HXG_InitializationB(int action, int nlhs, mxArray *plhs[], int, const mxArray *prhs[])
-{
+int HXG_InitializationB(int action, int nlhs, mxArray *plhs[], int, const mxArray *prhs[]) {
   const char *function = action == 0 ? "HalyxInitB" : "HalyxReInitB";
   int status = -1, idxB = -1;
   if (endForwardMonitor(function))

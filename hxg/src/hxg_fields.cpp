@@ -11,13 +11,11 @@
 
 namespace {
 
-bool isRealNumeric(const mxArray *a)
-{
+bool isRealNumeric(const mxArray *a) {
   return mxIsNumeric(a) && !mxIsComplex(a) && !mxIsSparse(a);
 }
 
-double clampTrunc(double v, double lo, double hi)
-{
+double clampTrunc(double v, double lo, double hi) {
   if (std::isnan(v)) return 0.0;
   v = std::trunc(v);
   return v < lo ? lo : (v > hi ? hi : v);
@@ -27,23 +25,20 @@ double clampTrunc(double v, double lo, double hi)
 
 bool hxgOptionFields::empty() const { return options_ == nullptr || mxIsEmpty(options_); }
 
-bool hxgOptionFields::checkStructure() const
-{
+bool hxgOptionFields::checkStructure() const {
   if (empty() || mxIsStruct(options_)) return true;
   fail("The options argument is not a structure.");
   return false;
 }
 
-const mxArray *hxgOptionFields::get(const char *name) const
-{
+const mxArray *hxgOptionFields::get(const char *name) const {
   if (empty() || !mxIsStruct(options_)) return nullptr;
   const mxArray *f = mxGetField(options_, 0, name);
   if (f == nullptr || mxIsEmpty(f)) return nullptr;
   return f;
 }
 
-int hxgOptionFields::fail(const char *fmt, ...) const
-{
+int hxgOptionFields::fail(const char *fmt, ...) const {
   char msg[256];
   va_list ap;
   va_start(ap, fmt);
@@ -53,8 +48,7 @@ int hxgOptionFields::fail(const char *fmt, ...) const
   return HXG_FIELD_BAD;
 }
 
-int hxgOptionFields::number(const char *name, double *v) const
-{
+int hxgOptionFields::number(const char *name, double *v) const {
   const mxArray *f = get(name);
   if (f == nullptr) return HXG_FIELD_ABSENT;
   if (!isRealNumeric(f)) return fail("%s is not a real number.", name);
@@ -66,16 +60,14 @@ int hxgOptionFields::number(const char *name, double *v) const
   return HXG_FIELD_READ;
 }
 
-int hxgOptionFields::integer(const char *name, int *v) const
-{
+int hxgOptionFields::integer(const char *name, int *v) const {
   double d = 0.0;
   int r = number(name, &d);
   if (r == HXG_FIELD_READ) *v = static_cast<int>(clampTrunc(d, -2147483648.0, 2147483647.0));
   return r;
 }
 
-int hxgOptionFields::longInteger(const char *name, long int *v) const
-{
+int hxgOptionFields::longInteger(const char *name, long int *v) const {
   double d = 0.0;
   int r = number(name, &d);
   /* 2^62 stays exactly representable on the way back to an integer. */
@@ -83,8 +75,7 @@ int hxgOptionFields::longInteger(const char *name, long int *v) const
   return r;
 }
 
-int hxgOptionFields::flag(const char *name, int *v) const
-{
+int hxgOptionFields::flag(const char *name, int *v) const {
   const mxArray *f = get(name);
   if (f == nullptr) return HXG_FIELD_ABSENT;
   if (!mxIsLogical(f)) return fail("%s is not a logical scalar.", name);
@@ -93,8 +84,7 @@ int hxgOptionFields::flag(const char *name, int *v) const
 }
 
 int hxgOptionFields::keyword(const char *name, const hxgKeyword *table, const char *parse,
-                             int *v) const
-{
+                             int *v) const {
   const mxArray *f = get(name);
   if (f == nullptr) return HXG_FIELD_ABSENT;
   /* Sized only for a character array: another value may have any number
@@ -110,8 +100,7 @@ int hxgOptionFields::keyword(const char *name, const hxgKeyword *table, const ch
   return fail("%s has an illegal value.", name);
 }
 
-int hxgOptionFields::hostValue(const char *name, mxArray **field) const
-{
+int hxgOptionFields::hostValue(const char *name, mxArray **field) const {
   const mxArray *f = get(name);
   if (f == nullptr) return HXG_FIELD_ABSENT;
   hxgStoreHostValue(field, f);

@@ -28,23 +28,20 @@ const hxgKeyword LMM_KEYWORDS[] = {{"Adams", HX_ADAMS}, {"BDF", HX_BDF}, {nullpt
 const hxgKeyword NLS_KEYWORDS[] = {{"Functional", HX_FUNCTIONAL}, {"Newton", HX_NEWTON},
                                    {nullptr, 0}};
 
-int fail(const char *function, const char *msg)
-{
+int fail(const char *function, const char *msg) {
   hxgReport(HXG_ERROR, function, "%s", msg);
   return -1;
 }
 
 /* A user function failed in the host during a monitor call: its error
  * ends the call (or, for a bad result with error messages off, status -1). */
-int hostFailure(const char *function)
-{
+int hostFailure(const char *function) {
   hxgRaisePendingHostError(function);
   return -1;
 }
 
 int readMethod(const mxArray *a, const hxgKeyword *table, const char *function,
-               const char *unreadable, const char *illegal, int *value)
-{
+               const char *unreadable, const char *illegal, int *value) {
   int r = hxgInputKeyword(a, table, value);
   if (r == HXG_KEYWORD_UNREADABLE) return fail(function, unreadable);
   if (r == HXG_KEYWORD_ILLEGAL) return fail(function, illegal);
@@ -52,8 +49,7 @@ int readMethod(const mxArray *a, const hxgKeyword *table, const char *function,
 }
 
 bool readInitialValues(const mxArray *t0_in, const mxArray *y0_in, const char *function,
-                       double *t0)
-{
+                       double *t0) {
   return hxgReadInitialValues(t0_in, y0_in, function, "t0", "y0", t0);
 }
 
@@ -61,8 +57,7 @@ bool readInitialValues(const mxArray *t0_in, const mxArray *y0_in, const char *f
  * needs at least one column. */
 bool hasValues(const mxArray *y0) { return mxGetNumberOfElements(y0) > 0; }
 
-int setTolerances(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
-{
+int setTolerances(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   if (o.itol == 0) return HalyxSStolerances(mem, o.reltol, o.Sabstol) == HX_SUCCESS ? 0 : -1;
   hxgOwnedVector abstol(N_VClone(pb->Y));
   if (!abstol) return fail("HalyxInit/HalyxReInit", "A memory request failed.");
@@ -72,8 +67,7 @@ int setTolerances(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
 
 /* The components of "NonNegative" as the integrator's mask; none switches
  * the constraints off, also those of an earlier set-up. */
-int setNonNegative(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
-{
+int setNonNegative(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   if (o.nonneg.empty()) return HalyxSetNonNegative(mem, nullptr) == HX_SUCCESS ? 0 : -1;
   std::vector<double> flags(pb->n, 0.0);
   for (long int i : o.nonneg) flags[i] = 1.0;
@@ -87,8 +81,7 @@ int setNonNegative(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
  * is 0. */
 constexpr long int HXG_MXSTEP_DEFAULT = 500;
 
-int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
-{
+int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   if (HalyxSetMaxOrd(mem, o.maxord) != HX_SUCCESS) return -1;
   if (HalyxSetInitStep(mem, o.hin) != HX_SUCCESS) return -1;
   if (HalyxSetMaxStep(mem, o.hmax) != HX_SUCCESS) return -1;
@@ -108,8 +101,7 @@ int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o)
  * now also switches them off in the integrator, which would otherwise go
  * on calling the root wrapper for functions that no longer exist. The
  * record's ng changes with the integrator's number of root functions. */
-int setRoots(void *mem, hxgPbData pb, int ng)
-{
+int setRoots(void *mem, hxgPbData pb, int ng) {
   if (!mxIsEmpty(pb->Gfct) && ng > 0) {
     if (HalyxRootInit(mem, ng, mxW_HalyxGfct) != HX_SUCCESS) return -1;
     pb->ng = ng;
@@ -122,8 +114,7 @@ int setRoots(void *mem, hxgPbData pb, int ng)
   return 0;
 }
 
-int setLinearSolver(void *mem, hxgPbData pb, const mxArray *options, const char *function)
-{
+int setLinearSolver(void *mem, hxgPbData pb, const mxArray *options, const char *function) {
   hxgLinSolvOptions lo;
   if (get_LinSolvOptions(options, pb, 1, &lo) != 0) return -1;
   return hxgAttachLinearSolver(mem, pb, lo, function);
@@ -131,8 +122,7 @@ int setLinearSolver(void *mem, hxgPbData pb, const mxArray *options, const char 
 
 /* The steps shared by both actions, in order. */
 int finishInitialization(void *mem, hxgPbData pb, const hxgIntgrOptions &o,
-                         const mxArray *options, double t0, const char *function)
-{
+                         const mxArray *options, double t0, const char *function) {
   if (setTolerances(mem, pb, o) != 0) return -1;
   if (setOptionalInputs(mem, pb, o) != 0) return -1;
   if (setRoots(mem, pb, o.ng) != 0) return -1;
@@ -150,8 +140,7 @@ int finishInitialization(void *mem, hxgPbData pb, const hxgIntgrOptions &o,
   return 0;
 }
 
-int firstInitialization(const mxArray *prhs[])
-{
+int firstInitialization(const mxArray *prhs[]) {
   hxgPbData pb = hxgNewPbData();
   hxgData->fwdPb = pb;
   InitVectors();
@@ -186,8 +175,7 @@ int firstInitialization(const mxArray *prhs[])
   return finishInitialization(mem, pb, o, prhs[5], t0, "HalyxInit");
 }
 
-int reInitialization(const mxArray *prhs[])
-{
+int reInitialization(const mxArray *prhs[]) {
   hxgPbData pb = hxgData->fwdPb;
   void *mem = hxgData->halyx_mem;
 
@@ -217,8 +205,7 @@ int reInitialization(const mxArray *prhs[])
 }  // namespace
 
 int hxgReadMethods(const mxArray *lmm_in, const mxArray *nls_in, const char *function, int *lmm,
-                   int *iter)
-{
+                   int *iter) {
   if (readMethod(lmm_in, LMM_KEYWORDS, function, "Cannot parse LMM input argument.",
                  "LMM has an illegal value.", lmm) != 0)
     return -1;
@@ -227,8 +214,7 @@ int hxgReadMethods(const mxArray *lmm_in, const mxArray *nls_in, const char *fun
 }
 
 bool hxgReadInitialValues(const mxArray *t0_in, const mxArray *y0_in, const char *function,
-                          const char *t_name, const char *y_name, double *t0)
-{
+                          const char *t_name, const char *y_name, double *t0) {
   if (!hxgInputScalar(t0_in, t0)) {
     hxgReport(HXG_ERROR, function, "%s is not a real scalar.", t_name);
     return false;
@@ -244,8 +230,7 @@ bool hxgReadInitialValues(const mxArray *t0_in, const mxArray *y0_in, const char
   return true;
 }
 
-int HXG_Initialization(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
+int HXG_Initialization(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   /* Whatever fails from here on leaves a problem that is neither the old
    * one nor the new one (new initial values with old options, or a record
    * ahead of the integrator): it must not be solved. */

@@ -33,8 +33,7 @@ std::string nonfinite;
 
 /* Octave raises an interrupt that is pending and not yet being handled at
  * its next check; octave_quit is that check. */
-void reraiseInterrupt()
-{
+void reraiseInterrupt() {
   octave_interrupt_state = 1;
   octave_signal_caught = 1;
   octave_quit();
@@ -45,8 +44,7 @@ void reraiseInterrupt()
 
 bool hxgHostErrorPending(void) { return pending.kind != hxgPendingKind::NONE; }
 
-void hxgSetBadResult(const char *fmt, ...)
-{
+void hxgSetBadResult(const char *fmt, ...) {
   if (pending.kind != hxgPendingKind::NONE) return;
   char msg[256];
   va_list ap;
@@ -58,16 +56,14 @@ void hxgSetBadResult(const char *fmt, ...)
   pending.message = msg;
 }
 
-void hxgKeepHostError(const char *identifier, const char *message)
-{
+void hxgKeepHostError(const char *identifier, const char *message) {
   if (pending.kind != hxgPendingKind::NONE) return;
   pending.kind = hxgPendingKind::HOST_ERROR;
   pending.identifier = identifier;
   pending.message = message;
 }
 
-void hxgKeepInterrupt(void)
-{
+void hxgKeepInterrupt(void) {
   if (pending.kind != hxgPendingKind::NONE) return;
   pending.kind = hxgPendingKind::INTERRUPT;
   pending.identifier.clear();
@@ -75,15 +71,13 @@ void hxgKeepInterrupt(void)
 }
 
 void hxgNonFiniteMessage(char *msg, std::size_t size, const char *what, double t,
-                         long int component, double value)
-{
+                         long int component, double value) {
   const char *kind = value != value ? "NaN" : (value > 0 ? "Inf" : "-Inf");
   std::snprintf(msg, size, "The %s returned %s in component %ld at t = %g.", what, kind,
                 component + 1, t);
 }
 
-void hxgNoteNonFinite(const char *what, double t, long int component, double value)
-{
+void hxgNoteNonFinite(const char *what, double t, long int component, double value) {
   if (!nonfinite.empty()) return;
   char msg[256];
   hxgNonFiniteMessage(msg, sizeof msg, what, t, component, value);
@@ -92,16 +86,14 @@ void hxgNoteNonFinite(const char *what, double t, long int component, double val
 
 const char *hxgNonFiniteNoted(void) { return nonfinite.empty() ? nullptr : nonfinite.c_str(); }
 
-void hxgClearPendingHostError(void)
-{
+void hxgClearPendingHostError(void) {
   pending.kind = hxgPendingKind::NONE;
   pending.identifier.clear();
   pending.message.clear();
   nonfinite.clear();
 }
 
-bool hxgRaisePendingHostError(const char *function)
-{
+bool hxgRaisePendingHostError(const char *function) {
   if (pending.kind == hxgPendingKind::NONE) return false;
   hxgPendingError e = pending;
   hxgClearPendingHostError();
@@ -121,8 +113,7 @@ bool hxgRaisePendingHostError(const char *function)
   return true;
 }
 
-mxArray *hxgShareHostValue(const mxArray *value)
-{
+mxArray *hxgShareHostValue(const mxArray *value) {
   mxArray *in[2] = {mxCreateString("horzcat"), const_cast<mxArray *>(value)};
   mxArray *out[1] = {nullptr};
   try {

@@ -8,8 +8,7 @@
 
 #include "hxg_inputs.h"
 
-bool hxgInputString(const mxArray *a, std::string *s)
-{
+bool hxgInputString(const mxArray *a, std::string *s) {
   if (a == nullptr || !mxIsChar(a)) return false;
   std::vector<char> buf(mxGetM(a) * mxGetN(a) + 1);
   if (mxGetString(a, buf.data(), buf.size()) != 0) return false;
@@ -17,8 +16,7 @@ bool hxgInputString(const mxArray *a, std::string *s)
   return true;
 }
 
-int hxgInputKeyword(const mxArray *a, const hxgKeyword *table, int *v)
-{
+int hxgInputKeyword(const mxArray *a, const hxgKeyword *table, int *v) {
   std::string s;
   if (!hxgInputString(a, &s)) return HXG_KEYWORD_UNREADABLE;
   for (const hxgKeyword *k = table; k->name != nullptr; k++)
@@ -29,16 +27,14 @@ int hxgInputKeyword(const mxArray *a, const hxgKeyword *table, int *v)
   return HXG_KEYWORD_ILLEGAL;
 }
 
-bool hxgInputScalar(const mxArray *a, double *v)
-{
+bool hxgInputScalar(const mxArray *a, double *v) {
   if (a == nullptr || !mxIsNumeric(a) || mxIsComplex(a) || mxIsSparse(a) || mxIsEmpty(a))
     return false;
   *v = mxGetScalar(a);
   return true;
 }
 
-bool hxgInputInt(const mxArray *a, int *v)
-{
+bool hxgInputInt(const mxArray *a, int *v) {
   double d = 0.0;
   if (!hxgInputScalar(a, &d)) return false;
   if (std::isnan(d) || d <= -2147483648.0)
@@ -50,7 +46,6 @@ bool hxgInputInt(const mxArray *a, int *v)
   return true;
 }
 
-bool hxgInputDoubleArray(const mxArray *a)
-{
+bool hxgInputDoubleArray(const mxArray *a) {
   return a != nullptr && mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
 }

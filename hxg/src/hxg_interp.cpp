@@ -5,8 +5,7 @@
 
 #include "hxg_interp.h"
 
-void hxgRecoverInterpreter(void)
-{
+void hxgRecoverInterpreter(void) {
   octave::interpreter *interp = octave::interpreter::the_interpreter();
   if (interp != nullptr) interp->recover_from_exception();
 }

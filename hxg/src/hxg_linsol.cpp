@@ -20,8 +20,7 @@ const hxgLinearSolver LINEAR_SOLVERS[] = {
 /* The solver's attach function of the wanted direction, or a report. */
 int attachWith(int (*attach)(void *, hxgPbData, const hxgLinSolvOptions &),
                const hxgLinearSolver *s, void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
-               const char *function)
-{
+               const char *function) {
   if (s == nullptr || attach == nullptr) {
     hxgReport(HXG_ERROR, function, "The linear solver %s is not available in this build.",
               s != nullptr ? s->keyword : "?");
@@ -32,15 +31,13 @@ int attachWith(int (*attach)(void *, hxgPbData, const hxgLinSolvOptions &),
 
 }  // namespace
 
-const hxgLinearSolver *hxgFindLinearSolver(int code)
-{
+const hxgLinearSolver *hxgFindLinearSolver(int code) {
   for (const hxgLinearSolver &s : LINEAR_SOLVERS)
     if (s.code == code) return &s;
   return nullptr;
 }
 
-const hxgKeyword *hxgLinearSolverKeywords(void)
-{
+const hxgKeyword *hxgLinearSolverKeywords(void) {
   static const std::vector<hxgKeyword> keywords = [] {
     std::vector<hxgKeyword> k;
     for (const hxgLinearSolver &s : LINEAR_SOLVERS) k.push_back({s.keyword, s.code});
@@ -51,21 +48,18 @@ const hxgKeyword *hxgLinearSolverKeywords(void)
 }
 
 int hxgAttachLinearSolver(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
-                          const char *function)
-{
+                          const char *function) {
   const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
   return attachWith(s != nullptr ? s->attach : nullptr, s, mem, pb, o, function);
 }
 
 int hxgAttachLinearSolverB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
-                           const char *function)
-{
+                           const char *function) {
   const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
   return attachWith(s != nullptr ? s->attachB : nullptr, s, mem, pb, o, function);
 }
 
-int hxgLinearSolverInfo(void *mem, hxgPbData pb, mxArray **info)
-{
+int hxgLinearSolverInfo(void *mem, hxgPbData pb, mxArray **info) {
   const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
   if (s == nullptr || s->info == nullptr) return 0;
   return s->info(mem, s->keyword, info);

@@ -8,8 +8,7 @@
 
 #include "halyxs/halyxs_dense.h"
 
-int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
-{
+int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
   if (HXDense(mem, pb->n) != HXDLS_SUCCESS) return -1;
   if (hxgSetDirectOptions(mem, o) != 0) return -1;
   if (!mxIsEmpty(pb->JACfct) && HXDlsSetDenseJacFn(mem, mxW_HalyxDenseJac) != HXDLS_SUCCESS)
@@ -17,13 +16,11 @@ int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
   return 0;
 }
 
-int hxgDenseInfo(void *mem, const char *name, mxArray **info)
-{
+int hxgDenseInfo(void *mem, const char *name, mxArray **info) {
   return hxgDirectInfo(mem, name, "njeD", "nfeD", info);
 }
 
-int hxgAttachDenseB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
-{
+int hxgAttachDenseB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
   if (HXDenseB(mem, pb->index, pb->n) != HXDLS_SUCCESS) return -1;
   if (hxgSetDirectOptions(HalyxGetAdjHalyxBmem(mem, pb->index), o) != 0) return -1;
   if (!mxIsEmpty(pb->JACfct) &&

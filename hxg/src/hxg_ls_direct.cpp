@@ -8,8 +8,7 @@
 
 #include "halyxs/halyxs_direct.h"
 
-int hxgReadDirectOptions(const hxgOptionFields &f, hxgPbData, hxgLinSolvOptions *o)
-{
+int hxgReadDirectOptions(const hxgOptionFields &f, hxgPbData, hxgLinSolvOptions *o) {
   const char *name = hxgOptionName(HXG_OPT_JACOBIAN_MAX_AGE);
   long int age = 0;
   int r = f.longInteger(name, &age);
@@ -21,14 +20,12 @@ int hxgReadDirectOptions(const hxgOptionFields &f, hxgPbData, hxgLinSolvOptions 
   return 0;
 }
 
-int hxgSetDirectOptions(void *mem, const hxgLinSolvOptions &o)
-{
+int hxgSetDirectOptions(void *mem, const hxgLinSolvOptions &o) {
   return HXDlsSetJacMaxAge(mem, o.jac_max_age) == HXDLS_SUCCESS ? 0 : -1;
 }
 
 int hxgDirectInfo(void *mem, const char *name, const char *nje_name, const char *nfe_name,
-                  mxArray **info)
-{
+                  mxArray **info) {
   long int nje = 0, nfe = 0;
   if (HXDlsGetNumJacEvals(mem, &nje) != HXDLS_SUCCESS) return -1;
   if (HXDlsGetNumRhsEvals(mem, &nfe) != HXDLS_SUCCESS) return -1;

@@ -22,8 +22,7 @@ bool preconditionerBuilt(int pm) { return pm == HXG_PM_NONE || pm == HXG_PM_BAND
 /* What all three solvers do after their attach call: the user's product,
  * then the band preconditioner, or the user's preconditioner functions
  * when a solve function is given. */
-int attachUserFunctions(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
-{
+int attachUserFunctions(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
   if (!mxIsEmpty(pb->JACfct) &&
       HXSpilsSetJacTimesVecFn(mem, mxW_HalyxSpilsJac) != HXSPILS_SUCCESS)
     return -1;
@@ -36,8 +35,7 @@ int attachUserFunctions(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
 
 /* The user's preconditioner functions, or a band or band-block-diagonal
  * preconditioner with its bands and functions. */
-int readPreconditioner(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o)
-{
+int readPreconditioner(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o) {
   f.hostValue(hxgOptionName(HXG_OPT_PREC_SETUP_FN), &pb->PSETfct);
   f.hostValue(hxgOptionName(HXG_OPT_PREC_SOLVE_FN), &pb->PSOLfct);
   if (hxgReadKeyword(f, HXG_OPT_PREC_MODULE, &pb->PM) == HXG_FIELD_BAD) return -1;
@@ -57,8 +55,7 @@ int readPreconditioner(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions
 
 }  // namespace
 
-int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o)
-{
+int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o) {
   if (hxgReadIntegerAtLeast(f, HXG_OPT_KRYLOV_MAX_DIM, 0, "is negative.", &o->maxl) ==
       HXG_FIELD_BAD)
     return -1;
@@ -72,33 +69,28 @@ int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptio
 }
 
 /* GMRES reads its Gram-Schmidt variant first. */
-int hxgReadSpgmrOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o)
-{
+int hxgReadSpgmrOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o) {
   if (hxgReadKeyword(f, HXG_OPT_GRAM_SCHMIDT_TYPE, &o->gstype) == HXG_FIELD_BAD) return -1;
   return hxgReadKrylovOptions(f, pb, o);
 }
 
-int hxgAttachSpgmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
-{
+int hxgAttachSpgmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
   if (HXSpgmr(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
   if (HXSpilsSetGSType(mem, o.gstype) != HXSPILS_SUCCESS) return -1;
   return attachUserFunctions(mem, pb, o);
 }
 
-int hxgAttachSpbcg(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
-{
+int hxgAttachSpbcg(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
   if (HXSpbcg(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
   return attachUserFunctions(mem, pb, o);
 }
 
-int hxgAttachSptfqmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o)
-{
+int hxgAttachSptfqmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
   if (HXSptfqmr(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
   return attachUserFunctions(mem, pb, o);
 }
 
-int hxgKrylovInfo(void *mem, const char *name, mxArray **info)
-{
+int hxgKrylovInfo(void *mem, const char *name, mxArray **info) {
   struct Counter {
     const char *field;
     int (*get)(void *mem, long int *value);

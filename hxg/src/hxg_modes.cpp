@@ -11,8 +11,7 @@ namespace {
 
 /* Mode 40 releases the registry; a monitor that failed in its final call
  * reports its error once everything is released. */
-int hxgFreeOperation(int, int, mxArray *[], int, const mxArray *[])
-{
+int hxgFreeOperation(int, int, mxArray *[], int, const mxArray *[]) {
   HXG_Free();
   hxgFinalHALYXSdata();
   hxgRaisePendingHostError("HalyxFree");
@@ -26,8 +25,7 @@ int hxgSetBOperation(int, int, mxArray *[], int, const mxArray *[]) { return 0; 
 
 /* mode, operation, function in reports, action, inputs, status slot,
  * needs the forward problem, operation, needs no registry */
-const std::vector<hxgModeEntry> &hxgModeTable(void)
-{
+const std::vector<hxgModeEntry> &hxgModeTable(void) {
   static const std::vector<hxgModeEntry> table = {
       {1, "HXG_Initialization", "HalyxInit", 0, 6, 0, 0, HXG_Initialization, 0},
       {2, "HXG_QuadInitialization", "HalyxQuadInit", 0, 3, 0, 1, HXG_QuadInitialization, 0},

@@ -27,8 +27,7 @@ struct hxgHostCall::Frame {
 namespace {
 
 /* Inputs built by the module are column vectors of doubles. */
-octave_value columnOf(const N_Vector *v, int count, long int n)
-{
+octave_value columnOf(const N_Vector *v, int count, long int n) {
   NDArray a(dim_vector(n * count, 1));
   double *dst = a.fortran_vec();
   for (int k = 0; k < count; k++) {
@@ -57,15 +56,13 @@ int nknown = 0;
  * cheaper than the general lookup by name, which first tries subfunctions,
  * private folders, class methods and the like, and cost more than a small
  * user function. */
-octave_value lookUpDispatcher(const char *name)
-{
+octave_value lookUpDispatcher(const char *name) {
   octave::interpreter *interp = octave::interpreter::the_interpreter();
   if (interp == nullptr) return octave_value();
   return interp->get_symbol_table().find_user_function(name);
 }
 
-octave_value findDispatcher(const char *name)
-{
+octave_value findDispatcher(const char *name) {
   for (int k = 0; k < nknown; k++)
     if (known[k].name == name) return known[k].fcn;
   octave_value fcn = lookUpDispatcher(name);
@@ -74,23 +71,20 @@ octave_value findDispatcher(const char *name)
 }
 
 /* The first element of a real numeric or logical value, as a double. */
-double firstElement(const octave_value &v)
-{
+double firstElement(const octave_value &v) {
   if (v.numel() == 1) return v.double_value();
   return v.array_value()(0);
 }
 
 }  // namespace
 
-void hxgForgetDispatchers(void)
-{
+void hxgForgetDispatchers(void) {
   for (int k = 0; k < nknown; k++) known[k] = {nullptr, octave_value()};
   nknown = 0;
 }
 
 hxgHostCall::hxgHostCall(const char *dispatcher, const char *what)
-    : name_(dispatcher), what_(what)
-{
+    : name_(dispatcher), what_(what) {
   static_assert(sizeof(Frame) <= FRAME_BYTES, "hxgHostCall::FRAME_BYTES is too small");
   static_assert(alignof(Frame) <= 16, "hxgHostCall::frame_ is not aligned enough");
   Frame *f = new (frame_) Frame;
@@ -101,44 +95,37 @@ hxgHostCall::~hxgHostCall() { frame().~Frame(); }
 
 hxgHostCall::Frame &hxgHostCall::frame() { return *reinterpret_cast<Frame *>(frame_); }
 
-void hxgHostCall::pass(const void *host_value)
-{
+void hxgHostCall::pass(const void *host_value) {
   Frame &f = frame();
   f.in(f.nin++) = mxArray::as_octave_value(static_cast<const mxArray *>(host_value));
 }
 
-void hxgHostCall::scalar(double v)
-{
+void hxgHostCall::scalar(double v) {
   Frame &f = frame();
   f.in(f.nin++) = octave_value(v);
 }
 
-void hxgHostCall::empty()
-{
+void hxgHostCall::empty() {
   Frame &f = frame();
   f.in(f.nin++) = octave_value(Matrix());
 }
 
-void hxgHostCall::logical(bool v)
-{
+void hxgHostCall::logical(bool v) {
   Frame &f = frame();
   f.in(f.nin++) = octave_value(v);
 }
 
-void hxgHostCall::vector(N_Vector v, long int n)
-{
+void hxgHostCall::vector(N_Vector v, long int n) {
   Frame &f = frame();
   f.in(f.nin++) = columnOf(v != nullptr ? &v : nullptr, 1, n);
 }
 
-void hxgHostCall::vectors(const N_Vector *v, int count, long int n)
-{
+void hxgHostCall::vectors(const N_Vector *v, int count, long int n) {
   Frame &f = frame();
   f.in(f.nin++) = columnOf(v, count, n);
 }
 
-bool hxgHostCall::run(int nout)
-{
+bool hxgHostCall::run(int nout) {
   if (hxgHostErrorPending()) return false;
   Frame &f = frame();
   f.in.resize(f.nin);
@@ -159,8 +146,7 @@ bool hxgHostCall::run(int nout)
   return false;
 }
 
-const double *hxgHostCall::checkedData(long int rows, long int cols, bool any_shape)
-{
+const double *hxgHostCall::checkedData(long int rows, long int cols, bool any_shape) {
   Frame &f = frame();
   if (f.out.length() < 1 || f.out(0).is_undefined()) {
     hxgSetBadResult("The %s returned no result.", what_);
@@ -204,13 +190,11 @@ const double *hxgHostCall::checkedData(long int rows, long int cols, bool any_sh
 
 const double *hxgHostCall::vectorResult(long int n) { return checkedData(n, 1, true); }
 
-const double *hxgHostCall::matrixResult(long int rows, long int cols)
-{
+const double *hxgHostCall::matrixResult(long int rows, long int cols) {
   return checkedData(rows, cols, false);
 }
 
-bool hxgHostCall::flagResult(int k, int *flag)
-{
+bool hxgHostCall::flagResult(int k, int *flag) {
   Frame &f = frame();
   *flag = 0;
   if (f.out.length() <= k || f.out(k).is_undefined()) return true;
@@ -227,16 +211,14 @@ bool hxgHostCall::flagResult(int k, int *flag)
   return true;
 }
 
-bool hxgHostCall::logicalTrueResult()
-{
+bool hxgHostCall::logicalTrueResult() {
   Frame &f = frame();
   if (f.out.length() < 1 || f.out(0).is_undefined()) return false;
   const octave_value &r = f.out(0);
   return r.islogical() && r.numel() == 1 && r.bool_value();
 }
 
-void *hxgHostCall::takeNonEmpty(int k)
-{
+void *hxgHostCall::takeNonEmpty(int k) {
   Frame &f = frame();
   if (f.out.length() <= k || f.out(k).is_undefined() || f.out(k).isempty()) return nullptr;
   /* Interleaved complex storage is off in this module's MEX interface. */

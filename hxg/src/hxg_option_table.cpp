@@ -35,23 +35,19 @@ constexpr hxgOptionKind INDICES = HXG_KIND_INDICES;
  *   keywordRow(id, name, structure, default keyword, keywords)
  *   functionRow(id, name, structure, problems, results) */
 constexpr hxgOption withDefault(hxgOptionId id, const char *name, hxgOptionKind kind,
-                                hxgOptionStructure s, hxgOptionProblems p, double value)
-{
+                                hxgOptionStructure s, hxgOptionProblems p, double value) {
   return {id, name, kind, s, p, 1, value, nullptr, nullptr, 0};
 }
 constexpr hxgOption noDefault(hxgOptionId id, const char *name, hxgOptionKind kind,
-                              hxgOptionStructure s, hxgOptionProblems p)
-{
+                              hxgOptionStructure s, hxgOptionProblems p) {
   return {id, name, kind, s, p, 0, 0.0, nullptr, nullptr, 0};
 }
 constexpr hxgOption keywordRow(hxgOptionId id, const char *name, hxgOptionStructure s,
-                               const char *value, const hxgKeyword *keywords)
-{
+                               const char *value, const hxgKeyword *keywords) {
   return {id, name, HXG_KIND_KEYWORD, s, HXG_FOR_BOTH, 1, 0.0, value, keywords, 0};
 }
 constexpr hxgOption functionRow(hxgOptionId id, const char *name, hxgOptionStructure s,
-                                hxgOptionProblems p, int results)
-{
+                                hxgOptionProblems p, int results) {
   return {id, name, HXG_KIND_FUNCTION, s, p, 0, 0.0, nullptr, nullptr, results};
 }
 
@@ -105,8 +101,7 @@ constexpr hxgOption OPTIONS[] = {
 };
 constexpr int N_OPTIONS = sizeof OPTIONS / sizeof OPTIONS[0];
 
-constexpr bool rowsFollowIds()
-{
+constexpr bool rowsFollowIds() {
   for (int k = 0; k < N_OPTIONS; k++)
     if (OPTIONS[k].id != k) return false;
   return N_OPTIONS == HXG_OPT_COUNT;
@@ -118,16 +113,14 @@ const char *const KIND_NAMES[] = {"number",    "integer",  "flag",  "keyword",
 const char *const STRUCTURE_NAMES[] = {"integrator", "linear solver", "quadrature"};
 const char *const PROBLEM_NAMES[] = {"both", "forward", "backward"};
 
-mxArray *defaultValue(const hxgOption &o)
-{
+mxArray *defaultValue(const hxgOption &o) {
   if (!o.has_default) return mxCreateDoubleMatrix(0, 0, mxREAL);
   if (o.kind == HXG_KIND_KEYWORD) return mxCreateString(o.keyword);
   if (o.kind == HXG_KIND_FLAG) return mxCreateLogicalScalar(o.value != 0);
   return mxCreateDoubleScalar(o.value);
 }
 
-mxArray *resultsValue(const hxgOption &o)
-{
+mxArray *resultsValue(const hxgOption &o) {
   if (o.kind != HXG_KIND_FUNCTION) return mxCreateDoubleMatrix(0, 0, mxREAL);
   return mxCreateDoubleScalar(o.results);
 }
@@ -138,22 +131,19 @@ const char *hxgOptionName(hxgOptionId id) { return OPTIONS[id].name; }
 
 double hxgOptionDefault(hxgOptionId id) { return OPTIONS[id].value; }
 
-const hxgKeyword *hxgOptionKeywords(hxgOptionId id)
-{
+const hxgKeyword *hxgOptionKeywords(hxgOptionId id) {
   return OPTIONS[id].keywords != nullptr ? OPTIONS[id].keywords : hxgLinearSolverKeywords();
 }
 
 bool hxgOptionForwardOnly(hxgOptionId id) { return OPTIONS[id].problems == HXG_FOR_FORWARD; }
 
-int hxgOptionKeywordDefault(hxgOptionId id)
-{
+int hxgOptionKeywordDefault(hxgOptionId id) {
   for (const hxgKeyword *k = hxgOptionKeywords(id); k->name != nullptr; k++)
     if (std::strcmp(k->name, OPTIONS[id].keyword) == 0) return k->value;
   return 0;
 }
 
-int HXG_OptionTable(int, int nlhs, mxArray *plhs[], int, const mxArray *[])
-{
+int HXG_OptionTable(int, int nlhs, mxArray *plhs[], int, const mxArray *[]) {
   const char *fields[] = {"name", "kind", "default", "structure", "problems", "results"};
   mxArray *t = mxCreateStructMatrix(1, N_OPTIONS, 6, fields);
   for (int k = 0; k < N_OPTIONS; k++) {

@@ -21,16 +21,14 @@ namespace {
 const char *const QUAD_INIT = "HalyxQuadInit";
 const char *const QUAD_REINIT = "HalyxQuadReInit";
 
-int fail(const char *function, const char *msg)
-{
+int fail(const char *function, const char *msg) {
   hxgReport(HXG_ERROR, function, "%s", msg);
   return -1;
 }
 
 /* yQ0 is a real double array with at least one element; its rows are the
  * number of quadratures. */
-bool readYQ0(const mxArray *a, const char *function)
-{
+bool readYQ0(const mxArray *a, const char *function) {
   const char *bad = nullptr;
   if (!hxgInputDoubleArray(a))
     bad = "yQ0 is not a real double array.";
@@ -40,8 +38,7 @@ bool readYQ0(const mxArray *a, const char *function)
   return bad == nullptr;
 }
 
-int setTolerances(void *mem, hxgPbData pb, const hxgQuadOptions &o)
-{
+int setTolerances(void *mem, hxgPbData pb, const hxgQuadOptions &o) {
   if (HalyxSetQuadErrCon(mem, o.errconQ) != HX_SUCCESS) return -1;
   if (!o.errconQ) return 0;
   if (o.itolQ == 0)
@@ -56,8 +53,7 @@ int setTolerances(void *mem, hxgPbData pb, const hxgQuadOptions &o)
  * integrand, size and vector only once the integrator has the new
  * quadratures, so that a failure (which may end the host call) never
  * leaves the record and the integrator with different sizes. */
-int firstInitialization(const mxArray *prhs[])
-{
+int firstInitialization(const mxArray *prhs[]) {
   hxgPbData pb = hxgData->fwdPb;
   void *mem = hxgData->halyx_mem;
   if (!readYQ0(prhs[1], QUAD_INIT)) return -1;
@@ -82,8 +78,7 @@ int firstInitialization(const mxArray *prhs[])
 }
 
 /* Inputs: yQ0 of the size given before, the options. */
-int reInitialization(const mxArray *prhs[])
-{
+int reInitialization(const mxArray *prhs[]) {
   hxgPbData pb = hxgData->fwdPb;
   void *mem = hxgData->halyx_mem;
   if (pb->YQ == nullptr) return fail(QUAD_REINIT, "Quadrature integration not activated.");
@@ -100,8 +95,7 @@ int reInitialization(const mxArray *prhs[])
 }  // namespace
 
 int HXG_QuadInitialization(int action, int nlhs, mxArray *plhs[], int nrhs,
-                           const mxArray *prhs[])
-{
+                           const mxArray *prhs[]) {
   int status = action == 0 ? firstInitialization(prhs) : reInitialization(prhs);
   if (status == 0) hxgData->fwdPb->Quadr = 1;
   hxgSetStatus(nlhs, plhs, 0, status);

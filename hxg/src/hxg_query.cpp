@@ -23,16 +23,14 @@ enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_QUAD_DKY = 3, HXG_GET_CH
 
 /* A copy of a record's host value, an empty matrix when there is none: the
  * user functions may have replaced it since it was given. */
-mxArray *copyOfHostValue(const mxArray *value)
-{
+mxArray *copyOfHostValue(const mxArray *value) {
   return value != nullptr ? mxDuplicateArray(value) : mxCreateDoubleMatrix(0, 0, mxREAL);
 }
 
 /* The k-th derivative at t of the state (dky HalyxGetDky, v the record's
  * Y) or of the quadratures (HalyxGetQuadDky, YQ), computed into v. */
 int getDky(int (*dky)(void *, double, int, N_Vector), N_Vector v, long int n, int nrhs,
-           const mxArray *prhs[], mxArray *value)
-{
+           const mxArray *prhs[], mxArray *value) {
   double t = 0.0;
   int k = 0;
   if (nrhs < 3) {
@@ -48,8 +46,7 @@ int getDky(int (*dky)(void *, double, int, N_Vector), N_Vector v, long int n, in
   return 0;
 }
 
-int getQuadDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray **value)
-{
+int getQuadDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray **value) {
   if (!pb->Quadr) {
     hxgReport(HXG_ERROR, "HalyxGet", "Quadrature integration not activated.");
     *value = mxCreateDoubleMatrix(0, 0, mxREAL);
@@ -59,8 +56,7 @@ int getQuadDky(hxgPbData pb, int nrhs, const mxArray *prhs[], mxArray **value)
   return getDky(HalyxGetQuadDky, pb->YQ, pb->nq, nrhs, prhs, *value);
 }
 
-int getErrWeights(hxgPbData pb, mxArray *value)
-{
+int getErrWeights(hxgPbData pb, mxArray *value) {
   hxgOwnedVector w(N_VClone(pb->Y));
   if (!w) {
     hxgReport(HXG_ERROR, "HalyxGet", "A memory request failed.");
@@ -73,8 +69,7 @@ int getErrWeights(hxgPbData pb, mxArray *value)
 
 /* The checkpoint list, the initial checkpoint first and the newest last
  * (the integrator lists them newest first). No value on failure. */
-int getCheckPoints(int nlhs, mxArray *plhs[])
-{
+int getCheckPoints(int nlhs, mxArray *plhs[]) {
   void *mem = hxgData->halyx_mem;
   int count = 0;
   if (!hxgData->asa) {
@@ -101,8 +96,7 @@ int getCheckPoints(int nlhs, mxArray *plhs[])
 
 }  // namespace
 
-int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
+int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   hxgPbData pb = hxgData->fwdPb;
   int key = 0;
   if (!hxgInputInt(prhs[0], &key)) key = 0;
@@ -139,8 +133,7 @@ int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs
   return status;
 }
 
-int HXG_Set(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
+int HXG_Set(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   hxgOptionFields f(prhs[0], "HalyxSet");
   if (f.empty()) return 0;  /* nothing to change, no output */
   int status = 0;

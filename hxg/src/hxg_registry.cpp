@@ -25,22 +25,19 @@ namespace {
 
 /* The twelve host values of a record, in the order in which they are made
  * persistent and destroyed. */
-std::array<mxArray **, 12> hostValueFields(hxgPbData pb)
-{
+std::array<mxArray **, 12> hostValueFields(hxgPbData pb) {
   return {&pb->mtlb_data, &pb->RHSfct,  &pb->Gfct,    &pb->QUADfct,
           &pb->SRHSfct,   &pb->JACfct,  &pb->PSETfct, &pb->PSOLfct,
           &pb->GLOCfct,   &pb->GCOMfct, &pb->MONfct,  &pb->MONdata};
 }
 
-mxArray *persistentEmpty()
-{
+mxArray *persistentEmpty() {
   mxArray *a = mxCreateDoubleMatrix(0, 0, mxREAL);
   mexMakeArrayPersistent(a);
   return a;
 }
 
-void *persistentCalloc(size_t size)
-{
+void *persistentCalloc(size_t size) {
   void *p = mxCalloc(1, size);
   mexMakeMemoryPersistent(p);
   return p;
@@ -48,8 +45,7 @@ void *persistentCalloc(size_t size)
 
 }  // namespace
 
-void hxgInitHALYXSdata(void)
-{
+void hxgInitHALYXSdata(void) {
   auto reg = static_cast<hxgInterfaceData>(persistentCalloc(sizeof(struct hxgInterfaceData_)));
   reg->halyx_mem = nullptr;
   reg->asa = 0;
@@ -66,8 +62,7 @@ void hxgInitHALYXSdata(void)
   hxgData = reg;
 }
 
-void hxgInitPbData(hxgPbData pb)
-{
+void hxgInitPbData(hxgPbData pb) {
   pb->n = 0;
   pb->Y = nullptr;
   pb->Quadr = 0;
@@ -92,15 +87,13 @@ void hxgInitPbData(hxgPbData pb)
   pb->next = nullptr;
 }
 
-hxgPbData hxgNewPbData(void)
-{
+hxgPbData hxgNewPbData(void) {
   auto pb = static_cast<hxgPbData>(persistentCalloc(sizeof(struct hxgPbData_)));
   hxgInitPbData(pb);
   return pb;
 }
 
-void hxgStoreHostValue(mxArray **field, const mxArray *value)
-{
+void hxgStoreHostValue(mxArray **field, const mxArray *value) {
   mxArray *copy = hxgShareHostValue(value);
   mexMakeArrayPersistent(copy);
   mxArray *old = *field;
@@ -108,13 +101,11 @@ void hxgStoreHostValue(mxArray **field, const mxArray *value)
   if (old != nullptr) mxDestroyArray(old);
 }
 
-void hxgPersistPbData(hxgPbData pb)
-{
+void hxgPersistPbData(hxgPbData pb) {
   for (mxArray **f : hostValueFields(pb)) mexMakeArrayPersistent(*f);
 }
 
-void hxgPersistHALYXSdata(void)
-{
+void hxgPersistHALYXSdata(void) {
   if (hxgData == nullptr) return;
   if (hxgData->fwdPb != nullptr) {
     hxgPersistPbData(hxgData->fwdPb);
@@ -127,8 +118,7 @@ void hxgPersistHALYXSdata(void)
   mexMakeMemoryPersistent(hxgData);
 }
 
-void hxgFinalPbData(hxgPbData pb)
-{
+void hxgFinalPbData(hxgPbData pb) {
   if (pb->Y != nullptr) N_VDestroy(pb->Y);
   if (pb->YQ != nullptr) N_VDestroy(pb->YQ);
   if (pb->YS != nullptr) N_VDestroyVectorArray(pb->YS, pb->ns);
@@ -140,8 +130,7 @@ void hxgFinalPbData(hxgPbData pb)
   }
 }
 
-void hxgFinalHALYXSdata(void)
-{
+void hxgFinalHALYXSdata(void) {
   if (hxgData == nullptr) return;
   if (hxgData->fwdPb != nullptr) {
     hxgFinalPbData(hxgData->fwdPb);
@@ -161,8 +150,7 @@ void hxgFinalHALYXSdata(void)
 /* Mon is cleared before the final monitor call: a monitor that fails must
  * not make every later release fail again. Its error stays pending until
  * the release is complete. */
-void HXG_Free(void)
-{
+void HXG_Free(void) {
   if (hxgData == nullptr) return;
   hxgPbData pb = hxgData->fwdPb;
   if (pb != nullptr && pb->Mon) {

@@ -33,8 +33,7 @@ const hxgRemedy REMEDIES[] = {
 };
 
 /* The hint for a report of the integrator, or an empty text. */
-const char *hxgRemedyOf(int code, const char *module)
-{
+const char *hxgRemedyOf(int code, const char *module) {
   if (module == nullptr || std::strcmp(module, "HALYXS") != 0) return "";
   for (const hxgRemedy &r : REMEDIES)
     if (r.code == code) return r.hint;
@@ -44,8 +43,7 @@ const char *hxgRemedyOf(int code, const char *module)
 }  // namespace
 
 void hxgErrHandler(int error_code, const char *module, const char *function, char *msg,
-                   void *eh_data)
-{
+                   void *eh_data) {
   if (hxgData != nullptr && hxgData->errMsg == 0) return;
   if (error_code == 0) return;
   /* A user function failed in the host: the integrator's reports about
@@ -78,8 +76,7 @@ void hxgErrHandler(int error_code, const char *module, const char *function, cha
 
 void hxgRaise(const char *report) { mexErrMsgIdAndTxt(HXG_IDENTIFIER, "%s", report); }
 
-void hxgReport(int error_code, const char *function, const char *fmt, ...)
-{
+void hxgReport(int error_code, const char *function, const char *fmt, ...) {
   char msg[HXG_REPORT_LEN + 1];
   va_list ap;
   va_start(ap, fmt);
@@ -88,8 +85,7 @@ void hxgReport(int error_code, const char *function, const char *fmt, ...)
   hxgErrHandler(error_code, "HALYXS", function, msg, nullptr);
 }
 
-void hxgSetOutput(int nlhs, mxArray *plhs[], int k, mxArray *value)
-{
+void hxgSetOutput(int nlhs, mxArray *plhs[], int k, mxArray *value) {
   int slots = nlhs > 0 ? nlhs : 1;
   if (k < slots)
     plhs[k] = value;
@@ -97,7 +93,6 @@ void hxgSetOutput(int nlhs, mxArray *plhs[], int k, mxArray *value)
     mxDestroyArray(value);
 }
 
-void hxgSetStatus(int nlhs, mxArray *plhs[], int k, double status)
-{
+void hxgSetStatus(int nlhs, mxArray *plhs[], int k, double status) {
   hxgSetOutput(nlhs, plhs, k, mxCreateDoubleScalar(status));
 }

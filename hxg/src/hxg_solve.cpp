@@ -26,16 +26,14 @@ const hxgKeyword TASKS[] = {{"Normal", HX_NORMAL}, {"OneStep", HX_ONE_STEP}, {nu
 /* A failure of the solve: -1; the integrator or the gateway has reported. */
 constexpr int HXG_SOLVE_FAILED = -1;
 
-int fail(const char *msg)
-{
+int fail(const char *msg) {
   hxgReport(HXG_ERROR, HXG_SOLVE, "%s", msg);
   return HXG_SOLVE_FAILED;
 }
 
 /* A negative integrator flag; a user function that failed in the host is
  * the reason, and its error is raised now that the integrator is back. */
-int integratorFailure()
-{
+int integratorFailure() {
   hxgRaisePendingHostError(HXG_SOLVE);
   return HXG_SOLVE_FAILED;
 }
@@ -53,16 +51,14 @@ struct hxgSolve {
   mxArray *yq_out;   /* nq-by-ntout, with quadratures only */
 };
 
-int checkOutputCount(int nlhs, const hxgPbData pb)
-{
+int checkOutputCount(int nlhs, const hxgPbData pb) {
   int extra = (pb->Quadr ? 1 : 0) + (pb->Fsa ? 1 : 0);
   if (nlhs < 3 || nlhs < 3 + extra) return fail("Too few output arguments.");
   if (nlhs > 5 || (nlhs == 5 && extra < 2)) return fail("Too many output arguments.");
   return 0;
 }
 
-int readTimes(const mxArray *tout_in, hxgSolve *s)
-{
+int readTimes(const mxArray *tout_in, hxgSolve *s) {
   /* An empty tout has no first output time to check or to reach. */
   if (!hxgInputDoubleArray(tout_in)) return fail("tout is not a real double array.");
   s->ntout = static_cast<long int>(mxGetNumberOfElements(tout_in));
@@ -79,8 +75,7 @@ int readTimes(const mxArray *tout_in, hxgSolve *s)
 
 /* Normal mode: the first output time may lie inside the last step but not
  * further back, and the times must follow the direction of integration. */
-int checkNormalTimes(hxgSolve *s)
-{
+int checkNormalTimes(hxgSolve *s) {
   double tcur = 0.0;
   long int nst = 0;
   if (HalyxGetCurrentTime(s->mem, &tcur) != HX_SUCCESS) return HXG_SOLVE_FAILED;
@@ -96,8 +91,7 @@ int checkNormalTimes(hxgSolve *s)
   return 0;
 }
 
-int checkOneStep(hxgSolve *s)
-{
+int checkOneStep(hxgSolve *s) {
   if (s->ntout > 1) return fail("More than one tout value prohibited in ONE_STEP mode.");
   if (s->pb->Mon) {
     hxgReport(HXG_WARNING, HXG_SOLVE, "Monitoring disabled in ONE_STEP mode.");
@@ -106,8 +100,7 @@ int checkOneStep(hxgSolve *s)
   return 0;
 }
 
-void storeColumn(hxgSolve *s, long int k, double tret)
-{
+void storeColumn(hxgSolve *s, long int k, double tret) {
   mxGetPr(s->t_out)[k] = tret;
   GetData(s->pb->Y, mxGetPr(s->y_out) + k * s->pb->n, s->pb->n);
   if (s->pb->Quadr) GetData(s->pb->YQ, mxGetPr(s->yq_out) + k * s->pb->nq, s->pb->nq);
@@ -115,23 +108,20 @@ void storeColumn(hxgSolve *s, long int k, double tret)
 
 /* The quadratures at the time the integrator returned, or at t inside its
  * last step; 0 or HXG_SOLVE_FAILED. */
-int fetchQuadratures(hxgSolve *s)
-{
+int fetchQuadratures(hxgSolve *s) {
   double tret = 0.0;
   if (!s->pb->Quadr || HalyxGetQuad(s->mem, &tret, s->pb->YQ) == HX_SUCCESS) return 0;
   return HXG_SOLVE_FAILED;
 }
 
-int interpolate(hxgSolve *s, double t)
-{
+int interpolate(hxgSolve *s, double t) {
   if (HalyxGetDky(s->mem, t, 0, s->pb->Y) != HX_SUCCESS) return HXG_SOLVE_FAILED;
   if (s->pb->Quadr && HalyxGetQuadDky(s->mem, t, 0, s->pb->YQ) != HX_SUCCESS)
     return HXG_SOLVE_FAILED;
   return 0;
 }
 
-int solveUnmonitored(hxgSolve *s)
-{
+int solveUnmonitored(hxgSolve *s) {
   int flag = 0;
   for (long int k = 0; k < s->ntout; k++) {
     double tret = 0.0;
@@ -144,8 +134,7 @@ int solveUnmonitored(hxgSolve *s)
 }
 
 /* One output time with a monitor call after every internal step. */
-int solveMonitoredTime(hxgSolve *s, long int k, int *flag)
-{
+int solveMonitoredTime(hxgSolve *s, long int k, int *flag) {
   const double tk = s->tout[k];
   long int nst = 0;
   double tcur = 0.0;
@@ -183,16 +172,14 @@ int solveMonitoredTime(hxgSolve *s, long int k, int *flag)
   return 0;
 }
 
-int solveMonitored(hxgSolve *s)
-{
+int solveMonitored(hxgSolve *s) {
   int flag = 0;
   for (long int k = 0; k < s->ntout; k++)
     if (solveMonitoredTime(s, k, &flag) != 0) return HXG_SOLVE_FAILED;
   return flag;
 }
 
-int solve(int nlhs, const mxArray *prhs[], hxgSolve *s)
-{
+int solve(int nlhs, const mxArray *prhs[], hxgSolve *s) {
   if (!hxgData->ready)
     return fail("The last initialization failed; call HalyxReInit or HalyxInit before Halyx.");
   if (checkOutputCount(nlhs, s->pb) != 0) return HXG_SOLVE_FAILED;
@@ -210,8 +197,7 @@ int solve(int nlhs, const mxArray *prhs[], hxgSolve *s)
 
 }  // namespace
 
-int HXG_Solve(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
+int HXG_Solve(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   hxgSolve s{hxgData->halyx_mem, hxgData->fwdPb, nullptr, 0, HX_NORMAL, 0.0,
              nullptr,             nullptr,         nullptr};
   int status = solve(nlhs, prhs, &s);

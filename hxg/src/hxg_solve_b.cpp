@@ -21,8 +21,7 @@ const char *const HXG_SOLVE_B = "HalyxB";
 
 const hxgKeyword TASKS[] = {{"Normal", HX_NORMAL}, {"OneStep", HX_ONE_STEP}, {nullptr, 0}};
 
-int fail(const char *msg)
-{
+int fail(const char *msg) {
   hxgReport(HXG_ERROR, HXG_SOLVE_B, "%s", msg);
   return -1;
 }
@@ -41,8 +40,7 @@ struct hxgSolveB {
   std::vector<hxgSolutionB> sol;  /* by idxB */
 };
 
-int readTimesB(const mxArray *tout_in, hxgSolveB *s)
-{
+int readTimesB(const mxArray *tout_in, hxgSolveB *s) {
   if (!hxgInputDoubleArray(tout_in)) return fail("toutB is not a real double array.");
   s->ntout = static_cast<long int>(mxGetNumberOfElements(tout_in));
   if (s->ntout == 0) return fail("toutB is empty.");
@@ -57,8 +55,7 @@ int readTimesB(const mxArray *tout_in, hxgSolveB *s)
  * newest checkpoint's interval: a backward solve re-integrates the
  * forward problem from older checkpoints, which leaves the forward
  * integrator's current time anywhere inside the pass. */
-int checkForwardEnd(const hxgSolveB *s, double *h)
-{
+int checkForwardEnd(const hxgSolveB *s, double *h) {
   void *mem = hxgData->halyx_mem;
   int count = 0;
   *h = 0.0;
@@ -74,8 +71,7 @@ int checkForwardEnd(const hxgSolveB *s, double *h)
 
 /* Where a backward problem stands: its time, its steps and, once it has
  * taken one, its last step (else 0). 0 or -1. */
-int position(hxgPbData pb, double *tBcur, long int *nst, double *hB)
-{
+int position(hxgPbData pb, double *tBcur, long int *nst, double *hB) {
   void *memB = HalyxGetAdjHalyxBmem(hxgData->halyx_mem, pb->index);
   if (memB == nullptr) return -1;
   *hB = 0.0;
@@ -86,8 +82,7 @@ int position(hxgPbData pb, double *tBcur, long int *nst, double *hB)
 }
 
 /* The direction checks of a single backward problem. */
-int checkOne(const hxgSolveB *s, hxgPbData pb)
-{
+int checkOne(const hxgSolveB *s, hxgPbData pb) {
   double tBcur = 0.0, hB = 0.0;
   long int nst = 0;
   if (position(pb, &tBcur, &nst, &hB) != 0) return -1;
@@ -102,8 +97,7 @@ int checkOne(const hxgSolveB *s, hxgPbData pb)
 }
 
 /* The checks of several problems; h is the forward direction. */
-int checkMore(const hxgSolveB *s, double h)
-{
+int checkMore(const hxgSolveB *s, double h) {
   char msg[80];
   for (hxgPbData pb = hxgData->bckPb; pb != nullptr; pb = pb->next) {
     double tBcur = 0.0, hB = 0.0;
@@ -123,8 +117,7 @@ int checkMore(const hxgSolveB *s, double h)
   return 0;
 }
 
-int checkTask(const mxArray *itask_in, hxgSolveB *s)
-{
+int checkTask(const mxArray *itask_in, hxgSolveB *s) {
   if (hxgInputKeyword(itask_in, TASKS, &s->itask) != HXG_KEYWORD_FOUND)
     return fail("Illegal value for itask.");
   if (s->itask == HX_ONE_STEP && s->ntout > 1)
@@ -134,8 +127,7 @@ int checkTask(const mxArray *itask_in, hxgSolveB *s)
 
 /* One solution slot per idxB. A record whose problem was never created
  * has no index in the integrator and gets none here. */
-void allocate(hxgSolveB *s)
-{
+void allocate(hxgSolveB *s) {
   s->sol.assign(hxgData->NbckPb, hxgSolutionB{nullptr, nullptr, nullptr});
   for (hxgPbData pb = hxgData->bckPb; pb != nullptr; pb = pb->next) {
     if (pb->index < 0 || pb->index >= hxgData->NbckPb) continue;
@@ -146,8 +138,7 @@ void allocate(hxgSolveB *s)
   }
 }
 
-int advance(hxgSolveB *s)
-{
+int advance(hxgSolveB *s) {
   void *mem = hxgData->halyx_mem;
   int flag = 0;
   for (long int k = 0; k < s->ntout; k++) {
@@ -167,8 +158,7 @@ int advance(hxgSolveB *s)
   return flag;
 }
 
-int solveB(int nlhs, const mxArray *prhs[], hxgSolveB *s)
-{
+int solveB(int nlhs, const mxArray *prhs[], hxgSolveB *s) {
   if (nlhs < 3) return fail("Too few output arguments.");
   if (nlhs > 3) return fail("Too many output arguments.");
   hxgDropUncreatedBackward();
@@ -193,8 +183,7 @@ int solveB(int nlhs, const mxArray *prhs[], hxgSolveB *s)
 
 /* Output k: the arrays of field of every problem, one matrix for a
  * single problem, else a cell array by idxB. */
-mxArray *collectOutput(const hxgSolveB &s, mxArray *hxgSolutionB::*field)
-{
+mxArray *collectOutput(const hxgSolveB &s, mxArray *hxgSolutionB::*field) {
   if (s.sol.size() == 1) return s.sol[0].*field;
   mxArray *c = mxCreateCellMatrix(s.sol.size(), 1);
   for (size_t i = 0; i < s.sol.size(); i++)
@@ -204,8 +193,7 @@ mxArray *collectOutput(const hxgSolveB &s, mxArray *hxgSolutionB::*field)
 
 }  // namespace
 
-int HXG_SolveB(int, int nlhs, mxArray *plhs[], int, const mxArray *prhs[])
-{
+int HXG_SolveB(int, int nlhs, mxArray *plhs[], int, const mxArray *prhs[]) {
   hxgSolveB s{nullptr, 0, HX_NORMAL, {}};
   int status = solveB(nlhs, prhs, &s);
   hxgSetStatus(nlhs, plhs, 0, status < 0 ? -1.0 : status);

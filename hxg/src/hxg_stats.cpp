@@ -29,20 +29,17 @@ const char *const STATS_FIELDS_B[] = {"nst",  "nfe",  "nge",  "nsetups", "netf",
                                       "hlast", "hcur", "tcur", "QuadInfo", "LSInfo"};
 constexpr int N_STATS_FIELDS_B = sizeof STATS_FIELDS_B / sizeof STATS_FIELDS_B[0];
 
-mxArray *newStruct(const char *const *names, int count)
-{
+mxArray *newStruct(const char *const *names, int count) {
   return mxCreateStructMatrix(1, 1, count, const_cast<const char **>(names));
 }
 
-void setNumber(mxArray *s, const char *name, double v)
-{
+void setNumber(mxArray *s, const char *name, double v) {
   mxSetField(s, 0, name, mxCreateDoubleScalar(v));
 }
 
 /* The counters of an integrator memory; with_nnegf 0 for a backward
  * problem, whose structure has no "nnegf". */
-int fillCounters(void *mem, mxArray *st, bool with_nnegf)
-{
+int fillCounters(void *mem, mxArray *st, bool with_nnegf) {
   long int nst, nfe, nsetups, netf, nni, ncfn;
   int qlast, qcur;
   double h0used, hlast, hcur, tcur;
@@ -68,8 +65,7 @@ int fillCounters(void *mem, mxArray *st, bool with_nnegf)
   return 0;
 }
 
-int fillRootInfo(void *mem, hxgPbData pb, mxArray *st)
-{
+int fillRootInfo(void *mem, hxgPbData pb, mxArray *st) {
   if (pb->ng < 1) return 0;
   long int nge = 0;
   std::vector<int> roots(pb->ng);
@@ -85,8 +81,7 @@ int fillRootInfo(void *mem, hxgPbData pb, mxArray *st)
   return 0;
 }
 
-int fillQuadInfo(void *mem, hxgPbData pb, mxArray *st)
-{
+int fillQuadInfo(void *mem, hxgPbData pb, mxArray *st) {
   if (!pb->Quadr) return 0;
   long int nfQe = 0, netfQ = 0;
   if (HalyxGetQuadStats(mem, &nfQe, &netfQ) != HX_SUCCESS) return -1;
@@ -98,8 +93,7 @@ int fillQuadInfo(void *mem, hxgPbData pb, mxArray *st)
   return 0;
 }
 
-int fillLSInfo(void *mem, hxgPbData pb, mxArray *st)
-{
+int fillLSInfo(void *mem, hxgPbData pb, mxArray *st) {
   mxArray *ls = nullptr;
   if (hxgLinearSolverInfo(mem, pb, &ls) != 0) return -1;
   if (ls != nullptr) mxSetField(st, 0, "LSInfo", ls);
@@ -108,8 +102,7 @@ int fillLSInfo(void *mem, hxgPbData pb, mxArray *st)
 
 }  // namespace
 
-int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
-{
+int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   void *mem = hxgData->halyx_mem;
   hxgPbData pb = hxgData->fwdPb;
   mxArray *st = newStruct(STATS_FIELDS, N_STATS_FIELDS);
@@ -122,8 +115,7 @@ int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *pr
   return status;
 }
 
-int HXG_StatsB(int, int nlhs, mxArray *plhs[], int, const mxArray *prhs[])
-{
+int HXG_StatsB(int, int nlhs, mxArray *plhs[], int, const mxArray *prhs[]) {
   mxArray *st = newStruct(STATS_FIELDS_B, N_STATS_FIELDS_B);
   int status = -1;
   hxgPbData pb = hxgFindBackward(prhs[0], "HalyxGetStatsB");

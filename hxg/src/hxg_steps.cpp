@@ -50,14 +50,12 @@ struct hxgSteps {
   std::vector<double> td, qd, d;  /* recorded steps: times, orders, derivatives */
 };
 
-int fail(const char *msg)
-{
+int fail(const char *msg) {
   hxgReport(HXG_ERROR, HXG_STEPS, "%s", msg);
   return -1;
 }
 
-int readInputs(const mxArray *prhs[], hxgSteps *s)
-{
+int readInputs(const mxArray *prhs[], hxgSteps *s) {
   double budget = 0.0;
   double dense = 0.0;
   if (!hxgInputScalar(prhs[0], &s->tout) || !std::isfinite(s->tout))
@@ -78,8 +76,7 @@ int readInputs(const mxArray *prhs[], hxgSteps *s)
   return 0;
 }
 
-void append(std::vector<double> &to, N_Vector v, long int n)
-{
+void append(std::vector<double> &to, N_Vector v, long int n) {
   std::size_t at = to.size();
   to.resize(at + static_cast<std::size_t>(n));
   GetData(v, to.data() + at, n);
@@ -87,8 +84,7 @@ void append(std::vector<double> &to, N_Vector v, long int n)
 
 /* The interpolating polynomial of the step just taken, once per step:
  * y^(k)(tcur) / k! for k = 0..qlast. */
-int recordStep(hxgSteps *s)
-{
+int recordStep(hxgSteps *s) {
   double tcur = 0.0;
   int q = 0;
   if (HalyxGetCurrentTime(s->mem, &tcur) != HX_SUCCESS) return -1;
@@ -109,8 +105,7 @@ int recordStep(hxgSteps *s)
 }
 
 /* The outputs of a step from tprev to tn: the inner points, then its end. */
-int stepOutputs(hxgSteps *s, double tprev, double tn)
-{
+int stepOutputs(hxgSteps *s, double tprev, double tn) {
   for (long int j = 0; j < s->nfrac; j++) {
     double tk = tprev + s->frac[j] * (tn - tprev);
     if (HalyxGetDky(s->mem, tk, 0, s->work) != HX_SUCCESS) return -1;
@@ -123,8 +118,7 @@ int stepOutputs(hxgSteps *s, double tprev, double tn)
 }
 
 /* Steps until tout, a root or the budget; the flag of the last return. */
-int collect(hxgSteps *s, double *tret)
-{
+int collect(hxgSteps *s, double *tret) {
   int flag = 0;
   double tprev = s->tprev;
   while (s->nsteps < s->budget) {
@@ -143,23 +137,20 @@ int collect(hxgSteps *s, double *tret)
   return flag;
 }
 
-mxArray *rowOf(const std::vector<double> &v)
-{
+mxArray *rowOf(const std::vector<double> &v) {
   mxArray *a = mxCreateDoubleMatrix(1, static_cast<mwSize>(v.size()), mxREAL);
   for (std::size_t i = 0; i < v.size(); i++) mxGetPr(a)[i] = v[i];
   return a;
 }
 
-mxArray *columnsOf(const std::vector<double> &v, long int n)
-{
+mxArray *columnsOf(const std::vector<double> &v, long int n) {
   mwSize cols = n > 0 ? static_cast<mwSize>(v.size() / static_cast<std::size_t>(n)) : 0;
   mxArray *a = mxCreateDoubleMatrix(static_cast<mwSize>(n), cols, mxREAL);
   for (std::size_t i = 0; i < v.size(); i++) mxGetPr(a)[i] = v[i];
   return a;
 }
 
-void setOutputs(int nlhs, mxArray *plhs[], const hxgSteps &s, double tret)
-{
+void setOutputs(int nlhs, mxArray *plhs[], const hxgSteps &s, double tret) {
   const long int n = s.pb->n;
   mxArray *yn = mxCreateDoubleMatrix(static_cast<mwSize>(n), 1, mxREAL);
   GetData(s.pb->Y, mxGetPr(yn), n);
@@ -175,8 +166,7 @@ void setOutputs(int nlhs, mxArray *plhs[], const hxgSteps &s, double tret)
 
 }  // namespace
 
-int HXG_SolveSteps(int, int nlhs, mxArray *plhs[], int, const mxArray *prhs[])
-{
+int HXG_SolveSteps(int, int nlhs, mxArray *plhs[], int, const mxArray *prhs[]) {
   hxgPbData pb = hxgData->fwdPb;
   int status = -1;
   if (!hxgData->ready) {

@@ -374,8 +374,7 @@ void hxErrHandler(int error_code, const char *module, const char *function, char
 
 }  // extern "C"
 
-int hxFail(HalyxMem mem, int code, const char *fname, const char *msg)
-{
+int hxFail(HalyxMem mem, int code, const char *fname, const char *msg) {
   hxProcessError(mem, code, HX_MODULE, fname, "%s", msg);
   return code;
 }

@@ -41,8 +41,7 @@ const realtype kInf = std::numeric_limits<realtype>::infinity();
 
 /* One line "fn: message" on stderr, written at once so that lines of
  * different processes do not interleave mid-line. */
-void nvpReport(const char *fn, const char *fmt, ...)
-{
+void nvpReport(const char *fn, const char *fmt, ...) {
   char msg[256];
   va_list args;
   va_start(args, fmt);
@@ -57,8 +56,7 @@ struct nvpPlace {
   int size;
 };
 
-nvpPlace nvpPlaceIn(MPI_Comm comm)
-{
+nvpPlace nvpPlaceIn(MPI_Comm comm) {
   nvpPlace p{0, 1};
   MPI_Comm_rank(comm, &p.rank);
   MPI_Comm_size(comm, &p.size);
@@ -73,8 +71,7 @@ nvpPlace nvpPlaceIn(MPI_Comm comm)
  * and returns false. A null communicator is refused before any
  * communication: such a process is not part of the others' collectives. */
 bool nvpLengthsValid(const char *fn, MPI_Comm comm, long int local_length,
-                     long int global_length)
-{
+                     long int global_length) {
   if (comm == MPI_COMM_NULL) {
     nvpReport(fn, "the communicator is MPI_COMM_NULL");
     return false;
@@ -110,8 +107,7 @@ bool nvpLengthsValid(const char *fn, MPI_Comm comm, long int local_length,
 /* A vector record with a copy of `table` and a content without data;
  * none, with nothing left allocated, when any part fails. Local. */
 N_Vector nvpNewEmpty(MPI_Comm comm, long int local_length, long int global_length,
-                     const _generic_N_Vector_Ops *table)
-{
+                     const _generic_N_Vector_Ops *table) {
   N_Vector v = static_cast<N_Vector>(std::malloc(sizeof *v));
   N_Vector_Ops ops = static_cast<N_Vector_Ops>(std::malloc(sizeof *ops));
   N_VectorContent_Parallel content =
@@ -135,8 +131,7 @@ N_Vector nvpNewEmpty(MPI_Comm comm, long int local_length, long int global_lengt
 
 /* Gives v its own uninitialized local block when it is not empty; on
  * failure destroys v and returns none. Local. */
-N_Vector nvpAttachOwnData(N_Vector v)
-{
+N_Vector nvpAttachOwnData(N_Vector v) {
   if (v == nullptr) return nullptr;
   long int n = NV_LOCLENGTH_P(v);
   if (n <= 0) return v;
@@ -155,8 +150,7 @@ N_Vector nvpAttachOwnData(N_Vector v)
 /* Collective: v when every process of comm obtained its vector, otherwise
  * none everywhere. An allocation that failed on one process alone would
  * leave the others holding a vector whose collectives nobody answers. */
-N_Vector nvpAgreed(MPI_Comm comm, N_Vector v)
-{
+N_Vector nvpAgreed(MPI_Comm comm, N_Vector v) {
   int ok = v != nullptr ? 1 : 0;
   int all_ok = 0;
   MPI_Allreduce(&ok, &all_ok, 1, MPI_INT, MPI_MIN, comm);
@@ -167,8 +161,7 @@ N_Vector nvpAgreed(MPI_Comm comm, N_Vector v)
 
 /* ---- shape checks --------------------------------------------------- */
 
-bool nvpSameComm(MPI_Comm a, MPI_Comm b)
-{
+bool nvpSameComm(MPI_Comm a, MPI_Comm b) {
   if (a == b) return true;
   int result = MPI_UNEQUAL;
   MPI_Comm_compare(a, b, &result);
@@ -179,8 +172,7 @@ bool nvpSameComm(MPI_Comm a, MPI_Comm b)
  * length. The operation has no way to return the error, and going on
  * would read past a block or skip a collective the other processes are
  * waiting in. */
-void nvpMatch(const char *fn, N_Vector first, N_Vector v)
-{
+void nvpMatch(const char *fn, N_Vector first, N_Vector v) {
   bool same_comm = nvpSameComm(NV_COMM_P(first), NV_COMM_P(v));
   if (same_comm && NV_LOCLENGTH_P(v) == NV_LOCLENGTH_P(first)) return;
   nvpPlace at = nvpPlaceIn(NV_COMM_P(first));
@@ -243,8 +235,7 @@ N_Vector nvpVectorArg(N_Vector v) { return v; }
 
 /* The serial operation `serial` on this process's blocks of the
  * arguments of the parallel operation `fn`, whose vectors must match. */
-template <class R, class... P, class... A> R nvpOnBlocks(const char *fn, R (*serial)(P...), A... args)
-{
+template <class R, class... P, class... A> R nvpOnBlocks(const char *fn, R (*serial)(P...), A... args) {
   N_Vector vectors[] = {nvpVectorArg(args)...};
   N_Vector first = nullptr;
   for (N_Vector v : vectors) {
@@ -258,15 +249,13 @@ template <class R, class... P, class... A> R nvpOnBlocks(const char *fn, R (*ser
 
 /* ---- collectives ---------------------------------------------------- */
 
-realtype nvpAllreduce(realtype local, MPI_Op op, MPI_Comm comm)
-{
+realtype nvpAllreduce(realtype local, MPI_Op op, MPI_Comm comm) {
   realtype global = 0.0;
   MPI_Allreduce(&local, &global, 1, MPI_DOUBLE, op, comm);
   return global;
 }
 
-booleantype nvpAll(booleantype local, MPI_Comm comm)
-{
+booleantype nvpAll(booleantype local, MPI_Comm comm) {
   int global = 0;
   MPI_Allreduce(&local, &global, 1, MPI_INT, MPI_MIN, comm);
   return global;
@@ -274,8 +263,7 @@ booleantype nvpAll(booleantype local, MPI_Comm comm)
 
 /* Sum over the communicator of (x_i w_i)^2, over the components with
  * id_i > 0 when id is given. */
-realtype nvpWeightedSquares(N_Vector x, N_Vector w, N_Vector id)
-{
+realtype nvpWeightedSquares(N_Vector x, N_Vector w, N_Vector id) {
   long int n = NV_LOCLENGTH_P(x);
   const realtype *xd = NV_DATA_P(x);
   const realtype *wd = NV_DATA_P(w);
@@ -291,20 +279,17 @@ realtype nvpWeightedSquares(N_Vector x, N_Vector w, N_Vector id)
 
 /* Root mean square over the global length; 0 for an empty vector, as for
  * the serial vector. */
-realtype nvpRootMean(realtype sum, long int n)
-{
+realtype nvpRootMean(realtype sum, long int n) {
   if (n <= 0) return 0.0;
   return RSqrt(sum / static_cast<realtype>(n));
 }
 
-bool nvpHasZero(N_Vector x)
-{
+bool nvpHasZero(N_Vector x) {
   const realtype *xd = NV_DATA_P(x);
   return std::find(xd, xd + NV_LOCLENGTH_P(x), 0.0) != xd + NV_LOCLENGTH_P(x);
 }
 
-bool nvpAllZero(N_Vector x)
-{
+bool nvpAllZero(N_Vector x) {
   const realtype *xd = NV_DATA_P(x);
   return std::all_of(xd, xd + NV_LOCLENGTH_P(x), [](realtype v) { return v == 0.0; });
 }
@@ -315,45 +300,39 @@ extern "C" {
 
 /* ---- constructors and destructors ----------------------------------- */
 
-N_Vector N_VNewEmpty_Parallel(MPI_Comm comm, long int local_length, long int global_length)
-{
+N_Vector N_VNewEmpty_Parallel(MPI_Comm comm, long int local_length, long int global_length) {
   if (!nvpLengthsValid("N_VNewEmpty_Parallel", comm, local_length, global_length)) return nullptr;
   return nvpAgreed(comm, nvpNewEmpty(comm, local_length, global_length, &kParallelOps));
 }
 
-N_Vector N_VNew_Parallel(MPI_Comm comm, long int local_length, long int global_length)
-{
+N_Vector N_VNew_Parallel(MPI_Comm comm, long int local_length, long int global_length) {
   if (!nvpLengthsValid("N_VNew_Parallel", comm, local_length, global_length)) return nullptr;
   N_Vector v = nvpNewEmpty(comm, local_length, global_length, &kParallelOps);
   return nvpAgreed(comm, nvpAttachOwnData(v));
 }
 
 N_Vector N_VMake_Parallel(MPI_Comm comm, long int local_length, long int global_length,
-                          realtype *v_data)
-{
+                          realtype *v_data) {
   if (!nvpLengthsValid("N_VMake_Parallel", comm, local_length, global_length)) return nullptr;
   N_Vector v = nvpAgreed(comm, nvpNewEmpty(comm, local_length, global_length, &kParallelOps));
   if (v != nullptr && local_length > 0) NV_DATA_P(v) = v_data; /* the caller keeps ownership */
   return v;
 }
 
-N_Vector N_VCloneEmpty_Parallel(N_Vector w)
-{
+N_Vector N_VCloneEmpty_Parallel(N_Vector w) {
   if (w == nullptr) return nullptr;
   MPI_Comm comm = NV_COMM_P(w);
   return nvpAgreed(comm, nvpNewEmpty(comm, NV_LOCLENGTH_P(w), NV_GLOBLENGTH_P(w), w->ops));
 }
 
-N_Vector N_VClone_Parallel(N_Vector w)
-{
+N_Vector N_VClone_Parallel(N_Vector w) {
   if (w == nullptr) return nullptr;
   MPI_Comm comm = NV_COMM_P(w);
   N_Vector v = nvpNewEmpty(comm, NV_LOCLENGTH_P(w), NV_GLOBLENGTH_P(w), w->ops);
   return nvpAgreed(comm, nvpAttachOwnData(v));
 }
 
-void N_VDestroy_Parallel(N_Vector v)
-{
+void N_VDestroy_Parallel(N_Vector v) {
   if (v == nullptr) return;
   if (NV_OWN_DATA_P(v) == 1) std::free(NV_DATA_P(v));
   std::free(v->content);
@@ -364,13 +343,11 @@ void N_VDestroy_Parallel(N_Vector v)
 /* The generic array functions clone through the table, which holds the
  * parallel clones; each clone is agreed on by all processes, so a failure
  * happens at the same element everywhere. */
-N_Vector *N_VCloneVectorArray_Parallel(int count, N_Vector w)
-{
+N_Vector *N_VCloneVectorArray_Parallel(int count, N_Vector w) {
   return N_VCloneVectorArray(count, w);
 }
 
-N_Vector *N_VCloneVectorArrayEmpty_Parallel(int count, N_Vector w)
-{
+N_Vector *N_VCloneVectorArrayEmpty_Parallel(int count, N_Vector w) {
   return N_VCloneEmptyVectorArray(count, w);
 }
 
@@ -382,8 +359,7 @@ void N_VPrint_Parallel(N_Vector x) { nvpOnBlocks(__func__, N_VPrint_Serial, x); 
 /* ---- accessors ------------------------------------------------------ */
 
 /* Reals: the global length; integers: the two lengths on every process. */
-void N_VSpace_Parallel(N_Vector v, long int *lrw, long int *liw)
-{
+void N_VSpace_Parallel(N_Vector v, long int *lrw, long int *liw) {
   int size = 1;
   MPI_Comm_size(NV_COMM_P(v), &size);
   *lrw = NV_GLOBLENGTH_P(v);
@@ -392,32 +368,27 @@ void N_VSpace_Parallel(N_Vector v, long int *lrw, long int *liw)
 
 realtype *N_VGetArrayPointer_Parallel(N_Vector v) { return NV_DATA_P(v); }
 
-void N_VSetArrayPointer_Parallel(realtype *v_data, N_Vector v)
-{
+void N_VSetArrayPointer_Parallel(realtype *v_data, N_Vector v) {
   if (NV_LOCLENGTH_P(v) > 0) NV_DATA_P(v) = v_data;
 }
 
 /* ---- element-wise operations ---------------------------------------- */
 
-void N_VLinearSum_Parallel(realtype a, N_Vector x, realtype b, N_Vector y, N_Vector z)
-{
+void N_VLinearSum_Parallel(realtype a, N_Vector x, realtype b, N_Vector y, N_Vector z) {
   nvpOnBlocks(__func__, N_VLinearSum_Serial, a, x, b, y, z);
 }
 
 void N_VConst_Parallel(realtype c, N_Vector z) { nvpOnBlocks(__func__, N_VConst_Serial, c, z); }
 
-void N_VProd_Parallel(N_Vector x, N_Vector y, N_Vector z)
-{
+void N_VProd_Parallel(N_Vector x, N_Vector y, N_Vector z) {
   nvpOnBlocks(__func__, N_VProd_Serial, x, y, z);
 }
 
-void N_VDiv_Parallel(N_Vector x, N_Vector y, N_Vector z)
-{
+void N_VDiv_Parallel(N_Vector x, N_Vector y, N_Vector z) {
   nvpOnBlocks(__func__, N_VDiv_Serial, x, y, z);
 }
 
-void N_VScale_Parallel(realtype c, N_Vector x, N_Vector z)
-{
+void N_VScale_Parallel(realtype c, N_Vector x, N_Vector z) {
   nvpOnBlocks(__func__, N_VScale_Serial, c, x, z);
 }
 
@@ -425,44 +396,37 @@ void N_VAbs_Parallel(N_Vector x, N_Vector z) { nvpOnBlocks(__func__, N_VAbs_Seri
 
 void N_VInv_Parallel(N_Vector x, N_Vector z) { nvpOnBlocks(__func__, N_VInv_Serial, x, z); }
 
-void N_VAddConst_Parallel(N_Vector x, realtype b, N_Vector z)
-{
+void N_VAddConst_Parallel(N_Vector x, realtype b, N_Vector z) {
   nvpOnBlocks(__func__, N_VAddConst_Serial, x, b, z);
 }
 
-void N_VCompare_Parallel(realtype c, N_Vector x, N_Vector z)
-{
+void N_VCompare_Parallel(realtype c, N_Vector x, N_Vector z) {
   nvpOnBlocks(__func__, N_VCompare_Serial, c, x, z);
 }
 
 /* ---- reductions ----------------------------------------------------- */
 
-realtype N_VDotProd_Parallel(N_Vector x, N_Vector y)
-{
+realtype N_VDotProd_Parallel(N_Vector x, N_Vector y) {
   return nvpAllreduce(nvpOnBlocks(__func__, N_VDotProd_Serial, x, y), MPI_SUM, NV_COMM_P(x));
 }
 
-realtype N_VMaxNorm_Parallel(N_Vector x)
-{
+realtype N_VMaxNorm_Parallel(N_Vector x) {
   return nvpAllreduce(nvpOnBlocks(__func__, N_VMaxNorm_Serial, x), MPI_MAX, NV_COMM_P(x));
 }
 
-realtype N_VWrmsNorm_Parallel(N_Vector x, N_Vector w)
-{
+realtype N_VWrmsNorm_Parallel(N_Vector x, N_Vector w) {
   nvpMatch(__func__, x, w);
   return nvpRootMean(nvpWeightedSquares(x, w, nullptr), NV_GLOBLENGTH_P(x));
 }
 
-realtype N_VWrmsNormMask_Parallel(N_Vector x, N_Vector w, N_Vector id)
-{
+realtype N_VWrmsNormMask_Parallel(N_Vector x, N_Vector w, N_Vector id) {
   nvpMatch(__func__, x, w);
   nvpMatch(__func__, x, id);
   /* Divided by the global length: masked-out components count as zero. */
   return nvpRootMean(nvpWeightedSquares(x, w, id), NV_GLOBLENGTH_P(x));
 }
 
-realtype N_VMin_Parallel(N_Vector x)
-{
+realtype N_VMin_Parallel(N_Vector x) {
   /* An empty block must not cap the minimum: it offers +inf, and only an
    * empty global vector gives the serial vector's largest finite double. */
   realtype local = NV_LOCLENGTH_P(x) > 0 ? nvpOnBlocks(__func__, N_VMin_Serial, x) : kInf;
@@ -470,19 +434,16 @@ realtype N_VMin_Parallel(N_Vector x)
   return NV_GLOBLENGTH_P(x) > 0 ? global : BIG_REAL;
 }
 
-realtype N_VWL2Norm_Parallel(N_Vector x, N_Vector w)
-{
+realtype N_VWL2Norm_Parallel(N_Vector x, N_Vector w) {
   nvpMatch(__func__, x, w);
   return RSqrt(nvpWeightedSquares(x, w, nullptr));
 }
 
-realtype N_VL1Norm_Parallel(N_Vector x)
-{
+realtype N_VL1Norm_Parallel(N_Vector x) {
   return nvpAllreduce(nvpOnBlocks(__func__, N_VL1Norm_Serial, x), MPI_SUM, NV_COMM_P(x));
 }
 
-booleantype N_VInvTest_Parallel(N_Vector x, N_Vector z)
-{
+booleantype N_VInvTest_Parallel(N_Vector x, N_Vector z) {
   nvpMatch(__func__, x, z);
   MPI_Comm comm = NV_COMM_P(x);
   /* 1. Did a process before this one meet a zero? Then, as in one global
@@ -497,13 +458,11 @@ booleantype N_VInvTest_Parallel(N_Vector x, N_Vector z)
   return nvpAll(has_zero ? 0 : 1, comm);
 }
 
-booleantype N_VConstrMask_Parallel(N_Vector c, N_Vector x, N_Vector m)
-{
+booleantype N_VConstrMask_Parallel(N_Vector c, N_Vector x, N_Vector m) {
   return nvpAll(nvpOnBlocks(__func__, N_VConstrMask_Serial, c, x, m), NV_COMM_P(x));
 }
 
-realtype N_VMinQuotient_Parallel(N_Vector num, N_Vector denom)
-{
+realtype N_VMinQuotient_Parallel(N_Vector num, N_Vector denom) {
   nvpMatch(__func__, num, denom);
   /* A block without a nonzero denominator offers +inf and a "none" mark,
    * so that neither caps the minimum; the largest finite double is the

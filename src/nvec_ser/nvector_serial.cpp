@@ -38,8 +38,7 @@ const _generic_N_Vector_Ops kSerialOps = {
 
 /* A vector record with a copy of `table` and a content of the given length
  * without data; none, with nothing left allocated, when any part fails. */
-N_Vector nvsNewEmpty(long int length, const _generic_N_Vector_Ops *table)
-{
+N_Vector nvsNewEmpty(long int length, const _generic_N_Vector_Ops *table) {
   N_Vector v = static_cast<N_Vector>(std::malloc(sizeof *v));
   N_Vector_Ops ops = static_cast<N_Vector_Ops>(std::malloc(sizeof *ops));
   N_VectorContent_Serial content =
@@ -66,8 +65,7 @@ N_Vector nvsNewEmpty(long int length, const _generic_N_Vector_Ops *table)
  * would; the rest come from malloc. Either is released with free. */
 constexpr size_t kHugePage = size_t{2} << 20;
 
-realtype *nvsAllocData(size_t bytes)
-{
+realtype *nvsAllocData(size_t bytes) {
   if (bytes < 2 * kHugePage) return static_cast<realtype *>(std::malloc(bytes));
   void *data = nullptr;
   if (posix_memalign(&data, kHugePage, bytes) != 0) return nullptr;
@@ -79,8 +77,7 @@ realtype *nvsAllocData(size_t bytes)
 
 /* Gives v its own uninitialized data when its length is positive; on
  * failure destroys v and returns none. */
-N_Vector nvsAttachOwnData(N_Vector v)
-{
+N_Vector nvsAttachOwnData(N_Vector v) {
   if (v == nullptr) return nullptr;
   long int n = NV_LENGTH_S(v);
   if (n <= 0) return v;
@@ -101,8 +98,7 @@ N_Vector nvsAttachOwnData(N_Vector v)
 using CloneFn = N_Vector (*)(N_Vector);
 
 /* Array of `count` clones of w; a failed clone destroys the earlier ones. */
-N_Vector *nvsCloneArray(int count, N_Vector w, CloneFn clone)
-{
+N_Vector *nvsCloneArray(int count, N_Vector w, CloneFn clone) {
   if (count <= 0) return nullptr;
   N_Vector *vs = static_cast<N_Vector *>(std::malloc(sizeof(N_Vector) * static_cast<size_t>(count)));
   if (vs == nullptr) return nullptr;
@@ -151,8 +147,7 @@ template <class M> Pair nvsWhere(M mask, Pair v) { return nvsPair(PairBits(mask)
 /* Lane masks (all bits set where true) of a < b and a == b. With SSE2 its
  * compares are used: GCC turns combined generic vector compares into
  * lane-by-lane code. */
-inline PairBits nvsLess(Pair a, Pair b)
-{
+inline PairBits nvsLess(Pair a, Pair b) {
 #ifdef __SSE2__
   return (PairBits)_mm_cmplt_pd(a, b);
 #else
@@ -160,8 +155,7 @@ inline PairBits nvsLess(Pair a, Pair b)
 #endif
 }
 
-inline PairBits nvsEqual(Pair a, Pair b)
-{
+inline PairBits nvsEqual(Pair a, Pair b) {
 #ifdef __SSE2__
   return (PairBits)_mm_cmpeq_pd(a, b);
 #else
@@ -174,8 +168,7 @@ inline Pair nvsAbs(Pair v) { return nvsPair(nvsBits(v) & PairBits{INT64_MAX, INT
 
 /* z_i = f(i) for i = 0..n-1, where f(at) computes the pair at(p) loads;
  * f reads its inputs before z is stored, so z may alias any input. */
-template <class F> void nvsAssign(long int n, N_Vector z, F f)
-{
+template <class F> void nvsAssign(long int n, N_Vector z, F f) {
   realtype *zd = NV_DATA_S(z);
   long int i = 0;
   for (; i + kPair <= n; i += kPair) {
@@ -186,8 +179,7 @@ template <class F> void nvsAssign(long int n, N_Vector z, F f)
 }
 
 /* Sum of the terms term(at) for i = 0..n-1, added in index order. */
-template <class T> realtype nvsSum(long int n, T term)
-{
+template <class T> realtype nvsSum(long int n, T term) {
   realtype sum = 0.0;
   long int i = 0;
   for (; i + kPair <= n; i += kPair) {
@@ -200,8 +192,7 @@ template <class T> realtype nvsSum(long int n, T term)
 }
 
 /* y = a x + y in place, without multiplying by 1 or -1. */
-void nvsAxpy(realtype a, N_Vector x, N_Vector y)
-{
+void nvsAxpy(realtype a, N_Vector x, N_Vector y) {
   long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
   const realtype *yd = NV_DATA_S(y);
@@ -217,8 +208,7 @@ void nvsAxpy(realtype a, N_Vector x, N_Vector y)
 /* Sum of (x_i w_i)^2 over the components whose id_i > 0, or over all
  * without id. A skipped term adds +0, which leaves the sum unchanged: the
  * sum starts at +0 and its terms are squares. */
-realtype nvsWeightedSquares(N_Vector x, N_Vector w, N_Vector id)
-{
+realtype nvsWeightedSquares(N_Vector x, N_Vector w, N_Vector id) {
   const realtype *xd = NV_DATA_S(x);
   const realtype *wd = NV_DATA_S(w);
   auto square = [=](PairAt at) {
@@ -232,8 +222,7 @@ realtype nvsWeightedSquares(N_Vector x, N_Vector w, N_Vector id)
 
 /* Root mean square over the full length n. An empty vector has norm 0
  * rather than 0/0: its error is taken as nothing to control. */
-realtype nvsRootMean(realtype sum, long int n)
-{
+realtype nvsRootMean(realtype sum, long int n) {
   if (n <= 0) return 0.0;
   return RSqrt(sum / static_cast<realtype>(n));
 }
@@ -248,8 +237,7 @@ realtype nvsRootMean(realtype sum, long int n)
 constexpr int kMinLanes = 4; /* two pairs, to overlap the compare chains */
 
 /* The minimum of the lanes and whether zeros of both signs tie for it. */
-realtype nvsLanesMin(const realtype *lanes, int count, bool *signed_zero_tie)
-{
+realtype nvsLanesMin(const realtype *lanes, int count, bool *signed_zero_tie) {
   realtype min = lanes[0];
   for (int k = 1; k < count; k++)
     if (lanes[k] < min) min = lanes[k];
@@ -264,8 +252,7 @@ realtype nvsLanesMin(const realtype *lanes, int count, bool *signed_zero_tie)
  * which is not NaN; value gives +Inf where a component does not count.
  * Sets *signed_zero_tie when the pair lanes cannot order a zero result. */
 template <class V>
-realtype nvsPairMin(long int from, long int n, realtype start, V value, bool *signed_zero_tie)
-{
+realtype nvsPairMin(long int from, long int n, realtype start, V value, bool *signed_zero_tie) {
   Pair m0 = {start, start}, m1 = m0;
   long int i = from;
   for (; i + 2 * kPair <= n; i += 2 * kPair) {
@@ -287,8 +274,7 @@ realtype nvsPairMin(long int from, long int n, realtype start, V value, bool *si
 }
 
 /* The one-at-a-time minimum: the first of the smallest components. */
-realtype nvsMinInOrder(long int n, const realtype *xd)
-{
+realtype nvsMinInOrder(long int n, const realtype *xd) {
   realtype min = xd[0];
   for (long int i = 1; i < n; i++)
     if (xd[i] < min) min = xd[i];
@@ -297,8 +283,7 @@ realtype nvsMinInOrder(long int n, const realtype *xd)
 
 /* The first quotient num_i / denom_i with denom_i != 0 and the index
  * after it; n + 1, past any index, when every denominator is zero. */
-long int nvsFirstQuotient(long int n, const realtype *nd, const realtype *dd, realtype *q)
-{
+long int nvsFirstQuotient(long int n, const realtype *nd, const realtype *dd, realtype *q) {
   for (long int i = 0; i < n; ++i)
     if (dd[i] != 0.0) {
       *q = nd[i] / dd[i];
@@ -309,8 +294,7 @@ long int nvsFirstQuotient(long int n, const realtype *nd, const realtype *dd, re
 
 /* The one-at-a-time minimum quotient from index `from`, starting at min. */
 realtype nvsMinQuotientFrom(long int from, long int n, const realtype *nd, const realtype *dd,
-                            realtype min)
-{
+                            realtype min) {
   for (long int i = from; i < n; ++i) {
     if (dd[i] == 0.0) continue;
     realtype q = nd[i] / dd[i];
@@ -320,8 +304,7 @@ realtype nvsMinQuotientFrom(long int from, long int n, const realtype *nd, const
 }
 
 /* True when neither lane of x is zero. */
-bool nvsNoZeroPair(Pair x)
-{
+bool nvsNoZeroPair(Pair x) {
   const PairBits zero = nvsEqual(x, Pair{0.0, 0.0});
   return (zero[0] | zero[1]) == 0;
 }
@@ -329,8 +312,7 @@ bool nvsNoZeroPair(Pair x)
 /* Lanes where constraint code c is violated by x: codes 2, -2 need
  * c x > 0 (strictly positive, negative), codes 1, -1 need c x >= 0;
  * anything else (0, codes of magnitude <= 0.5, NaN) constrains nothing. */
-PairBits nvsViolated(Pair c, Pair x)
-{
+PairBits nvsViolated(Pair c, Pair x) {
   const Pair zero = {0.0, 0.0}, half = {0.5, 0.5}, threshold = {1.5, 1.5};
   const Pair cx = c * x;
   const Pair size = nvsAbs(c);
@@ -347,23 +329,20 @@ N_Vector N_VNewEmpty_Serial(long int length) { return nvsNewEmpty(length, &kSeri
 
 N_Vector N_VNew_Serial(long int length) { return nvsAttachOwnData(N_VNewEmpty_Serial(length)); }
 
-N_Vector N_VMake_Serial(long int length, realtype *v_data)
-{
+N_Vector N_VMake_Serial(long int length, realtype *v_data) {
   N_Vector v = N_VNewEmpty_Serial(length);
   if (v != nullptr && length > 0) NV_DATA_S(v) = v_data; /* the caller keeps ownership */
   return v;
 }
 
-N_Vector N_VCloneEmpty_Serial(N_Vector w)
-{
+N_Vector N_VCloneEmpty_Serial(N_Vector w) {
   if (w == nullptr) return nullptr;
   return nvsNewEmpty(NV_LENGTH_S(w), w->ops);
 }
 
 N_Vector N_VClone_Serial(N_Vector w) { return nvsAttachOwnData(N_VCloneEmpty_Serial(w)); }
 
-void N_VDestroy_Serial(N_Vector v)
-{
+void N_VDestroy_Serial(N_Vector v) {
   if (v == nullptr) return;
   if (NV_OWN_DATA_S(v) == 1) std::free(NV_DATA_S(v));
   std::free(v->content);
@@ -371,25 +350,21 @@ void N_VDestroy_Serial(N_Vector v)
   std::free(v);
 }
 
-N_Vector *N_VCloneVectorArray_Serial(int count, N_Vector w)
-{
+N_Vector *N_VCloneVectorArray_Serial(int count, N_Vector w) {
   return nvsCloneArray(count, w, N_VClone_Serial);
 }
 
-N_Vector *N_VCloneVectorArrayEmpty_Serial(int count, N_Vector w)
-{
+N_Vector *N_VCloneVectorArrayEmpty_Serial(int count, N_Vector w) {
   return nvsCloneArray(count, w, N_VCloneEmpty_Serial);
 }
 
-void N_VDestroyVectorArray_Serial(N_Vector *vs, int count)
-{
+void N_VDestroyVectorArray_Serial(N_Vector *vs, int count) {
   if (vs == nullptr) return;
   for (int j = 0; j < count; ++j) N_VDestroy_Serial(vs[j]);
   std::free(vs);
 }
 
-void N_VPrint_Serial(N_Vector x)
-{
+void N_VPrint_Serial(N_Vector x) {
   long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
   for (long int i = 0; i < n; ++i) std::printf("%11.8lg\n", xd[i]);
@@ -398,23 +373,20 @@ void N_VPrint_Serial(N_Vector x)
 
 /* ---- accessors ------------------------------------------------------- */
 
-void N_VSpace_Serial(N_Vector v, long int *lrw, long int *liw)
-{
+void N_VSpace_Serial(N_Vector v, long int *lrw, long int *liw) {
   *lrw = NV_LENGTH_S(v);
   *liw = 1;
 }
 
 realtype *N_VGetArrayPointer_Serial(N_Vector v) { return NV_DATA_S(v); }
 
-void N_VSetArrayPointer_Serial(realtype *v_data, N_Vector v)
-{
+void N_VSetArrayPointer_Serial(realtype *v_data, N_Vector v) {
   if (NV_LENGTH_S(v) > 0) NV_DATA_S(v) = v_data;
 }
 
 /* ---- element-wise operations ----------------------------------------- */
 
-void N_VLinearSum_Serial(realtype a, N_Vector x, realtype b, N_Vector y, N_Vector z)
-{
+void N_VLinearSum_Serial(realtype a, N_Vector x, realtype b, N_Vector y, N_Vector z) {
   /* In-place forms first: they touch two arrays instead of three. */
   if (b == 1.0 && z == y) {
     nvsAxpy(a, x, y);
@@ -452,27 +424,23 @@ void N_VLinearSum_Serial(realtype a, N_Vector x, realtype b, N_Vector y, N_Vecto
   }
 }
 
-void N_VConst_Serial(realtype c, N_Vector z)
-{
+void N_VConst_Serial(realtype c, N_Vector z) {
   nvsAssign(NV_LENGTH_S(z), z, [=](PairAt) { return Pair{c, c}; });
 }
 
-void N_VProd_Serial(N_Vector x, N_Vector y, N_Vector z)
-{
+void N_VProd_Serial(N_Vector x, N_Vector y, N_Vector z) {
   const realtype *xd = NV_DATA_S(x);
   const realtype *yd = NV_DATA_S(y);
   nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return at(xd) * at(yd); });
 }
 
-void N_VDiv_Serial(N_Vector x, N_Vector y, N_Vector z)
-{
+void N_VDiv_Serial(N_Vector x, N_Vector y, N_Vector z) {
   const realtype *xd = NV_DATA_S(x);
   const realtype *yd = NV_DATA_S(y);
   nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return at(xd) / at(yd); });
 }
 
-void N_VScale_Serial(realtype c, N_Vector x, N_Vector z)
-{
+void N_VScale_Serial(realtype c, N_Vector x, N_Vector z) {
   long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
   if (z == x) {
@@ -486,26 +454,22 @@ void N_VScale_Serial(realtype c, N_Vector x, N_Vector z)
   }
 }
 
-void N_VAbs_Serial(N_Vector x, N_Vector z)
-{
+void N_VAbs_Serial(N_Vector x, N_Vector z) {
   const realtype *xd = NV_DATA_S(x);
   nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return nvsAbs(at(xd)); });
 }
 
-void N_VInv_Serial(N_Vector x, N_Vector z)
-{
+void N_VInv_Serial(N_Vector x, N_Vector z) {
   const realtype *xd = NV_DATA_S(x);
   nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return 1.0 / at(xd); });
 }
 
-void N_VAddConst_Serial(N_Vector x, realtype b, N_Vector z)
-{
+void N_VAddConst_Serial(N_Vector x, realtype b, N_Vector z) {
   const realtype *xd = NV_DATA_S(x);
   nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return at(xd) + b; });
 }
 
-void N_VCompare_Serial(realtype c, N_Vector x, N_Vector z)
-{
+void N_VCompare_Serial(realtype c, N_Vector x, N_Vector z) {
   const realtype *xd = NV_DATA_S(x);
   const Pair one = {1.0, 1.0};
   nvsAssign(NV_LENGTH_S(x), z, [=](PairAt at) { return nvsWhere(nvsAbs(at(xd)) >= c, one); });
@@ -513,15 +477,13 @@ void N_VCompare_Serial(realtype c, N_Vector x, N_Vector z)
 
 /* ---- reductions ------------------------------------------------------ */
 
-realtype N_VDotProd_Serial(N_Vector x, N_Vector y)
-{
+realtype N_VDotProd_Serial(N_Vector x, N_Vector y) {
   const realtype *xd = NV_DATA_S(x);
   const realtype *yd = NV_DATA_S(y);
   return nvsSum(NV_LENGTH_S(x), [=](PairAt at) { return at(xd) * at(yd); });
 }
 
-realtype N_VMaxNorm_Serial(N_Vector x)
-{
+realtype N_VMaxNorm_Serial(N_Vector x) {
   /* A running maximum of |x_i| from 0 that replaces only on `>`: NaNs are
    * skipped and all values are >= +0, so the lanes' maxima combine to the
    * same bits in any order. */
@@ -542,19 +504,16 @@ realtype N_VMaxNorm_Serial(N_Vector x)
   return max;
 }
 
-realtype N_VWrmsNorm_Serial(N_Vector x, N_Vector w)
-{
+realtype N_VWrmsNorm_Serial(N_Vector x, N_Vector w) {
   return nvsRootMean(nvsWeightedSquares(x, w, nullptr), NV_LENGTH_S(x));
 }
 
-realtype N_VWrmsNormMask_Serial(N_Vector x, N_Vector w, N_Vector id)
-{
+realtype N_VWrmsNormMask_Serial(N_Vector x, N_Vector w, N_Vector id) {
   /* Divided by the full length: masked-out components count as zero error. */
   return nvsRootMean(nvsWeightedSquares(x, w, id), NV_LENGTH_S(x));
 }
 
-realtype N_VMin_Serial(N_Vector x)
-{
+realtype N_VMin_Serial(N_Vector x) {
   long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
   /* An empty vector has no smallest component; the largest finite double
@@ -567,19 +526,16 @@ realtype N_VMin_Serial(N_Vector x)
   return signed_zero_tie ? nvsMinInOrder(n, xd) : min;
 }
 
-realtype N_VWL2Norm_Serial(N_Vector x, N_Vector w)
-{
+realtype N_VWL2Norm_Serial(N_Vector x, N_Vector w) {
   return RSqrt(nvsWeightedSquares(x, w, nullptr));
 }
 
-realtype N_VL1Norm_Serial(N_Vector x)
-{
+realtype N_VL1Norm_Serial(N_Vector x) {
   const realtype *xd = NV_DATA_S(x);
   return nvsSum(NV_LENGTH_S(x), [=](PairAt at) { return nvsAbs(at(xd)); });
 }
 
-booleantype N_VInvTest_Serial(N_Vector x, N_Vector z)
-{
+booleantype N_VInvTest_Serial(N_Vector x, N_Vector z) {
   long int n = NV_LENGTH_S(x);
   const realtype *xd = NV_DATA_S(x);
   realtype *zd = NV_DATA_S(z);
@@ -598,8 +554,7 @@ booleantype N_VInvTest_Serial(N_Vector x, N_Vector z)
   return 1;
 }
 
-booleantype N_VConstrMask_Serial(N_Vector c, N_Vector x, N_Vector m)
-{
+booleantype N_VConstrMask_Serial(N_Vector c, N_Vector x, N_Vector m) {
   long int n = NV_LENGTH_S(x);
   const realtype *cd = NV_DATA_S(c);
   const realtype *xd = NV_DATA_S(x);
@@ -623,8 +578,7 @@ booleantype N_VConstrMask_Serial(N_Vector c, N_Vector x, N_Vector m)
   return (any[0] | any[1]) == 0;
 }
 
-realtype N_VMinQuotient_Serial(N_Vector num, N_Vector denom)
-{
+realtype N_VMinQuotient_Serial(N_Vector num, N_Vector denom) {
   long int n = NV_LENGTH_S(num);
   const realtype *nd = NV_DATA_S(num);
   const realtype *dd = NV_DATA_S(denom);

@@ -40,16 +40,14 @@ struct ColumnBlock {
  * directly, not through a call to memset per column. */
 template <class Cols>
 __attribute__((optimize("no-tree-loop-distribute-patterns"))) void
-bandClearFillRoom(Cols col, long int from, long int to, long int fillRoom)
-{
+bandClearFillRoom(Cols col, long int from, long int to, long int fillRoom) {
   for (long int j = from; j < to; j++)
     for (long int i = 0; i < fillRoom; i++) col(j)[i] = 0.0;
 }
 
 /* Row of the pivot of column k: the largest magnitude in rows
  * k .. last_row_k, ties keeping the smaller row. */
-long int bandPivotRow(const realtype *diag_k, long int k, long int last_row_k)
-{
+long int bandPivotRow(const realtype *diag_k, long int k, long int last_row_k) {
   long int l = k;
   realtype max = std::fabs(diag_k[0]);
   for (long int i = k + 1; i <= last_row_k; i++) {
@@ -66,8 +64,7 @@ long int bandPivotRow(const realtype *diag_k, long int k, long int last_row_k)
  * skipped. */
 template <class Cols>
 void bandEliminate(Cols col, long int k, long int l, long int last_row_k, long int last_col_k,
-                   long int smu)
-{
+                   long int smu) {
   const realtype *diag_k = col(k) + smu;
   const bool swap = (l != k);
   for (long int j = k + 1; j <= last_col_k; j++) {
@@ -85,8 +82,7 @@ void bandEliminate(Cols col, long int k, long int l, long int last_row_k, long i
 /* The LU factorization in place; 0, or the 1-based column of the first
  * zero pivot. */
 template <class Cols>
-long int bandFactor(Cols col, long int n, long int mu, long int ml, long int smu, long int *p)
-{
+long int bandFactor(Cols col, long int n, long int mu, long int ml, long int smu, long int *p) {
   if (n <= 0) return 0;
 
   /* 1. The fill-in room must start at zero, whatever it held. A column is
@@ -145,8 +141,7 @@ constexpr long int kAhead = 24;
  * than stored and loaded again, so that one column need not wait on the
  * memory round trip of the last. */
 template <class Cols>
-void bandSolveLower(Cols col, long int n, long int smu, long int ml, const long int *p, realtype *b)
-{
+void bandSolveLower(Cols col, long int n, long int smu, long int ml, const long int *p, realtype *b) {
   realtype next = b[0]; /* the current b[k] */
   for (long int k = 0; k < n - 1; k++) {
     const long int l = p[k];
@@ -170,8 +165,7 @@ void bandSolveLower(Cols col, long int n, long int smu, long int ml, const long 
  * min(n - 1, k + smu) down to k + 1, in the order in which a column by
  * column solve from the last column adds them, but into a register; the
  * solution just found, x[k + 1], is carried instead of reloaded. */
-template <class Cols> void bandSolveUpper(Cols col, long int n, long int smu, realtype *b)
-{
+template <class Cols> void bandSolveUpper(Cols col, long int n, long int smu, realtype *b) {
   realtype x_next = 0.0; /* x[k + 1] */
   for (long int k = n - 1; k >= 0; k--) {
     realtype sum = b[k];
@@ -184,8 +178,7 @@ template <class Cols> void bandSolveUpper(Cols col, long int n, long int smu, re
 }
 
 template <class Cols>
-void bandSolve(Cols col, long int n, long int smu, long int ml, const long int *p, realtype *b)
-{
+void bandSolve(Cols col, long int n, long int smu, long int ml, const long int *p, realtype *b) {
   if (n <= 0) return;
   bandSolveLower(col, n, smu, ml, p, b);
   bandSolveUpper(col, n, smu, b);
@@ -196,18 +189,15 @@ void bandSolve(Cols col, long int n, long int smu, long int ml, const long int *
 /* ---- matrix layer ---- */
 
 /* A matrix keeps its columns in one block, ldim apart. */
-long int BandGBTRF(DlsMat A, long int *p)
-{
+long int BandGBTRF(DlsMat A, long int *p) {
   return bandFactor(ColumnBlock{A->data, A->ldim}, A->M, A->mu, A->ml, A->s_mu, p);
 }
 
-void BandGBTRS(DlsMat A, long int *p, realtype *b)
-{
+void BandGBTRS(DlsMat A, long int *p, realtype *b) {
   bandSolve(ColumnBlock{A->data, A->ldim}, A->M, A->s_mu, A->ml, p, b);
 }
 
-void BandCopy(DlsMat A, DlsMat B, long int copymu, long int copyml)
-{
+void BandCopy(DlsMat A, DlsMat B, long int copymu, long int copyml) {
   bandCopy(A->cols, B->cols, A->M, A->s_mu, B->s_mu, copymu, copyml);
 }
 
@@ -216,21 +206,18 @@ void BandScale(realtype c, DlsMat A) { bandScale(c, A->cols, A->M, A->mu, A->ml,
 /* ---- LU with partial pivoting in the band, and its solve ---- */
 
 long int bandGBTRF(realtype **a, long int n, long int mu, long int ml, long int smu,
-                   long int *p)
-{
+                   long int *p) {
   return bandFactor(ColumnPointers{a}, n, mu, ml, smu, p);
 }
 
-void bandGBTRS(realtype **a, long int n, long int smu, long int ml, long int *p, realtype *b)
-{
+void bandGBTRS(realtype **a, long int n, long int smu, long int ml, long int *p, realtype *b) {
   bandSolve(ColumnPointers{a}, n, smu, ml, p, b);
 }
 
 /* ---- utilities ---- */
 
 void bandCopy(realtype **a, realtype **b, long int n, long int a_smu, long int b_smu,
-              long int copymu, long int copyml)
-{
+              long int copymu, long int copyml) {
   const long int copySize = copymu + copyml + 1;
   for (long int j = 0; j < n; j++) {
     const realtype *a_col = a[j] + a_smu - copymu;
@@ -239,8 +226,7 @@ void bandCopy(realtype **a, realtype **b, long int n, long int a_smu, long int b
   }
 }
 
-void bandScale(realtype c, realtype **a, long int n, long int mu, long int ml, long int smu)
-{
+void bandScale(realtype c, realtype **a, long int n, long int mu, long int ml, long int smu) {
   const long int colSize = mu + ml + 1;
   for (long int j = 0; j < n; j++) {
     realtype *col = a[j] + smu - mu;
@@ -248,7 +234,6 @@ void bandScale(realtype c, realtype **a, long int n, long int mu, long int ml, l
   }
 }
 
-void bandAddIdentity(realtype **a, long int n, long int smu)
-{
+void bandAddIdentity(realtype **a, long int n, long int smu) {
   for (long int j = 0; j < n; j++) a[j][smu] += 1.0;
 }

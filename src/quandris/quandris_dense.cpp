@@ -21,13 +21,11 @@ long int DensePOTRF(DlsMat A) { return densePOTRF(A->cols, A->M); }
 
 void DensePOTRS(DlsMat A, realtype *b) { densePOTRS(A->cols, A->M, b); }
 
-int DenseGEQRF(DlsMat A, realtype *beta, realtype *wrk)
-{
+int DenseGEQRF(DlsMat A, realtype *beta, realtype *wrk) {
   return denseGEQRF(A->cols, A->M, A->N, beta, wrk);
 }
 
-int DenseORMQR(DlsMat A, realtype *beta, realtype *vn, realtype *vm, realtype *wrk)
-{
+int DenseORMQR(DlsMat A, realtype *beta, realtype *vn, realtype *vm, realtype *wrk) {
   return denseORMQR(A->cols, A->M, A->N, beta, vn, vm, wrk);
 }
 
@@ -37,8 +35,7 @@ void DenseScale(realtype c, DlsMat A) { denseScale(c, A->cols, A->M, A->N); }
 
 /* ---- LU with partial pivoting ---- */
 
-long int denseGETRF(realtype **a, long int m, long int n, long int *p)
-{
+long int denseGETRF(realtype **a, long int m, long int n, long int *p) {
   for (long int k = 0; k < n; k++) {
     realtype *col_k = a[k];
 
@@ -78,8 +75,7 @@ long int denseGETRF(realtype **a, long int m, long int n, long int *p)
   return 0;
 }
 
-void denseGETRS(realtype **a, long int n, long int *p, realtype *b)
-{
+void denseGETRS(realtype **a, long int n, long int *p, realtype *b) {
   if (n <= 0) return;
 
   /* 1. b = P b, the interchanges in the order they were made. */
@@ -111,8 +107,7 @@ void denseGETRS(realtype **a, long int n, long int *p, realtype *b)
 
 /* ---- Cholesky ---- */
 
-long int densePOTRF(realtype **a, long int m)
-{
+long int densePOTRF(realtype **a, long int m) {
   for (long int j = 0; j < m; j++) {
     realtype *col_j = a[j];
 
@@ -134,8 +129,7 @@ long int densePOTRF(realtype **a, long int m)
   return 0;
 }
 
-void densePOTRS(realtype **a, long int m, realtype *b)
-{
+void densePOTRS(realtype **a, long int m, realtype *b) {
   if (m <= 0) return;
 
   /* 1. Solve L y = b, column version. */
@@ -157,8 +151,7 @@ void densePOTRS(realtype **a, long int m, realtype *b)
 
 /* ---- Householder QR ---- */
 
-int denseGEQRF(realtype **a, long int m, long int n, realtype *beta, realtype *v)
-{
+int denseGEQRF(realtype **a, long int m, long int n, realtype *beta, realtype *v) {
   for (long int j = 0; j < n; j++) {
     realtype *col_j = a[j] + j; /* column j from the diagonal down */
     const long int len = m - j;
@@ -200,8 +193,7 @@ int denseGEQRF(realtype **a, long int m, long int n, realtype *beta, realtype *v
 }
 
 int denseORMQR(realtype **a, long int m, long int n, realtype *beta, realtype *vn,
-               realtype *vm, realtype *v)
-{
+               realtype *vm, realtype *v) {
   /* vm = (vn, 0), then vm = H_0 H_1 ... H_(n-1) vm, the last reflector first. */
   for (long int i = 0; i < n; i++) vm[i] = vn[i];
   for (long int i = n; i < m; i++) vm[i] = 0.0;
@@ -222,8 +214,7 @@ int denseORMQR(realtype **a, long int m, long int n, realtype *beta, realtype *v
 
 /* ---- utilities ---- */
 
-void denseCopy(realtype **a, realtype **b, long int m, long int n)
-{
+void denseCopy(realtype **a, realtype **b, long int m, long int n) {
   for (long int j = 0; j < n; j++) {
     const realtype *a_col = a[j];
     realtype *b_col = b[j];
@@ -231,15 +222,13 @@ void denseCopy(realtype **a, realtype **b, long int m, long int n)
   }
 }
 
-void denseScale(realtype c, realtype **a, long int m, long int n)
-{
+void denseScale(realtype c, realtype **a, long int m, long int n) {
   for (long int j = 0; j < n; j++) {
     realtype *col = a[j];
     for (long int i = 0; i < m; i++) col[i] *= c;
   }
 }
 
-void denseAddIdentity(realtype **a, long int n)
-{
+void denseAddIdentity(realtype **a, long int n) {
   for (long int i = 0; i < n; i++) a[i][i] += 1.0;
 }

@@ -19,8 +19,7 @@ namespace {
 /* n uninitialized values of type T, or NULL when n is not positive, when
  * n values do not fit in a byte count, or when the heap refuses. */
 template <typename T>
-T *allocArray(long int n)
-{
+T *allocArray(long int n) {
   if (n <= 0) return nullptr;
   if (static_cast<unsigned long>(n) > SIZE_MAX / sizeof(T)) return nullptr;
   return static_cast<T *>(std::malloc(static_cast<size_t>(n) * sizeof(T)));
@@ -29,8 +28,7 @@ T *allocArray(long int n)
 /* n column pointers into one block of n * ldim values (a[j] = a[0] + j * ldim);
  * NULL for non-positive or overflowing sizes and on allocation failure, in
  * which case nothing stays allocated. */
-realtype **newColumnArray(long int n, long int ldim)
-{
+realtype **newColumnArray(long int n, long int ldim) {
   if (n <= 0 || ldim <= 0) return nullptr;
   if (ldim > LONG_MAX / n) return nullptr;
 
@@ -47,8 +45,7 @@ realtype **newColumnArray(long int n, long int ldim)
 
 /* A record around the column array cols (n columns of ldim values); frees
  * cols when the record itself cannot be had. */
-DlsMat wrapColumns(realtype **cols, int type, long int M, long int N, long int ldim)
-{
+DlsMat wrapColumns(realtype **cols, int type, long int M, long int N, long int ldim) {
   if (cols == nullptr) return nullptr;
   DlsMat A = allocArray<struct _DlsMat>(1);
   if (A == nullptr) {
@@ -68,8 +65,7 @@ DlsMat wrapColumns(realtype **cols, int type, long int M, long int N, long int l
   return A;
 }
 
-void printDense(DlsMat A)
-{
+void printDense(DlsMat A) {
   std::printf("\n");
   for (long int i = 0; i < A->M; i++) {
     for (long int j = 0; j < A->N; j++) std::printf("%12lg  ", A->cols[j][i]);
@@ -80,8 +76,7 @@ void printDense(DlsMat A)
 
 /* Row by row; columns left of the band get a blank cell of the same width
  * so that the diagonals line up. */
-void printBand(DlsMat A)
-{
+void printBand(DlsMat A) {
   const long int N = A->N;
   std::printf("\n");
   for (long int i = 0; i < N; i++) {
@@ -98,14 +93,12 @@ void printBand(DlsMat A)
 
 /* ---- matrix layer ---- */
 
-DlsMat NewDenseMat(long int M, long int N)
-{
+DlsMat NewDenseMat(long int M, long int N) {
   if (M <= 0 || N <= 0) return nullptr;
   return wrapColumns(newColumnArray(N, M), DLS_DENSE, M, N, M);
 }
 
-DlsMat NewBandMat(long int N, long int mu, long int ml, long int smu)
-{
+DlsMat NewBandMat(long int N, long int mu, long int ml, long int smu) {
   if (N <= 0) return nullptr;
   const long int colSize = smu + ml + 1;
   DlsMat A = wrapColumns(newColumnArray(N, colSize), DLS_BAND, N, N, colSize);
@@ -116,8 +109,7 @@ DlsMat NewBandMat(long int N, long int mu, long int ml, long int smu)
   return A;
 }
 
-void DestroyMat(DlsMat A)
-{
+void DestroyMat(DlsMat A) {
   if (A == nullptr) return;
   std::free(A->data);
   A->data = nullptr;
@@ -130,8 +122,7 @@ long int *NewLintArray(long int N) { return newLintArray(N); }
 realtype *NewRealArray(long int N) { return newRealArray(N); }
 void DestroyArray(void *V) { destroyArray(V); }
 
-void AddIdentity(DlsMat A)
-{
+void AddIdentity(DlsMat A) {
   switch (A->type) {
     case DLS_DENSE:
       /* Only the square part has a diagonal. */
@@ -145,8 +136,7 @@ void AddIdentity(DlsMat A)
   }
 }
 
-void SetToZero(DlsMat A)
-{
+void SetToZero(DlsMat A) {
   switch (A->type) {
     case DLS_DENSE:
       for (long int j = 0; j < A->N; j++) {
@@ -166,8 +156,7 @@ void SetToZero(DlsMat A)
   }
 }
 
-void PrintMat(DlsMat A)
-{
+void PrintMat(DlsMat A) {
   switch (A->type) {
     case DLS_DENSE:
       printDense(A);
@@ -182,20 +171,17 @@ void PrintMat(DlsMat A)
 
 /* ---- column-array layer ---- */
 
-realtype **newDenseMat(long int m, long int n)
-{
+realtype **newDenseMat(long int m, long int n) {
   if (m <= 0 || n <= 0) return nullptr;
   return newColumnArray(n, m);
 }
 
-realtype **newBandMat(long int n, long int smu, long int ml)
-{
+realtype **newBandMat(long int n, long int smu, long int ml) {
   if (n <= 0) return nullptr;
   return newColumnArray(n, smu + ml + 1);
 }
 
-void destroyMat(realtype **a)
-{
+void destroyMat(realtype **a) {
   if (a == nullptr) return;
   std::free(a[0]);
   std::free(a);

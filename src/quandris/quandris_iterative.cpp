@@ -19,8 +19,7 @@ namespace {
 constexpr realtype FACTOR = 1000.0;
 
 /* (a, b) = (c a - s b, s a + c b). */
-void rotatePair(realtype c, realtype s, realtype *a, realtype *b)
-{
+void rotatePair(realtype c, realtype s, realtype *a, realtype *b) {
   const realtype t1 = *a;
   const realtype t2 = *b;
   *a = c * t1 - s * t2;
@@ -28,15 +27,13 @@ void rotatePair(realtype c, realtype s, realtype *a, realtype *b)
 }
 
 /* Applies rotations 0 .. count - 1 to column col of h. */
-void applyRotations(realtype **h, const realtype *q, int col, int count)
-{
+void applyRotations(realtype **h, const realtype *q, int col, int count) {
   for (int j = 0; j < count; j++) rotatePair(q[2 * j], q[2 * j + 1], &h[j][col], &h[j + 1][col]);
 }
 
 /* Rotation k that annihilates h[k+1][k]; the computation avoids overflow
  * of a squared entry. Returns true when the new diagonal is zero. */
-bool computeRotation(realtype **h, realtype *q, int k)
-{
+bool computeRotation(realtype **h, realtype *q, int k) {
   const realtype a = h[k][k];
   const realtype b = h[k + 1][k];
   realtype c, s;
@@ -58,21 +55,18 @@ bool computeRotation(realtype **h, realtype *q, int k)
   return h[k][k] == 0.0;
 }
 
-int callbackFailure(int result, int recoverable, int unrecoverable)
-{
+int callbackFailure(int result, int recoverable, int unrecoverable) {
   if (result == 0) return 0;
   return result < 0 ? unrecoverable : recoverable;
 }
 
-int krylovPsolve(const KrylovOps &ops, N_Vector r, N_Vector z, int lr)
-{
+int krylovPsolve(const KrylovOps &ops, N_Vector r, N_Vector z, int lr) {
   (*ops.nps)++;
   return callbackFailure(ops.psolve(ops.P_data, r, z, lr), ops.codes->psolve_recoverable,
                          ops.codes->psolve_unrecoverable);
 }
 
-int krylovAtimes(const KrylovOps &ops, N_Vector v, N_Vector z)
-{
+int krylovAtimes(const KrylovOps &ops, N_Vector v, N_Vector z) {
   return callbackFailure(ops.atimes(ops.A_data, v, z), ops.codes->atimes_recoverable,
                          ops.codes->atimes_unrecoverable);
 }
@@ -83,8 +77,7 @@ realtype krylovNorm(N_Vector v) { return RSqrt(N_VDotProd(v, v)); }
 
 extern "C" {
 
-int ModifiedGS(N_Vector *v, realtype **h, int k, int p, realtype *new_vk_norm)
-{
+int ModifiedGS(N_Vector *v, realtype **h, int k, int p, realtype *new_vk_norm) {
   /* 1. The norm before orthogonalization, to judge the loss of digits. */
   const realtype vk_norm = krylovNorm(v[k]);
 
@@ -124,8 +117,7 @@ int ModifiedGS(N_Vector *v, realtype **h, int k, int p, realtype *new_vk_norm)
 }
 
 int ClassicalGS(N_Vector *v, realtype **h, int k, int p, realtype *new_vk_norm, N_Vector temp,
-                realtype *s)
-{
+                realtype *s) {
   /* 1. The norm before orthogonalization. */
   const realtype vk_norm = krylovNorm(v[k]);
   const int i0 = MAX(k - p, 0);
@@ -155,8 +147,7 @@ int ClassicalGS(N_Vector *v, realtype **h, int k, int p, realtype *new_vk_norm, 
   return 0;
 }
 
-int QRfact(int n, realtype **h, realtype *q, int job)
-{
+int QRfact(int n, realtype **h, realtype *q, int job) {
   /* Update mode: 1. bring column n - 1 up to date with the old rotations,
    * 2. one new rotation for it. */
   if (job != 0) {
@@ -175,8 +166,7 @@ int QRfact(int n, realtype **h, realtype *q, int job)
   return code;
 }
 
-int QRsol(int n, realtype **h, realtype *q, realtype *b)
-{
+int QRsol(int n, realtype **h, realtype *q, realtype *b) {
   /* 1. b = Q^T b. */
   for (int k = 0; k < n; k++) rotatePair(q[2 * k], q[2 * k + 1], &b[k], &b[k + 1]);
 
@@ -197,8 +187,7 @@ int QRsol(int n, realtype **h, realtype *q, realtype *b)
 /* ---- transformations shared by the Krylov solvers ---- */
 
 KrylovOps krylovOps(void *A_data, void *P_data, ATimesFn atimes, PSolveFn psolve, N_Vector sx,
-                    N_Vector sb, int pretype, int *nps, const KrylovCodes *codes)
-{
+                    N_Vector sb, int pretype, int *nps, const KrylovCodes *codes) {
   KrylovOps ops;
   ops.A_data = A_data;
   ops.P_data = P_data;
@@ -213,8 +202,7 @@ KrylovOps krylovOps(void *A_data, void *P_data, ATimesFn atimes, PSolveFn psolve
   return ops;
 }
 
-int krylovSolutionSide(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t)
-{
+int krylovSolutionSide(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t) {
   /* 1. Undo the scaling: t = w / s_x. */
   if (ops.sx != nullptr)
     N_VDiv(w, ops.sx, t);
@@ -227,8 +215,7 @@ int krylovSolutionSide(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t)
   return krylovPsolve(ops, z, t, PREC_RIGHT);
 }
 
-int krylovResidualSide(const KrylovOps &ops, N_Vector z, N_Vector t)
-{
+int krylovResidualSide(const KrylovOps &ops, N_Vector z, N_Vector t) {
   /* 1. t = P1^-1 z. */
   if (ops.left) {
     const int flag = krylovPsolve(ops, z, t, PREC_LEFT);
@@ -245,8 +232,7 @@ int krylovResidualSide(const KrylovOps &ops, N_Vector z, N_Vector t)
   return 0;
 }
 
-int krylovApply(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t)
-{
+int krylovApply(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t) {
   int flag = krylovSolutionSide(ops, w, z, t);
   if (flag != 0) return flag;
   flag = krylovAtimes(ops, t, z);
@@ -254,8 +240,7 @@ int krylovApply(const KrylovOps &ops, N_Vector w, N_Vector z, N_Vector t)
   return krylovResidualSide(ops, z, t);
 }
 
-int krylovInitialResidual(const KrylovOps &ops, N_Vector x, N_Vector b, N_Vector z, N_Vector t)
-{
+int krylovInitialResidual(const KrylovOps &ops, N_Vector x, N_Vector b, N_Vector z, N_Vector t) {
   if (N_VDotProd(x, x) == 0.0) {
     N_VScale(1.0, b, z);
   } else {
@@ -266,16 +251,14 @@ int krylovInitialResidual(const KrylovOps &ops, N_Vector x, N_Vector b, N_Vector
   return krylovResidualSide(ops, z, t);
 }
 
-int krylovStart(const KrylovOps &ops, int *nli, N_Vector x, N_Vector b, N_Vector z, N_Vector t)
-{
+int krylovStart(const KrylovOps &ops, int *nli, N_Vector x, N_Vector b, N_Vector z, N_Vector t) {
   *nli = 0;
   *ops.nps = 0;
   return krylovInitialResidual(ops, x, b, z, t);
 }
 
 int krylovFinishTransformed(const KrylovOps &ops, bool converged, bool reduced, N_Vector x,
-                            N_Vector vtemp)
-{
+                            N_Vector vtemp) {
   if (!converged && !reduced) return ops.codes->not_converged;
   const int flag = krylovSolutionSide(ops, x, x, vtemp);
   if (flag != 0) return flag;

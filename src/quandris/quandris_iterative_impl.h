@@ -70,8 +70,7 @@ int krylovFinishTransformed(const KrylovOps &ops, bool converged, bool reduced, 
  * or memory runs out; a record that fill leaves incomplete is released. */
 template <typename Rec>
 Rec *krylovNewRecord(int l_max, N_Vector vec_tmpl, bool (*fill)(Rec *, N_Vector),
-                     void (*release)(Rec *))
-{
+                     void (*release)(Rec *)) {
   if (l_max <= 0 || vec_tmpl == nullptr) return nullptr;
   Rec *mem = static_cast<Rec *>(std::calloc(1, sizeof(Rec)));
   if (mem == nullptr) return nullptr;
@@ -86,8 +85,7 @@ Rec *krylovNewRecord(int l_max, N_Vector vec_tmpl, bool (*fill)(Rec *, N_Vector)
 /* Clones vec_tmpl into the slots in order; false at the first failed
  * clone, which leaves it and the slots after it NULL. */
 template <std::size_t N>
-bool krylovCloneInto(const std::array<N_Vector *, N> &slots, N_Vector vec_tmpl)
-{
+bool krylovCloneInto(const std::array<N_Vector *, N> &slots, N_Vector vec_tmpl) {
   for (N_Vector *slot : slots) {
     *slot = N_VClone(vec_tmpl);
     if (*slot == nullptr) return false;

@@ -10,8 +10,7 @@
 
 extern "C" {
 
-realtype RPowerI(realtype base, int exponent)
-{
+realtype RPowerI(realtype base, int exponent) {
   /* Repeated multiplication keeps integer powers exact where they can be;
    * the magnitude is taken without negating, which would overflow INT_MIN. */
   realtype prod = 1.0;
@@ -21,14 +20,12 @@ realtype RPowerI(realtype base, int exponent)
   return prod;
 }
 
-realtype RPowerR(realtype base, realtype exponent)
-{
+realtype RPowerR(realtype base, realtype exponent) {
   if (base <= 0.0) return 0.0;
   return std::pow(base, exponent);
 }
 
-realtype RSqrt(realtype x)
-{
+realtype RSqrt(realtype x) {
   if (x <= 0.0) return 0.0;
   return std::sqrt(x);
 }

@@ -14,8 +14,7 @@ namespace {
 /* Arrays of vectors are made by one routine; only the clone differs. */
 using CloneFn = N_Vector (*)(N_Vector);
 
-N_Vector *nvCloneArray(int count, N_Vector w, CloneFn clone)
-{
+N_Vector *nvCloneArray(int count, N_Vector w, CloneFn clone) {
   if (count <= 0) return nullptr;
   N_Vector *vs = static_cast<N_Vector *>(std::malloc(sizeof(N_Vector) * static_cast<size_t>(count)));
   if (vs == nullptr) return nullptr;
@@ -37,8 +36,7 @@ N_Vector N_VClone(N_Vector w) { return w->ops->nvclone(w); }
 
 N_Vector N_VCloneEmpty(N_Vector w) { return w->ops->nvcloneempty(w); }
 
-void N_VDestroy(N_Vector v)
-{
+void N_VDestroy(N_Vector v) {
   if (v == nullptr) return;
   v->ops->nvdestroy(v);
 }
@@ -49,8 +47,7 @@ realtype *N_VGetArrayPointer(N_Vector v) { return v->ops->nvgetarraypointer(v); 
 
 void N_VSetArrayPointer(realtype *v_data, N_Vector v) { v->ops->nvsetarraypointer(v_data, v); }
 
-void N_VLinearSum(realtype a, N_Vector x, realtype b, N_Vector y, N_Vector z)
-{
+void N_VLinearSum(realtype a, N_Vector x, realtype b, N_Vector y, N_Vector z) {
   z->ops->nvlinearsum(a, x, b, y, z);
 }
 
@@ -74,8 +71,7 @@ realtype N_VMaxNorm(N_Vector x) { return x->ops->nvmaxnorm(x); }
 
 realtype N_VWrmsNorm(N_Vector x, N_Vector w) { return x->ops->nvwrmsnorm(x, w); }
 
-realtype N_VWrmsNormMask(N_Vector x, N_Vector w, N_Vector id)
-{
+realtype N_VWrmsNormMask(N_Vector x, N_Vector w, N_Vector id) {
   return x->ops->nvwrmsnormmask(x, w, id);
 }
 
@@ -89,25 +85,21 @@ void N_VCompare(realtype c, N_Vector x, N_Vector z) { z->ops->nvcompare(c, x, z)
 
 booleantype N_VInvTest(N_Vector x, N_Vector z) { return z->ops->nvinvtest(x, z); }
 
-booleantype N_VConstrMask(N_Vector c, N_Vector x, N_Vector m)
-{
+booleantype N_VConstrMask(N_Vector c, N_Vector x, N_Vector m) {
   return x->ops->nvconstrmask(c, x, m);
 }
 
-realtype N_VMinQuotient(N_Vector num, N_Vector denom)
-{
+realtype N_VMinQuotient(N_Vector num, N_Vector denom) {
   return num->ops->nvminquotient(num, denom);
 }
 
 N_Vector *N_VCloneVectorArray(int count, N_Vector w) { return nvCloneArray(count, w, N_VClone); }
 
-N_Vector *N_VCloneEmptyVectorArray(int count, N_Vector w)
-{
+N_Vector *N_VCloneEmptyVectorArray(int count, N_Vector w) {
   return nvCloneArray(count, w, N_VCloneEmpty);
 }
 
-void N_VDestroyVectorArray(N_Vector *vs, int count)
-{
+void N_VDestroyVectorArray(N_Vector *vs, int count) {
   if (vs == nullptr) return;
   for (int j = 0; j < count; ++j) N_VDestroy(vs[j]);
   std::free(vs);

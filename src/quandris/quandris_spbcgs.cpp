@@ -20,14 +20,12 @@ const KrylovCodes SPBCG_CODES = {SPBCG_CONVERGED, SPBCG_RESIDUAL_REDUCED, SPBCG_
                                  SPBCG_PSOLVE_RECOVERABLE, SPBCG_PSOLVE_UNRECOVERABLE};
 
 /* The record's vectors in allocation order. */
-std::array<N_Vector *, 7> spbcgVectors(SpbcgMem mem)
-{
+std::array<N_Vector *, 7> spbcgVectors(SpbcgMem mem) {
   return {&mem->r_star, &mem->r, &mem->p, &mem->q, &mem->u, &mem->Ap, &mem->vtemp};
 }
 
 /* The record's vectors, cloned from the template. */
-bool spbcgFill(SpbcgMem mem, N_Vector vec_tmpl)
-{
+bool spbcgFill(SpbcgMem mem, N_Vector vec_tmpl) {
   return krylovCloneInto(spbcgVectors(mem), vec_tmpl);
 }
 
@@ -44,8 +42,7 @@ struct SpbcgState {
  * along q, the new residual and search direction. A zero denominator is a
  * breakdown of the recurrences: the iteration stops with what it has. */
 int spbcgIteration(SpbcgMem mem, const KrylovOps &ops, N_Vector x, realtype delta,
-                   SpbcgState *st, Step *step)
-{
+                   SpbcgState *st, Step *step) {
   /* 1. Ap = operator times p; alpha = (r, r_star) / (Ap, r_star). */
   int flag = krylovApply(ops, mem->p, mem->Ap, mem->vtemp);
   if (flag != 0) return flag;
@@ -95,15 +92,13 @@ int spbcgIteration(SpbcgMem mem, const KrylovOps &ops, N_Vector x, realtype delt
 
 extern "C" {
 
-SpbcgMem SpbcgMalloc(int l_max, N_Vector vec_tmpl)
-{
+SpbcgMem SpbcgMalloc(int l_max, N_Vector vec_tmpl) {
   return krylovNewRecord(l_max, vec_tmpl, spbcgFill, SpbcgFree);
 }
 
 int SpbcgSolve(SpbcgMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, realtype delta,
                void *P_data, N_Vector sx, N_Vector sb, ATimesFn atimes, PSolveFn psolve,
-               realtype *res_norm, int *nli, int *nps)
-{
+               realtype *res_norm, int *nli, int *nps) {
   /* 1. The record and the counters. */
   if (mem == nullptr) return SPBCG_NO_MEMORY;
   const KrylovOps ops = krylovOps(A_data, P_data, atimes, psolve, sx, sb, pretype, nps, &SPBCG_CODES);
@@ -135,8 +130,7 @@ int SpbcgSolve(SpbcgMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, 
   return krylovFinishTransformed(ops, step == Step::Converged, st.rho < r_norm, x, mem->vtemp);
 }
 
-void SpbcgFree(SpbcgMem mem)
-{
+void SpbcgFree(SpbcgMem mem) {
   if (mem == nullptr) return;
   for (N_Vector *slot : spbcgVectors(mem)) N_VDestroy(*slot);
   std::free(mem);

@@ -33,15 +33,13 @@ struct SpgmrRun {
   int *nli;            /* inner iterations started */
 };
 
-void spgmrFreeRows(realtype **rows, int count)
-{
+void spgmrFreeRows(realtype **rows, int count) {
   if (rows == nullptr) return;
   for (int i = 0; i < count; i++) std::free(rows[i]);
   std::free(rows);
 }
 
-realtype **spgmrNewRows(int count, int length)
-{
+realtype **spgmrNewRows(int count, int length) {
   realtype **rows = static_cast<realtype **>(std::calloc(count, sizeof(realtype *)));
   if (rows == nullptr) return nullptr;
   for (int i = 0; i < count; i++) {
@@ -54,15 +52,13 @@ realtype **spgmrNewRows(int count, int length)
   return rows;
 }
 
-realtype *spgmrNewValues(int count)
-{
+realtype *spgmrNewValues(int count) {
   return static_cast<realtype *>(std::malloc(sizeof(realtype) * count));
 }
 
 /* The basis, the Hessenberg matrix, the rotations and the work space for
  * l_max iterations. */
-bool spgmrFill(SpgmrMem mem, N_Vector vec_tmpl)
-{
+bool spgmrFill(SpgmrMem mem, N_Vector vec_tmpl) {
   const int l_max = mem->l_max;
   mem->V = N_VCloneVectorArray(l_max + 1, vec_tmpl);
   mem->Hes = spgmrNewRows(l_max + 1, l_max);
@@ -76,8 +72,7 @@ bool spgmrFill(SpgmrMem mem, N_Vector vec_tmpl)
 
 /* One Arnoldi step l: the new basis vector, its Hessenberg column, the
  * updated QR factors and the new residual norm. */
-int spgmrArnoldiStep(SpgmrRun &run, int l, realtype *rotation_product)
-{
+int spgmrArnoldiStep(SpgmrRun &run, int l, realtype *rotation_product) {
   SpgmrMem mem = run.mem;
   N_Vector *V = mem->V;
 
@@ -113,8 +108,7 @@ int spgmrArnoldiStep(SpgmrRun &run, int l, realtype *rotation_product)
 
 /* One cycle of at most l_max iterations from the normalized residual, then
  * its least-squares correction added to xcor. */
-int spgmrCycle(SpgmrRun &run, realtype *res_norm)
-{
+int spgmrCycle(SpgmrRun &run, realtype *res_norm) {
   SpgmrMem mem = run.mem;
   const int l_max = mem->l_max;
 
@@ -144,8 +138,7 @@ int spgmrCycle(SpgmrRun &run, realtype *res_norm)
 
 /* The residual of the cycle's iterate, r_norm Q e_krydim in the basis,
  * written into V[0] as the start of the next cycle. */
-void spgmrRestartResidual(SpgmrRun &run)
-{
+void spgmrRestartResidual(SpgmrRun &run) {
   SpgmrMem mem = run.mem;
   realtype *yg = mem->yg;
   const realtype *givens = mem->givens;
@@ -167,8 +160,7 @@ void spgmrRestartResidual(SpgmrRun &run)
 }
 
 /* x += P2^-1 S2^-1 xcor. */
-int spgmrCorrect(SpgmrRun &run, N_Vector x)
-{
+int spgmrCorrect(SpgmrRun &run, N_Vector x) {
   SpgmrMem mem = run.mem;
   const int flag = krylovSolutionSide(*run.ops, mem->xcor, mem->xcor, mem->vtemp);
   if (flag != 0) return flag;
@@ -180,15 +172,13 @@ int spgmrCorrect(SpgmrRun &run, N_Vector x)
 
 extern "C" {
 
-SpgmrMem SpgmrMalloc(int l_max, N_Vector vec_tmpl)
-{
+SpgmrMem SpgmrMalloc(int l_max, N_Vector vec_tmpl) {
   return krylovNewRecord(l_max, vec_tmpl, spgmrFill, SpgmrFree);
 }
 
 int SpgmrSolve(SpgmrMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, int gstype,
                realtype delta, int max_restarts, void *P_data, N_Vector s1, N_Vector s2,
-               ATimesFn atimes, PSolveFn psolve, realtype *res_norm, int *nli, int *nps)
-{
+               ATimesFn atimes, PSolveFn psolve, realtype *res_norm, int *nli, int *nps) {
   /* 1. The record and the counters. */
   if (mem == nullptr) return SPGMR_NO_MEMORY;
   const KrylovOps ops = krylovOps(A_data, P_data, atimes, psolve, s2, s1, pretype, nps, &SPGMR_CODES);
@@ -222,8 +212,7 @@ int SpgmrSolve(SpgmrMem mem, void *A_data, N_Vector x, N_Vector b, int pretype, 
   return flag != 0 ? flag : SPGMR_RESIDUAL_REDUCED;
 }
 
-void SpgmrFree(SpgmrMem mem)
-{
+void SpgmrFree(SpgmrMem mem) {
   if (mem == nullptr) return;
   spgmrFreeRows(mem->Hes, mem->Hes == nullptr ? 0 : mem->l_max + 1);
   std::free(mem->givens);

@@ -21,15 +21,13 @@ const KrylovCodes SPTFQMR_CODES = {SPTFQMR_CONVERGED, SPTFQMR_RESIDUAL_REDUCED,
                                    SPTFQMR_PSOLVE_RECOVERABLE, SPTFQMR_PSOLVE_UNRECOVERABLE};
 
 /* The record's single vectors (all but the pair r). */
-std::array<N_Vector *, 9> sptfqmrVectors(SptfqmrMem mem)
-{
+std::array<N_Vector *, 9> sptfqmrVectors(SptfqmrMem mem) {
   return {&mem->r_star, &mem->q,      &mem->d,      &mem->v,     &mem->p,
           &mem->u,      &mem->vtemp1, &mem->vtemp2, &mem->vtemp3};
 }
 
 /* The residual pair and the single vectors, cloned from the template. */
-bool sptfqmrFill(SptfqmrMem mem, N_Vector vec_tmpl)
-{
+bool sptfqmrFill(SptfqmrMem mem, N_Vector vec_tmpl) {
   mem->r = N_VCloneVectorArray(2, vec_tmpl);
   return mem->r != nullptr && krylovCloneInto(sptfqmrVectors(mem), vec_tmpl);
 }
@@ -55,8 +53,7 @@ struct SptfqmrRun {
 
 /* The true residual of x: vtemp1 = S_b P1^-1 b - operator times x. The
  * transformed right-hand side is formed only the first time. */
-int sptfqmrTrueResidual(SptfqmrRun &run)
-{
+int sptfqmrTrueResidual(SptfqmrRun &run) {
   SptfqmrMem mem = run.mem;
   int flag = krylovApply(*run.ops, run.x, mem->vtemp2, mem->vtemp1);
   if (flag != 0) return flag;
@@ -74,8 +71,7 @@ int sptfqmrTrueResidual(SptfqmrRun &run)
 /* Half-step m (0 or 1) with quasi-residual factor omega along the search
  * vector w (u for m = 0, q for m = 1). */
 int sptfqmrHalfStep(SptfqmrRun &run, int m, realtype omega, N_Vector w, realtype *res_norm,
-                    Step *step)
-{
+                    Step *step) {
   SptfqmrMem mem = run.mem;
 
   /* 1. d = w + (v_bar^2 eta / alpha) d. */
@@ -107,8 +103,7 @@ int sptfqmrHalfStep(SptfqmrRun &run, int m, realtype omega, N_Vector w, realtype
 
 /* One iteration: the Lanczos step, two half-steps, the next directions.
  * A zero (r_star, v) or rho is a breakdown: the iteration stops. */
-int sptfqmrIteration(SptfqmrRun &run, realtype *res_norm, Step *step)
-{
+int sptfqmrIteration(SptfqmrRun &run, realtype *res_norm, Step *step) {
   SptfqmrMem mem = run.mem;
   N_Vector *r = mem->r;
 
@@ -155,15 +150,13 @@ int sptfqmrIteration(SptfqmrRun &run, realtype *res_norm, Step *step)
 
 extern "C" {
 
-SptfqmrMem SptfqmrMalloc(int l_max, N_Vector vec_tmpl)
-{
+SptfqmrMem SptfqmrMalloc(int l_max, N_Vector vec_tmpl) {
   return krylovNewRecord(l_max, vec_tmpl, sptfqmrFill, SptfqmrFree);
 }
 
 int SptfqmrSolve(SptfqmrMem mem, void *A_data, N_Vector x, N_Vector b, int pretype,
                  realtype delta, void *P_data, N_Vector sx, N_Vector sb, ATimesFn atimes,
-                 PSolveFn psolve, realtype *res_norm, int *nli, int *nps)
-{
+                 PSolveFn psolve, realtype *res_norm, int *nli, int *nps) {
   /* 1. The record and the counters. */
   if (mem == nullptr) return SPTFQMR_NO_MEMORY;
   const KrylovOps ops =
@@ -203,8 +196,7 @@ int SptfqmrSolve(SptfqmrMem mem, void *A_data, N_Vector x, N_Vector b, int prety
                                  mem->vtemp1);
 }
 
-void SptfqmrFree(SptfqmrMem mem)
-{
+void SptfqmrFree(SptfqmrMem mem) {
   if (mem == nullptr) return;
   N_VDestroyVectorArray(mem->r, 2);
   for (N_Vector *slot : sptfqmrVectors(mem)) N_VDestroy(*slot);

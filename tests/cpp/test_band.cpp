@@ -24,8 +24,7 @@ using MatPtr = hxtest::Mat;
 // A band matrix of order n holding the band of the row-major matrix a;
 // every other stored value (fill-in room, positions outside the matrix)
 // is set to `rest`.
-MatPtr bandFrom(long n, long mu, long ml, long smu, const Values &a, double rest = NAN)
-{
+MatPtr bandFrom(long n, long mu, long ml, long smu, const Values &a, double rest = NAN) {
   MatPtr A(NewBandMat(n, mu, ml, smu));
   std::fill(A->data, A->data + A->ldata, rest);
   for (long j = 0; j < n; j++)
@@ -36,16 +35,14 @@ MatPtr bandFrom(long n, long mu, long ml, long smu, const Values &a, double rest
 
 // True when the row-major matrix has no entry outside its band (checks
 // the test data itself).
-bool fitsBand(long n, long mu, long ml, const Values &a)
-{
+bool fitsBand(long n, long mu, long ml, const Values &a) {
   for (long i = 0; i < n; i++)
     for (long j = 0; j < n; j++)
       if ((j - i > mu || i - j > ml) && a[i * n + j] != 0.0) return false;
   return true;
 }
 
-double maxAbs(const Values &v)
-{
+double maxAbs(const Values &v) {
   double r = 0.0;
   for (double x : v) r = std::fmax(r, std::fabs(x));
   return r;
@@ -54,8 +51,7 @@ double maxAbs(const Values &v)
 // A rebuilt from the band factors. The factorization computed
 // U = E_(n-2) P_(n-2) ... E_0 P_0 A with E_k = I + m_k e_k^T (m_k the stored,
 // negated multipliers of column k), so A = P_0 E_0^-1 ... P_(n-2) E_(n-2)^-1 U.
-Values rebuildFromFactors(DlsMat F, const std::vector<long> &p)
-{
+Values rebuildFromFactors(DlsMat F, const std::vector<long> &p) {
   const long n = F->N;
   Values x(n * n, 0.0);
   for (long j = 0; j < n; j++)
@@ -71,8 +67,7 @@ Values rebuildFromFactors(DlsMat F, const std::vector<long> &p)
 }
 
 // A band with a weak diagonal, so that rows below are chosen as pivots.
-Values weakDiagonalBand(long n, long mu, long ml)
-{
+Values weakDiagonalBand(long n, long mu, long ml) {
   Values a(n * n, 0.0);
   for (long i = 0; i < n; i++)
     for (long j = std::max(0L, i - ml); j <= std::min(n - 1, i + mu); j++)
@@ -112,8 +107,7 @@ class BandLu : public ::testing::TestWithParam<BandCase> {};
 // The stored values outside the band start as NaN: a factorization that
 // read the fill-in room before clearing it, or any position outside the
 // matrix, would spread them into the factors.
-TEST_P(BandLu, FactorsRebuildMatrix)
-{
+TEST_P(BandLu, FactorsRebuildMatrix) {
   const BandCase &c = GetParam();
   ASSERT_TRUE(fitsBand(c.n, c.mu, c.ml, c.a));
   MatPtr A = bandFrom(c.n, c.mu, c.ml, c.smu(), c.a);
@@ -130,8 +124,7 @@ TEST_P(BandLu, FactorsRebuildMatrix)
       EXPECT_NEAR(rebuilt[i * c.n + j], c.a[i * c.n + j], tol) << "(" << i << ", " << j << ")";
 }
 
-TEST_P(BandLu, SolveRecoversKnownSolution)
-{
+TEST_P(BandLu, SolveRecoversKnownSolution) {
   const BandCase &c = GetParam();
   MatPtr A = bandFrom(c.n, c.mu, c.ml, c.smu(), c.a);
   std::vector<long> p(c.n);
@@ -166,8 +159,7 @@ const BandSingularCase kBandSingularCases[] = {
 
 class BandLuSingular : public ::testing::TestWithParam<BandSingularCase> {};
 
-TEST_P(BandLuSingular, ReportsColumnOfZeroPivot)
-{
+TEST_P(BandLuSingular, ReportsColumnOfZeroPivot) {
   const BandSingularCase &c = GetParam();
   ASSERT_TRUE(fitsBand(c.n, c.mu, c.ml, c.a));
   MatPtr A = bandFrom(c.n, c.mu, c.ml, std::min(c.n - 1, c.mu + c.ml), c.a);
@@ -179,8 +171,7 @@ TEST_P(BandLuSingular, ReportsColumnOfZeroPivot)
 INSTANTIATE_TEST_SUITE_P(Cases, BandLuSingular, ::testing::ValuesIn(kBandSingularCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(BandLuFillRoom, IsClearedWhateverItHeld)
-{
+TEST(BandLuFillRoom, IsClearedWhateverItHeld) {
   const BandCase &c = kTridiagonalDominant;  // no interchanges, so no fill-in
   MatPtr A = bandFrom(c.n, c.mu, c.ml, c.smu(), c.a, 99.0);
   std::vector<long> p(c.n);
@@ -191,8 +182,7 @@ TEST(BandLuFillRoom, IsClearedWhateverItHeld)
 
 // The record functions must pass cols, M, mu, ml and s_mu in their places:
 // mu, ml and s_mu all differ here, so any mix-up changes the factors.
-TEST(BandLayers, RecordAndColumnArrayGiveIdenticalResults)
-{
+TEST(BandLayers, RecordAndColumnArrayGiveIdenticalResults) {
   const long n = 7, mu = 1, ml = 2, smu = 4;
   const Values a = weakDiagonalBand(n, mu, ml);
   MatPtr A = bandFrom(n, mu, ml, smu, a, 0.0);
@@ -215,8 +205,7 @@ TEST(BandLayers, RecordAndColumnArrayGiveIdenticalResults)
 
 // ---------------------------------------------------------------- records
 
-TEST(BandRecord, ConstructorSetsShapeAndColumnPointers)
-{
+TEST(BandRecord, ConstructorSetsShapeAndColumnPointers) {
   MatPtr A(NewBandMat(5, 1, 2, 3));
   ASSERT_NE(A, nullptr);
   hxtest::ExpectRecordLayout(A.get(), DLS_BAND, 5, 5, 6, 30);
@@ -232,8 +221,7 @@ TEST(BandRecord, ConstructorSetsShapeAndColumnPointers)
   destroyMat(a);
 }
 
-TEST(BandRecord, NonPositiveOrderGivesNull)
-{
+TEST(BandRecord, NonPositiveOrderGivesNull) {
   for (long n : {0L, -2L}) {
     EXPECT_EQ(NewBandMat(n, 1, 1, 2), nullptr) << n;
     EXPECT_EQ(newBandMat(n, 2, 1), nullptr) << n;
@@ -245,14 +233,12 @@ TEST(BandRecord, NonPositiveOrderGivesNull)
 // Order 4, mu = ml = 1, s_mu = 2: one position of fill-in room per column.
 const Values kTri = {1, 2, 0, 0, 3, 4, 5, 0, 0, 6, 7, 8, 0, 0, 9, 10};
 
-void expectFillRoom(DlsMat A, double value)
-{
+void expectFillRoom(DlsMat A, double value) {
   for (long j = 0; j < A->N; j++)
     for (long i = 0; i < A->s_mu - A->mu; i++) EXPECT_EQ(A->cols[j][i], value) << "column " << j;
 }
 
-TEST(BandUtilities, SetToZeroClearsBandButNotFillRoom)
-{
+TEST(BandUtilities, SetToZeroClearsBandButNotFillRoom) {
   MatPtr A = bandFrom(4, 1, 1, 2, kTri, 7.0);
   SetToZero(A.get());
   for (long j = 0; j < 4; j++)
@@ -260,8 +246,7 @@ TEST(BandUtilities, SetToZeroClearsBandButNotFillRoom)
   expectFillRoom(A.get(), 7.0);
 }
 
-TEST(BandUtilities, ScaleAndAddIdentityWorkOnTheBand)
-{
+TEST(BandUtilities, ScaleAndAddIdentityWorkOnTheBand) {
   MatPtr A = bandFrom(4, 1, 1, 2, kTri, 7.0);
   BandScale(-0.5, A.get());
   AddIdentity(A.get());
@@ -275,8 +260,7 @@ TEST(BandUtilities, ScaleAndAddIdentityWorkOnTheBand)
   EXPECT_EQ(BAND_ELEM(A.get(), 2, 2), -2.5);  // third column untouched
 }
 
-TEST(BandUtilities, CopyBetweenDifferentStorageBandwidths)
-{
+TEST(BandUtilities, CopyBetweenDifferentStorageBandwidths) {
   MatPtr A = bandFrom(4, 1, 1, 1, kTri);
   MatPtr B = bandFrom(4, 1, 1, 2, Values(16, 0.0), -1.0);
   BandCopy(A.get(), B.get(), 1, 1);
@@ -293,8 +277,7 @@ TEST(BandUtilities, CopyBetweenDifferentStorageBandwidths)
   EXPECT_EQ(BAND_ELEM(C.get(), 0, 1), 0.0);
 }
 
-TEST(BandUtilities, PrintLeavesBlankCellsLeftOfTheBand)
-{
+TEST(BandUtilities, PrintLeavesBlankCellsLeftOfTheBand) {
   MatPtr A = bandFrom(3, 1, 1, 2, {1, 2, 0, 3, 4, 5, 0, 6, 7});
   EXPECT_EQ(hxtest::PrintedMat(A.get()),
             "\n"

@@ -27,8 +27,7 @@ using MatPtr = std::unique_ptr<_DlsMat, MatDeleter>;
 
 // ---- the plain algorithm, one column at a time ----
 
-long plainFactor(double **a, long n, long mu, long ml, long smu, long *p)
-{
+long plainFactor(double **a, long n, long mu, long ml, long smu, long *p) {
   for (long j = 0; j < n; j++)
     for (long i = 0; i < smu - mu; i++) a[j][i] = 0.0;
   for (long k = 0; k < n - 1; k++) {
@@ -57,8 +56,7 @@ long plainFactor(double **a, long n, long mu, long ml, long smu, long *p)
   return a[n - 1][smu] == 0.0 ? n : 0;
 }
 
-void plainSolve(double **a, long n, long smu, long ml, const long *p, double *b)
-{
+void plainSolve(double **a, long n, long smu, long ml, const long *p, double *b) {
   for (long k = 0; k < n - 1; k++) {
     const long l = p[k];
     const double mult = b[l];
@@ -97,8 +95,7 @@ const OrderCase kCases[] = {
 
 // A band matrix with random entries and NaN everywhere else in storage,
 // and its copy as a plain column array.
-MatPtr randomBand(const OrderCase &c, std::mt19937 &gen)
-{
+MatPtr randomBand(const OrderCase &c, std::mt19937 &gen) {
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   MatPtr A(NewBandMat(c.n, c.mu, c.ml, c.smu()));
   for (long i = 0; i < A->ldata; i++) A->data[i] = NAN;
@@ -108,15 +105,13 @@ MatPtr randomBand(const OrderCase &c, std::mt19937 &gen)
   return A;
 }
 
-bool sameBits(const double *x, const double *y, long count)
-{
+bool sameBits(const double *x, const double *y, long count) {
   return std::memcmp(x, y, sizeof(double) * static_cast<size_t>(count)) == 0;
 }
 
 class BandOrder : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(BandOrder, FactorAndSolveGiveThePlainAlgorithmsBits)
-{
+TEST_P(BandOrder, FactorAndSolveGiveThePlainAlgorithmsBits) {
   const OrderCase &c = GetParam();
   std::mt19937 gen(5);
   long interchanges = 0;
@@ -162,8 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BandOrder, ::testing::ValuesIn(kCases),
 
 // A zero pivot ends the factorization early; the fill-in room of the
 // columns it never reached is still cleared, as it is of all the others.
-TEST(BandOrderZeroPivot, StillClearsEveryFillRoom)
-{
+TEST(BandOrderZeroPivot, StillClearsEveryFillRoom) {
   const long n = 12, mu = 1, ml = 1, smu = 2;
   MatPtr A(NewBandMat(n, mu, ml, smu));
   for (long i = 0; i < A->ldata; i++) A->data[i] = 99.0;

@@ -23,39 +23,34 @@ using Values = std::vector<double>;
 using MatPtr = hxtest::Mat;
 
 // An m by n dense matrix filled from row-major values.
-MatPtr denseFrom(long m, long n, const Values &rowMajor)
-{
+MatPtr denseFrom(long m, long n, const Values &rowMajor) {
   MatPtr A(NewDenseMat(m, n));
   for (long i = 0; i < m; i++)
     for (long j = 0; j < n; j++) DENSE_ELEM(A.get(), i, j) = rowMajor[i * n + j];
   return A;
 }
 
-double maxAbs(const Values &v)
-{
+double maxAbs(const Values &v) {
   double r = 0.0;
   for (double x : v) r = std::fmax(r, std::fabs(x));
   return r;
 }
 
 // b = A x for a square row-major A.
-Values multiply(long n, const Values &rowMajor, const Values &x)
-{
+Values multiply(long n, const Values &rowMajor, const Values &x) {
   Values b(n, 0.0);
   for (long i = 0; i < n; i++)
     for (long j = 0; j < n; j++) b[i] += rowMajor[i * n + j] * x[j];
   return b;
 }
 
-Values knownSolution(long n)
-{
+Values knownSolution(long n) {
   Values x(n);
   for (long i = 0; i < n; i++) x[i] = (i % 2 == 0 ? 1.0 : -1.0) * (1.0 + 0.5 * i);
   return x;
 }
 
-void expectNear(const Values &actual, const Values &expected, double tol)
-{
+void expectNear(const Values &actual, const Values &expected, double tol) {
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t i = 0; i < actual.size(); i++) EXPECT_NEAR(actual[i], expected[i], tol) << "entry " << i;
 }
@@ -88,8 +83,7 @@ const LuCase kTallCase = {"tall_4x2", 4, 2, {1, 2, 3, 4, 5, 6, 7, 9}, {3, 3}};
 
 // Factors A in place and checks P A = L U, the interchanges of p applied
 // in the order they were recorded.
-void expectFactorsReproduce(const LuCase &c)
-{
+void expectFactorsReproduce(const LuCase &c) {
   MatPtr A = denseFrom(c.m, c.n, c.a);
   std::vector<long> p(c.n, -1);
   ASSERT_EQ(DenseGETRF(A.get(), p.data()), 0);
@@ -118,8 +112,7 @@ class DenseLu : public ::testing::TestWithParam<LuCase> {};
 
 TEST_P(DenseLu, FactorsReproducePermutedMatrix) { expectFactorsReproduce(GetParam()); }
 
-TEST_P(DenseLu, SolveRecoversKnownSolution)
-{
+TEST_P(DenseLu, SolveRecoversKnownSolution) {
   const LuCase &c = GetParam();
   MatPtr A = denseFrom(c.n, c.n, c.a);
   std::vector<long> p(c.n);
@@ -153,8 +146,7 @@ const SingularCase kSingularCases[] = {
 
 class DenseLuSingular : public ::testing::TestWithParam<SingularCase> {};
 
-TEST_P(DenseLuSingular, ReportsColumnOfZeroPivot)
-{
+TEST_P(DenseLuSingular, ReportsColumnOfZeroPivot) {
   const SingularCase &c = GetParam();
   MatPtr A = denseFrom(c.n, c.n, c.a);
   std::vector<long> p(c.n, -1);
@@ -166,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DenseLuSingular, ::testing::ValuesIn(kSingularCa
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A bare column array holding a copy of A, or none; the caller destroys it.
-realtype **columnArrayOf(DlsMat A)
-{
+realtype **columnArrayOf(DlsMat A) {
   realtype **a = newDenseMat(A->M, A->N);
   if (a != nullptr) denseCopy(A->cols, a, A->M, A->N);
   return a;
@@ -175,8 +166,7 @@ realtype **columnArrayOf(DlsMat A)
 
 // The record functions must hand over cols, M and N unchanged: a tall
 // matrix shows a swap of M and N, a solve shows a wrong order.
-TEST(DenseLayers, RecordAndColumnArrayGiveIdenticalResults)
-{
+TEST(DenseLayers, RecordAndColumnArrayGiveIdenticalResults) {
   const LuCase &tall = kTallCase;
   MatPtr A = denseFrom(tall.m, tall.n, tall.a);
   realtype **a = columnArrayOf(A.get());
@@ -219,8 +209,7 @@ const CholeskyCase kCholeskyCases[] = {
 
 // Only the lower triangle is given; the strict upper triangle holds NaN,
 // which would spread into the results if either kernel read it.
-MatPtr lowerTriangleFrom(long n, const Values &a)
-{
+MatPtr lowerTriangleFrom(long n, const Values &a) {
   MatPtr A = denseFrom(n, n, a);
   for (long j = 1; j < n; j++)
     for (long i = 0; i < j; i++) DENSE_ELEM(A.get(), i, j) = NAN;
@@ -229,8 +218,7 @@ MatPtr lowerTriangleFrom(long n, const Values &a)
 
 class DenseCholesky : public ::testing::TestWithParam<CholeskyCase> {};
 
-TEST_P(DenseCholesky, FactorReproducesMatrixAndSolves)
-{
+TEST_P(DenseCholesky, FactorReproducesMatrixAndSolves) {
   const CholeskyCase &c = GetParam();
   MatPtr A = lowerTriangleFrom(c.n, c.a);
   ASSERT_EQ(DensePOTRF(A.get()), 0);
@@ -272,8 +260,7 @@ const NotDefiniteCase kNotDefiniteCases[] = {
 
 class DenseCholeskyFailure : public ::testing::TestWithParam<NotDefiniteCase> {};
 
-TEST_P(DenseCholeskyFailure, ReportsColumnOfBadPivot)
-{
+TEST_P(DenseCholeskyFailure, ReportsColumnOfBadPivot) {
   const NotDefiniteCase &c = GetParam();
   MatPtr A = lowerTriangleFrom(c.n, c.a);
   EXPECT_EQ(DensePOTRF(A.get()), c.expected);
@@ -282,8 +269,7 @@ TEST_P(DenseCholeskyFailure, ReportsColumnOfBadPivot)
 INSTANTIATE_TEST_SUITE_P(Cases, DenseCholeskyFailure, ::testing::ValuesIn(kNotDefiniteCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(DenseCholeskyFailure, StopsWithEarlierColumnsFactoredAndPivotUpdated)
-{
+TEST(DenseCholeskyFailure, StopsWithEarlierColumnsFactoredAndPivotUpdated) {
   MatPtr A = lowerTriangleFrom(2, {4, 2, 2, 1});
   EXPECT_EQ(DensePOTRF(A.get()), 2);
   EXPECT_EQ(DENSE_ELEM(A.get(), 0, 0), 2.0);  // sqrt(4)
@@ -317,8 +303,7 @@ class DenseQr : public ::testing::TestWithParam<QrCase> {};
 // Column k of Q R is Q applied to column k of R (n entries, zero below k),
 // so ORMQR both rebuilds A and, applied to unit vectors, gives the first
 // n columns of Q.
-TEST_P(DenseQr, QIsOrthonormalAndQRReproducesMatrix)
-{
+TEST_P(DenseQr, QIsOrthonormalAndQRReproducesMatrix) {
   const QrCase &c = GetParam();
   MatPtr A = denseFrom(c.m, c.n, c.a);
   Values beta(c.n), work(c.m);
@@ -358,8 +343,7 @@ TEST_P(DenseQr, QIsOrthonormalAndQRReproducesMatrix)
 INSTANTIATE_TEST_SUITE_P(Cases, DenseQr, ::testing::ValuesIn(kQrCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(DenseQrReduced, ColumnWithNothingBelowDiagonalGetsIdentityReflector)
-{
+TEST(DenseQrReduced, ColumnWithNothingBelowDiagonalGetsIdentityReflector) {
   for (const QrCase &c : {kReducedFirstColumn, kReducedNegativeColumn}) {
     MatPtr A = denseFrom(c.m, c.n, c.a);
     Values beta(c.n, -1.0), work(c.m);
@@ -372,8 +356,7 @@ TEST(DenseQrReduced, ColumnWithNothingBelowDiagonalGetsIdentityReflector)
 
 // ---------------------------------------------------------------- records and arrays
 
-TEST(DenseRecord, ConstructorSetsShapeAndColumnPointers)
-{
+TEST(DenseRecord, ConstructorSetsShapeAndColumnPointers) {
   MatPtr A(NewDenseMat(3, 2));
   ASSERT_NE(A, nullptr);
   hxtest::ExpectRecordLayout(A.get(), DLS_DENSE, 3, 2, 3, 6);
@@ -384,8 +367,7 @@ TEST(DenseRecord, ConstructorSetsShapeAndColumnPointers)
   destroyMat(a);
 }
 
-TEST(DenseRecord, BadDimensionsGiveNull)
-{
+TEST(DenseRecord, BadDimensionsGiveNull) {
   const long sizes[][2] = {{0, 3}, {3, 0}, {-1, 2}, {2, -1}, {LONG_MAX, 2}};
   for (const auto &s : sizes) {
     DlsMat A = NewDenseMat(s[0], s[1]);
@@ -397,8 +379,7 @@ TEST(DenseRecord, BadDimensionsGiveNull)
   }
 }
 
-TEST(Arrays, NonPositiveOrUnrepresentableLengthsGiveNull)
-{
+TEST(Arrays, NonPositiveOrUnrepresentableLengthsGiveNull) {
   for (long n : {0L, -1L, LONG_MAX}) {
     EXPECT_EQ(NewIntArray(n), nullptr) << n;
     EXPECT_EQ(NewLintArray(n), nullptr) << n;
@@ -409,8 +390,7 @@ TEST(Arrays, NonPositiveOrUnrepresentableLengthsGiveNull)
   }
 }
 
-TEST(Arrays, PositiveLengthsGiveUsableArrays)
-{
+TEST(Arrays, PositiveLengthsGiveUsableArrays) {
   int *i = NewIntArray(4);
   long *l = NewLintArray(4);
   realtype *r = NewRealArray(4);
@@ -433,8 +413,7 @@ TEST(Arrays, PositiveLengthsGiveUsableArrays)
 
 const Values k2x3 = {1, -2.5, 1e-7, 0, 3, 1234567};
 
-TEST(DenseUtilities, CopyAndScaleCoverEveryEntry)
-{
+TEST(DenseUtilities, CopyAndScaleCoverEveryEntry) {
   MatPtr A = denseFrom(2, 3, k2x3);
   MatPtr B = denseFrom(2, 3, Values(6, NAN));
   DenseCopy(A.get(), B.get());
@@ -444,8 +423,7 @@ TEST(DenseUtilities, CopyAndScaleCoverEveryEntry)
   EXPECT_EQ(DENSE_ELEM(A.get(), 1, 2), 1234567.0);  // the source stays
 }
 
-TEST(DenseUtilities, AddIdentityAndSetToZero)
-{
+TEST(DenseUtilities, AddIdentityAndSetToZero) {
   MatPtr A = denseFrom(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   AddIdentity(A.get());
   const Values plusI = {2, 2, 3, 4, 6, 6, 7, 8, 10};
@@ -461,8 +439,7 @@ TEST(DenseUtilities, AddIdentityAndSetToZero)
     for (long j = 0; j < 3; j++) EXPECT_EQ(DENSE_ELEM(A.get(), i, j), 0.0);
 }
 
-TEST(DenseUtilities, PrintWritesRowsInFixedWidthCells)
-{
+TEST(DenseUtilities, PrintWritesRowsInFixedWidthCells) {
   MatPtr A = denseFrom(2, 3, k2x3);
   EXPECT_EQ(hxtest::PrintedMat(A.get()),
             "\n"
@@ -471,8 +448,7 @@ TEST(DenseUtilities, PrintWritesRowsInFixedWidthCells)
             "\n");
 }
 
-TEST(DenseUtilities, RecordOfUnknownTypeIsLeftAlone)
-{
+TEST(DenseUtilities, RecordOfUnknownTypeIsLeftAlone) {
   MatPtr A = denseFrom(2, 2, {1, 2, 3, 4});
   A->type = 3;
   testing::internal::CaptureStdout();

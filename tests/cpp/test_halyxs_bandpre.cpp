@@ -27,8 +27,7 @@ struct Rhs {
 };
 
 // f = A y with A = tridiag(1, -2, 1) on n points.
-int Tridiagonal(realtype, N_Vector y, N_Vector ydot, void *data)
-{
+int Tridiagonal(realtype, N_Vector y, N_Vector ydot, void *data) {
   Rhs &rhs = *static_cast<Rhs *>(data);
   rhs.calls++;
   const long n = NV_LENGTH_S(y);
@@ -79,8 +78,7 @@ class BandPre : public ::testing::Test {
   Vec y;
 };
 
-TEST_F(BandPre, BandsAreClampedSilently)
-{
+TEST_F(BandPre, BandsAreClampedSilently) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   log.Clear();
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, -1, 13), HXSPILS_SUCCESS);
@@ -96,8 +94,7 @@ TEST_F(BandPre, BandsAreClampedSilently)
   EXPECT_EQ(s->s_pfree, hxBandPrecFree);
 }
 
-TEST_F(BandPre, WorkSpace)
-{
+TEST_F(BandPre, WorkSpace) {
   Make(100);
   ASSERT_EQ(HXSpbcg(mem.get(), PREC_RIGHT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 100, 2, 3), HXSPILS_SUCCESS);
@@ -109,8 +106,7 @@ TEST_F(BandPre, WorkSpace)
 
 // A setup with jok = 0 makes one rhs call per group; with jok = 1 none.
 // The factored P solves M z = r for the tridiagonal A exactly.
-TEST_F(BandPre, SetupCountsItsCallsAndReusesTheSavedJacobian)
-{
+TEST_F(BandPre, SetupCountsItsCallsAndReusesTheSavedJacobian) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 1, 1), HXSPILS_SUCCESS);
   booleantype jcur = 7;
@@ -138,8 +134,7 @@ TEST_F(BandPre, SetupCountsItsCallsAndReusesTheSavedJacobian)
     EXPECT_NEAR(At(z.get(), i) - gamma * At(az.get(), i), At(r.get(), i), 1e-6) << i;
 }
 
-TEST_F(BandPre, DiagonalBandNeedsOneCall)
-{
+TEST_F(BandPre, DiagonalBandNeedsOneCall) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 0, 0), HXSPILS_SUCCESS);
   booleantype jcur = 0;
@@ -156,8 +151,7 @@ TEST_F(BandPre, DiagonalBandNeedsOneCall)
   }
 }
 
-TEST_F(BandPre, RhsFailuresOfTheSetup)
-{
+TEST_F(BandPre, RhsFailuresOfTheSetup) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 1, 1), HXSPILS_SUCCESS);
   booleantype jcur = 0;
@@ -174,8 +168,7 @@ TEST_F(BandPre, RhsFailuresOfTheSetup)
 // The record goes with the solver: replaced by another solver, by another
 // band preconditioner, or freed with the integrator (the sanitizer build
 // reports any leak).
-TEST_F(BandPre, ReleasedWithTheSolver)
-{
+TEST_F(BandPre, ReleasedWithTheSolver) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 1, 1), HXSPILS_SUCCESS);
   ASSERT_EQ(HXBandPrecInit(mem.get(), 10, 2, 2), HXSPILS_SUCCESS);
@@ -218,8 +211,7 @@ class BandPreCall : public BandPre, public ::testing::WithParamInterface<CallCas
 
 // Before HXBandPrecInit the Krylov record's data are the user's, never
 // read as a band preconditioner.
-TEST_P(BandPreCall, IsRefusedWithItsMessage)
-{
+TEST_P(BandPreCall, IsRefusedWithItsMessage) {
   const CallCase &c = GetParam();
   if (c.krylov) {
     ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
@@ -236,8 +228,7 @@ TEST_P(BandPreCall, IsRefusedWithItsMessage)
 INSTANTIATE_TEST_SUITE_P(Cases, BandPreCall, ::testing::ValuesIn(kCallCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(BandPre, TemplateWithoutArrayPointerIsRefused)
-{
+TEST_F(BandPre, TemplateWithoutArrayPointerIsRefused) {
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   N_Vector_Ops ops = hx()->hx_tempv->ops;
   auto get = ops->nvgetarraypointer;

@@ -78,8 +78,7 @@ struct Stats {
   long nst, nfe, nsetups, ncfn, nje, nfeDQ;
 };
 
-Stats statsOf(const Integrator &in)
-{
+Stats statsOf(const Integrator &in) {
   return {in.get(HalyxGetNumSteps),           in.get(HalyxGetNumRhsEvals),
           in.get(HalyxGetNumLinSolvSetups),   in.get(HalyxGetNumNonlinSolvConvFails),
           in.get(HXDlsGetNumJacEvals),        in.get(HXDlsGetNumRhsEvals)};
@@ -89,8 +88,7 @@ Stats statsOf(const Integrator &in)
 // Robertson kinetics: three species, rate constants 0.04, 1e4 and 3e7, total
 // mass y1 + y2 + y3 = 1 conserved.
 
-int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   hxtest::RobertsonDerivative(NV_DATA_S(y), NV_DATA_S(ydot));
   static_cast<UserData *>(data)->rhsCalls++;
   return 0;
@@ -98,30 +96,26 @@ int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
 
 // The exact Jacobian, handed element by element to set(i, j, value).
 template <typename Set>
-void robertsonJacobian(const double *u, Set set)
-{
+void robertsonJacobian(const double *u, Set set) {
   for (long i = 0; i < 3; i++)
     for (long j = 0; j < 3; j++) set(i, j, hxtest::RobertsonJacobian(u, i, j));
 }
 
 // Counts the call and returns the result the test asked for.
-int countJacobianCall(void *data)
-{
+int countJacobianCall(void *data) {
   UserData *user = static_cast<UserData *>(data);
   user->jacCalls++;
   return user->jacResult;
 }
 
 int robertsonDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J, void *data,
-                      N_Vector, N_Vector, N_Vector)
-{
+                      N_Vector, N_Vector, N_Vector) {
   robertsonJacobian(NV_DATA_S(y), [J](long i, long j, double v) { DENSE_ELEM(J, i, j) = v; });
   return countJacobianCall(data);
 }
 
 int robertsonBandJac(long int N, long int mu, long int ml, realtype t, N_Vector y, N_Vector fy,
-                     DlsMat J, void *data, N_Vector, N_Vector, N_Vector)
-{
+                     DlsMat J, void *data, N_Vector, N_Vector, N_Vector) {
   robertsonJacobian(NV_DATA_S(y), [J](long i, long j, double v) { BAND_ELEM(J, i, j) = v; });
   return countJacobianCall(data);
 }
@@ -130,8 +124,7 @@ const double ROB_RTOL = 1.0e-6;
 const Values ROB_ATOL = {1.0e-10, 1.0e-14, 1.0e-8};
 
 // Output times 0.4, 4, ..., 4e10.
-Values robertsonOutputTimes()
-{
+Values robertsonOutputTimes() {
   Values t;
   for (double tout = 0.4; tout < 5.0e10; tout *= 10.0) t.push_back(tout);
   return t;
@@ -163,8 +156,7 @@ void PrintTo(const RobertsonCase &c, std::ostream *os) { *os << c.name; }
 
 // Attaches the solver of the case; the band solver is used with full
 // bandwidth (mu = ml = N - 1), so both solve the same systems.
-void attachRobertsonSolver(Integrator &in, const RobertsonCase &c)
-{
+void attachRobertsonSolver(Integrator &in, const RobertsonCase &c) {
   if (c.kind == Kind::Dense) {
     ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
     if (c.userJac) {
@@ -186,8 +178,7 @@ struct RobertsonRun {
 };
 
 // maxAge < 0 keeps the solver's own largest Jacobian age.
-RobertsonRun runRobertson(const RobertsonCase &c, long maxAge = -1)
-{
+RobertsonRun runRobertson(const RobertsonCase &c, long maxAge = -1) {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   attachRobertsonSolver(in, c);
   if (maxAge >= 0) {
@@ -210,15 +201,13 @@ RobertsonRun runRobertson(const RobertsonCase &c, long maxAge = -1)
 // multiple of the local tolerance rtol |y| + atol.
 const double GLOBAL_ERROR_FACTOR = 10.0;
 
-double robertsonTolerance(int i, double yi)
-{
+double robertsonTolerance(int i, double yi) {
   return GLOBAL_ERROR_FACTOR * (ROB_RTOL * std::fabs(yi) + ROB_ATOL[i]);
 }
 
 class Robertson : public ::testing::TestWithParam<RobertsonCase> {};
 
-TEST_P(Robertson, MatchesReferenceAndConservesMass)
-{
+TEST_P(Robertson, MatchesReferenceAndConservesMass) {
   const RobertsonRun run = runRobertson(GetParam());
   ASSERT_EQ(run.y.size(), run.times.size());
   for (const RobertsonReference &ref : ROB_REFERENCE) {
@@ -234,8 +223,7 @@ TEST_P(Robertson, MatchesReferenceAndConservesMass)
     EXPECT_NEAR(run.y[k][0] + run.y[k][1] + run.y[k][2], 1.0, 1e-9) << "t = " << run.times[k];
 }
 
-TEST_P(Robertson, ReusesTheJacobianAcrossSetupsAndSteps)
-{
+TEST_P(Robertson, ReusesTheJacobianAcrossSetupsAndSteps) {
   const RobertsonRun run = runRobertson(GetParam());
   const Stats &s = run.stats;
   EXPECT_GT(s.nje, 0);
@@ -254,15 +242,13 @@ TEST_P(Robertson, ReusesTheJacobianAcrossSetupsAndSteps)
   }
 }
 
-TEST_P(Robertson, JacobianAgeZeroEvaluatesAtEverySetup)
-{
+TEST_P(Robertson, JacobianAgeZeroEvaluatesAtEverySetup) {
   const RobertsonRun run = runRobertson(GetParam(), 0);
   EXPECT_EQ(run.stats.nje, run.stats.nsetups);
   EXPECT_EQ(run.jacCalls, GetParam().userJac ? run.stats.nje : 0);
 }
 
-TEST_P(Robertson, JacobianAgeBoundsTheReuse)
-{
+TEST_P(Robertson, JacobianAgeBoundsTheReuse) {
   const RobertsonRun usual = runRobertson(GetParam());
   const RobertsonRun fifty = runRobertson(GetParam(), 50);
   const RobertsonRun five = runRobertson(GetParam(), 5);
@@ -277,8 +263,7 @@ TEST_P(Robertson, JacobianAgeBoundsTheReuse)
   EXPECT_LT(five.stats.nje, five.stats.nsetups);
 }
 
-TEST(JacobianAge, NegativeAgeIsRefusedAndKeepsTheAge)
-{
+TEST(JacobianAge, NegativeAgeIsRefusedAndKeepsTheAge) {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
   ASSERT_EQ(HXDlsSetJacMaxAge(in.mem.get(), 0), HXDLS_SUCCESS);
@@ -291,8 +276,7 @@ TEST(JacobianAge, NegativeAgeIsRefusedAndKeepsTheAge)
   EXPECT_EQ(s.nje, s.nsetups);
 }
 
-TEST(JacobianAge, ReattachingRestoresTheUsualAge)
-{
+TEST(JacobianAge, ReattachingRestoresTheUsualAge) {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
   ASSERT_EQ(HXDlsSetJacMaxAge(in.mem.get(), 0), HXDLS_SUCCESS);
@@ -309,8 +293,7 @@ INSTANTIATE_TEST_SUITE_P(DirectSolvers, Robertson,
                                            RobertsonCase{"BandUser", Kind::Band, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(RobertsonJacobians, DifferenceQuotientAgreesWithUserJacobianEverywhere)
-{
+TEST(RobertsonJacobians, DifferenceQuotientAgreesWithUserJacobianEverywhere) {
   // Each run is within the global error bound of the true solution.
   const RobertsonRun user = runRobertson({"DenseUser", Kind::Dense, true});
   for (const RobertsonCase &c : {RobertsonCase{"DenseDQ", Kind::Dense, false},
@@ -328,8 +311,7 @@ TEST(RobertsonJacobians, DifferenceQuotientAgreesWithUserJacobianEverywhere)
 
 // u_t = u_xx on (0, 1), u = 0 at both ends, N interior points of spacing
 // dx = 1 / (N + 1), second differences.
-int heatRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int heatRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   const long N = NV_LENGTH_S(y);
   const double c = (N + 1.0) * (N + 1.0);
   const double *u = NV_DATA_S(y);
@@ -344,8 +326,7 @@ int heatRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
 }
 
 int heatBandJac(long int N, long int mu, long int ml, realtype t, N_Vector y, N_Vector fy,
-                DlsMat J, void *data, N_Vector, N_Vector, N_Vector)
-{
+                DlsMat J, void *data, N_Vector, N_Vector, N_Vector) {
   const double c = (N + 1.0) * (N + 1.0);
   for (long j = 0; j < N; j++) {
     if (j > 0) BAND_ELEM(J, j - 1, j) = c;
@@ -358,29 +339,25 @@ int heatBandJac(long int N, long int mu, long int ml, realtype t, N_Vector y, N_
 // sin(pi x) is an eigenvector of the second-difference matrix with the
 // eigenvalue -lambda_1, lambda_1 = 4 / dx^2 sin^2(pi dx / 2), so the
 // semi-discrete solution is exp(-lambda_1 t) sin(pi x_i).
-double heatInitial(long i, long N)
-{
+double heatInitial(long i, long N) {
   return std::sin(M_PI * (i + 1.0) / (N + 1.0));
 }
 
-double heatExact(double t, long i, long N)
-{
+double heatExact(double t, long i, long N) {
   const double dx = 1.0 / (N + 1.0);
   const double s = std::sin(M_PI * dx / 2.0);
   return std::exp(-4.0 / (dx * dx) * s * s * t) * heatInitial(i, N);
 }
 
 // y_i' = -(i + 1) y_i, y_i(0) = 1: a diagonal Jacobian.
-int decayRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int decayRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   for (long i = 0; i < NV_LENGTH_S(y); i++) NV_Ith_S(ydot, i) = -(i + 1.0) * NV_Ith_S(y, i);
   static_cast<UserData *>(data)->rhsCalls++;
   return 0;
 }
 
 int decayBandJac(long int N, long int mu, long int ml, realtype t, N_Vector y, N_Vector fy,
-                 DlsMat J, void *data, N_Vector, N_Vector, N_Vector)
-{
+                 DlsMat J, void *data, N_Vector, N_Vector, N_Vector) {
   for (long j = 0; j < N; j++) BAND_ELEM(J, j, j) = -(j + 1.0);
   return countJacobianCall(data);
 }
@@ -391,8 +368,7 @@ double decayExact(double t, long i, long) { return std::exp(-(i + 1.0) * t); }
 // The relative error of a decaying mode grows with the number of decay
 // times it has been followed, lambda t; this is that growth for the
 // slowest mode (the one that is left at the output times).
-double heatGrowth(double t, long N)
-{
+double heatGrowth(double t, long N) {
   const double dx = 1.0 / (N + 1.0);
   const double s = std::sin(M_PI * dx / 2.0);
   return 1.0 + 4.0 / (dx * dx) * s * s * t;
@@ -423,8 +399,7 @@ const double BAND_ATOL = 1.0e-10;
 
 class BandSolver : public ::testing::TestWithParam<BandCase> {};
 
-TEST_P(BandSolver, FollowsTheExactSolutionWithConsistentStatistics)
-{
+TEST_P(BandSolver, FollowsTheExactSolutionWithConsistentStatistics) {
   const BandCase &c = GetParam();
   Values y0(c.N);
   for (long i = 0; i < c.N; i++) y0[i] = c.problem->initial(i, c.N);
@@ -480,8 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{"DiagonalFullBandDQ", &DECAY, 6, 5, 5, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(DenseSolver, WorkspaceIsTwoMatricesAndThePivots)
-{
+TEST(DenseSolver, WorkspaceIsTwoMatricesAndThePivots) {
   Integrator in(decayRhs, Values(7, 1.0), 1e-6, Values(7, 1e-10));
   ASSERT_EQ(HXDense(in.mem.get(), 7), HXDLS_SUCCESS);
   long lenrw = -1, leniw = -1;
@@ -490,8 +464,7 @@ TEST(DenseSolver, WorkspaceIsTwoMatricesAndThePivots)
   EXPECT_EQ(leniw, 7);
 }
 
-TEST(BandSolver, WorkspaceOfASmallBand)
-{
+TEST(BandSolver, WorkspaceOfASmallBand) {
   Integrator in(decayRhs, Values(10, 1.0), 1e-6, Values(10, 1e-10));
   ASSERT_EQ(HXBand(in.mem.get(), 10, 2, 1), HXDLS_SUCCESS);
   long lenrw = -1, leniw = -1;
@@ -503,8 +476,7 @@ TEST(BandSolver, WorkspaceOfASmallBand)
 // ---------------------------------------------------------------------------
 // Choosing and replacing the Jacobian routine and the solver.
 
-TEST(JacobianChoice, NullReturnsToTheDifferenceQuotient)
-{
+TEST(JacobianChoice, NullReturnsToTheDifferenceQuotient) {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
   ASSERT_EQ(HXDlsSetDenseJacFn(in.mem.get(), robertsonDenseJac), HXDLS_SUCCESS);
@@ -516,8 +488,7 @@ TEST(JacobianChoice, NullReturnsToTheDifferenceQuotient)
   EXPECT_GT(s.nje, 0);
 }
 
-TEST(JacobianChoice, UserJacobianSetDuringTheIntegrationGetsTheUserData)
-{
+TEST(JacobianChoice, UserJacobianSetDuringTheIntegrationGetsTheUserData) {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
   ASSERT_EQ(in.solveTo(0.4), HX_SUCCESS);
@@ -531,8 +502,7 @@ TEST(JacobianChoice, UserJacobianSetDuringTheIntegrationGetsTheUserData)
 
 // The direct solvers used to keep the user-data pointer of their first
 // setup: after HalyxSetUserData a user Jacobian still got the old data.
-TEST(JacobianChoice, UserJacobianFollowsUserDataReplacedMidIntegration)
-{
+TEST(JacobianChoice, UserJacobianFollowsUserDataReplacedMidIntegration) {
   for (Kind kind : {Kind::Dense, Kind::Band}) {
     Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
     attachRobertsonSolver(in, {"", kind, true});
@@ -553,8 +523,7 @@ TEST(JacobianChoice, UserJacobianFollowsUserDataReplacedMidIntegration)
 
 // A user routine of the other kind leaves the solver with its own
 // difference quotient instead of a missing routine.
-TEST(JacobianChoice, RoutineOfTheOtherKindKeepsTheDifferenceQuotient)
-{
+TEST(JacobianChoice, RoutineOfTheOtherKindKeepsTheDifferenceQuotient) {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
   ASSERT_EQ(HXDlsSetBandJacFn(in.mem.get(), robertsonBandJac), HXDLS_SUCCESS);
@@ -563,8 +532,7 @@ TEST(JacobianChoice, RoutineOfTheOtherKindKeepsTheDifferenceQuotient)
   EXPECT_EQ(in.get(HXDlsGetNumRhsEvals), 3 * in.get(HXDlsGetNumJacEvals));
 }
 
-TEST(Attachment, ReattachingReplacesTheSolverAndRestartsItsCounters)
-{
+TEST(Attachment, ReattachingReplacesTheSolverAndRestartsItsCounters) {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
   ASSERT_EQ(HXDlsSetDenseJacFn(in.mem.get(), robertsonDenseJac), HXDLS_SUCCESS);
@@ -583,8 +551,7 @@ TEST(Attachment, ReattachingReplacesTheSolverAndRestartsItsCounters)
   EXPECT_NEAR(NV_Ith_S(in.y.get(), 0), 0.7158270687193, robertsonTolerance(0, 0.7158));
 }
 
-TEST(Attachment, FailedAttachLeavesNoSolverBehind)
-{
+TEST(Attachment, FailedAttachLeavesNoSolverBehind) {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
   ASSERT_EQ(HXBand(in.mem.get(), 3, 3, 0), HXDLS_ILL_INPUT);
@@ -596,8 +563,7 @@ TEST(Attachment, FailedAttachLeavesNoSolverBehind)
   EXPECT_EQ(in.log.reports()[0].message, "The linear solver's solve routine is NULL.");
 }
 
-TEST(Attachment, FunctionalIterationNeverCallsTheSolver)
-{
+TEST(Attachment, FunctionalIterationNeverCallsTheSolver) {
   Integrator in(decayRhs, Values(3, 1.0), 1e-6, Values(3, 1e-10), HX_FUNCTIONAL);
   ASSERT_EQ(HXDense(in.mem.get(), 3), HXDLS_SUCCESS);
   ASSERT_EQ(in.solveTo(1.0), HX_SUCCESS);
@@ -615,28 +581,24 @@ TEST(Attachment, FunctionalIterationNeverCallsTheSolver)
 // the decay problem.
 const double SINGULAR_H0 = 1.0 / 1024.0;
 
-double singularDiagonal(long j, void *data)
-{
+double singularDiagonal(long j, void *data) {
   const bool first = static_cast<UserData *>(data)->jacCalls == 0;
   return (first && j == 2) ? 1.0 / SINGULAR_H0 : -(j + 1.0);
 }
 
 int singularDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J, void *data,
-                     N_Vector, N_Vector, N_Vector)
-{
+                     N_Vector, N_Vector, N_Vector) {
   for (long j = 0; j < N; j++) DENSE_ELEM(J, j, j) = singularDiagonal(j, data);
   return countJacobianCall(data);
 }
 
 int singularBandJac(long int N, long int mu, long int ml, realtype t, N_Vector y, N_Vector fy,
-                    DlsMat J, void *data, N_Vector, N_Vector, N_Vector)
-{
+                    DlsMat J, void *data, N_Vector, N_Vector, N_Vector) {
   for (long j = 0; j < N; j++) BAND_ELEM(J, j, j) = singularDiagonal(j, data);
   return countJacobianCall(data);
 }
 
-void attachSingular(Integrator &in, Kind kind)
-{
+void attachSingular(Integrator &in, Kind kind) {
   if (kind == Kind::Dense) {
     ASSERT_EQ(HXDense(in.mem.get(), 4), HXDLS_SUCCESS);
     ASSERT_EQ(HXDlsSetDenseJacFn(in.mem.get(), singularDenseJac), HXDLS_SUCCESS);
@@ -649,8 +611,7 @@ void attachSingular(Integrator &in, Kind kind)
 
 class SingularMatrix : public ::testing::TestWithParam<Kind> {};
 
-TEST_P(SingularMatrix, ReportsThePivotColumnWhenNoRetryIsLeft)
-{
+TEST_P(SingularMatrix, ReportsThePivotColumnWhenNoRetryIsLeft) {
   Integrator in(decayRhs, Values(4, 1.0), 1e-6, Values(4, 1e-10));
   attachSingular(in, GetParam());
   ASSERT_EQ(HalyxSetMaxConvFails(in.mem.get(), 1), HX_SUCCESS);
@@ -663,8 +624,7 @@ TEST_P(SingularMatrix, ReportsThePivotColumnWhenNoRetryIsLeft)
   EXPECT_EQ(in.log.reports()[0].code, HX_CONV_FAILURE);
 }
 
-TEST_P(SingularMatrix, RecoversWithASmallerStep)
-{
+TEST_P(SingularMatrix, RecoversWithASmallerStep) {
   Integrator in(decayRhs, Values(4, 1.0), 1e-6, Values(4, 1e-10));
   attachSingular(in, GetParam());
   ASSERT_EQ(in.solveTo(1.0), HX_SUCCESS);
@@ -693,8 +653,7 @@ void PrintTo(const JacobianFailureCase &c, std::ostream *os) { *os << c.name; }
 
 class JacobianFailure : public ::testing::TestWithParam<JacobianFailureCase> {};
 
-TEST_P(JacobianFailure, EndsTheIntegrationWithTheRightCodes)
-{
+TEST_P(JacobianFailure, EndsTheIntegrationWithTheRightCodes) {
   const JacobianFailureCase &c = GetParam();
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   attachRobertsonSolver(in, {c.name, c.kind, true});
@@ -784,8 +743,7 @@ const ErrorCase ERROR_CASES[] = {
 
 class DirectErrors : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(DirectErrors, ReturnsTheCodeAndReportsOnce)
-{
+TEST_P(DirectErrors, ReturnsTheCodeAndReportsOnce) {
   const ErrorCase &c = GetParam();
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   EXPECT_EQ(c.call(in.mem.get()), c.code);
@@ -802,8 +760,7 @@ TEST_P(DirectErrors, ReturnsTheCodeAndReportsOnce)
 INSTANTIATE_TEST_SUITE_P(Table, DirectErrors, ::testing::ValuesIn(ERROR_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(DirectErrors, WidestLegalBandIsAccepted)
-{
+TEST(DirectErrors, WidestLegalBandIsAccepted) {
   Integrator in(decayRhs, Values(10, 1.0), 1e-6, Values(10, 1e-10));
   ASSERT_EQ(HXBand(in.mem.get(), 10, 9, 9), HXDLS_SUCCESS);
   long lenrw = -1, leniw = -1;
@@ -814,8 +771,7 @@ TEST(DirectErrors, WidestLegalBandIsAccepted)
 
 // Vectors without N_VSetArrayPointer cannot lend a vector to a column of
 // J, which only the dense difference quotient needs.
-TEST(DirectErrors, DenseNeedsSetArrayPointerButBandDoesNot)
-{
+TEST(DirectErrors, DenseNeedsSetArrayPointerButBandDoesNot) {
   VecPtr y0 = hxtest::MakeVec({1.0, 0.0, 0.0});
   y0->ops->nvsetarraypointer = nullptr; // the clones inherit the table
   hxtest::ErrorLog log;
@@ -831,8 +787,7 @@ TEST(DirectErrors, DenseNeedsSetArrayPointerButBandDoesNot)
   EXPECT_EQ(HXBand(mem.get(), 3, 2, 2), HXDLS_SUCCESS);
 }
 
-TEST(DirectErrors, AttachingBeforeInitializationIsRejected)
-{
+TEST(DirectErrors, AttachingBeforeInitializationIsRejected) {
   hxtest::ErrorLog log;
   MemPtr mem(HalyxCreate(HX_BDF, HX_NEWTON));
   log.Attach(mem.get());
@@ -870,8 +825,7 @@ const NullMemCase NULL_MEM_CASES[] = {
 
 class NullMemory : public ::testing::TestWithParam<NullMemCase> {};
 
-TEST_P(NullMemory, ReturnsMemNullAndWritesTheReport)
-{
+TEST_P(NullMemory, ReturnsMemNullAndWritesTheReport) {
   const NullMemCase &c = GetParam();
   ::testing::internal::CaptureStderr();
   const int flag = c.call();
@@ -884,8 +838,7 @@ TEST_P(NullMemory, ReturnsMemNullAndWritesTheReport)
 INSTANTIATE_TEST_SUITE_P(Table, NullMemory, ::testing::ValuesIn(NULL_MEM_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(ReturnFlagName, NamesTheSevenCodesAndNothingElse)
-{
+TEST(ReturnFlagName, NamesTheSevenCodesAndNothingElse) {
   const std::pair<long, const char *> cases[] = {
       {0, "HXDLS_SUCCESS"},          {-1, "HXDLS_MEM_NULL"},       {-2, "HXDLS_LMEM_NULL"},
       {-3, "HXDLS_ILL_INPUT"},       {-4, "HXDLS_MEM_FAIL"},       {-5, "HXDLS_JACFUNC_UNRECVR"},

@@ -40,8 +40,7 @@ struct Calls {
   std::vector<double> rhsTimes;  // t of every rhs call (relaxRhs only)
 };
 
-int recordCall(N_Vector y, void *data)
-{
+int recordCall(N_Vector y, void *data) {
   Calls *calls = static_cast<Calls *>(data);
   calls->rhs++;
   calls->rhsInputs.emplace_back(NV_DATA_S(y), NV_DATA_S(y) + NV_LENGTH_S(y));
@@ -49,8 +48,7 @@ int recordCall(N_Vector y, void *data)
 }
 
 // y_i' = -(i + 1) (y_i - 1): diagonal, at rest at y = 1.
-int relaxRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int relaxRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   for (long i = 0; i < NV_LENGTH_S(y); i++)
     NV_Ith_S(ydot, i) = -(i + 1.0) * (NV_Ith_S(y, i) - 1.0);
   static_cast<Calls *>(data)->rhsTimes.push_back(t);
@@ -60,31 +58,27 @@ int relaxRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
 double relaxDiagonal(long j) { return -(j + 1.0); }
 
 int relaxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J, void *data,
-                  N_Vector, N_Vector, N_Vector)
-{
+                  N_Vector, N_Vector, N_Vector) {
   for (long j = 0; j < N; j++) DENSE_ELEM(J, j, j) = relaxDiagonal(j);
   static_cast<Calls *>(data)->jac++;
   return 0;
 }
 
 int relaxBandJac(long int N, long int mu, long int ml, realtype t, N_Vector y, N_Vector fy,
-                 DlsMat J, void *data, N_Vector, N_Vector, N_Vector)
-{
+                 DlsMat J, void *data, N_Vector, N_Vector, N_Vector) {
   for (long j = 0; j < N; j++) BAND_ELEM(J, j, j) = relaxDiagonal(j);
   static_cast<Calls *>(data)->jac++;
   return 0;
 }
 
 // Robertson kinetics, quadratic, with its exact Jacobian.
-int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int robertsonRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   hxtest::RobertsonDerivative(NV_DATA_S(y), NV_DATA_S(ydot));
   return recordCall(y, data);
 }
 
 // Second differences with zero ends, scaled by (N + 1)^2: tridiagonal.
-int heatRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int heatRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   const long N = NV_LENGTH_S(y);
   const double c = (N + 1.0) * (N + 1.0);
   const double *u = NV_DATA_S(y);
@@ -96,8 +90,7 @@ int heatRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
   return recordCall(y, data);
 }
 
-double heatJacobian(long N, long i, long j)
-{
+double heatJacobian(long N, long i, long j) {
   const double c = (N + 1.0) * (N + 1.0);
   if (i == j) return -2.0 * c;
   return (i == j + 1 || j == i + 1) ? c : 0.0;
@@ -168,8 +161,7 @@ struct SlotRig {
 };
 
 // Test names of a table case crossed with the solver kind.
-template <typename Info> std::string caseAndKindName(const Info &info)
-{
+template <typename Info> std::string caseAndKindName(const Info &info) {
   return std::string(std::get<0>(info.param).name) +
          (std::get<1>(info.param) == Kind::Dense ? "Dense" : "Band");
 }
@@ -188,8 +180,7 @@ void PrintTo(const ReuseCase &c, std::ostream *os) { *os << c.name; }
 
 class JacobianReuse : public ::testing::TestWithParam<std::tuple<ReuseCase, Kind>> {};
 
-TEST_P(JacobianReuse, FollowsAgeConvergenceHintAndGammaChange)
-{
+TEST_P(JacobianReuse, FollowsAgeConvergenceHintAndGammaChange) {
   const ReuseCase &c = std::get<0>(GetParam());
   const Kind kind = std::get<1>(GetParam());
   SlotRig rig(relaxRhs, Values(5, 2.0), HX_BDF, kind, 1, 1);
@@ -234,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JacobianReuse,
                                             ::testing::Values(Kind::Dense, Kind::Band)),
                          [](const auto &info) { return caseAndKindName(info); });
 
-TEST(JacobianReuse, FirstSetupEvaluatesWhateverTheHint)
-{
+TEST(JacobianReuse, FirstSetupEvaluatesWhateverTheHint) {
   for (int convfail : {HX_CONVFAIL_NONE, HX_CONVFAIL_BAD_J, HX_CONVFAIL_OTHER}) {
     SlotRig rig(relaxRhs, Values(3, 2.0), HX_BDF, Kind::Dense);
     int jcur;
@@ -248,8 +238,7 @@ TEST(JacobianReuse, FirstSetupEvaluatesWhateverTheHint)
 // A step size that overflowed makes gamma and gammap infinite and their
 // ratio NaN. Reusing the Jacobian then left jcur 0 after every setup, and
 // the Newton iteration retried the same failure for ever.
-TEST(JacobianReuse, BadJacobianIsRenewedWhenTheGammaRatioIsNaN)
-{
+TEST(JacobianReuse, BadJacobianIsRenewedWhenTheGammaRatioIsNaN) {
   for (Kind kind : {Kind::Dense, Kind::Band}) {
     SlotRig rig(relaxRhs, Values(3, 2.0), HX_BDF, kind, 1, 1);
     rig.useRelaxJacobian(kind);
@@ -277,8 +266,7 @@ void PrintTo(const SolveScaleCase &c, std::ostream *os) { *os << c.name; }
 
 class SolveScaling : public ::testing::TestWithParam<std::tuple<SolveScaleCase, Kind>> {};
 
-TEST_P(SolveScaling, ScalesOnlyBdfSolutionsWithChangedGamma)
-{
+TEST_P(SolveScaling, ScalesOnlyBdfSolutionsWithChangedGamma) {
   const SolveScaleCase &c = std::get<0>(GetParam());
   const Kind kind = std::get<1>(GetParam());
   SlotRig rig(relaxRhs, Values(4, 2.0), c.lmm, kind);
@@ -315,8 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SolveScaling,
 
 // Largest absolute entry of the true Jacobian column j, for error scales.
 template <typename Exact>
-double columnScale(long N, long j, Exact exact)
-{
+double columnScale(long N, long j, Exact exact) {
   double s = 0.0;
   for (long i = 0; i < N; i++) s = std::fmax(s, std::fabs(exact(i, j)));
   return s;
@@ -346,8 +333,7 @@ struct DQArgs {
   }
 };
 
-TEST(DenseDQJacobian, MatchesTheExactJacobianAndLeavesItsInputsAlone)
-{
+TEST(DenseDQJacobian, MatchesTheExactJacobianAndLeavesItsInputsAlone) {
   const Values y = {0.9, 3.0e-5, 0.1};
   SlotRig rig(robertsonRhs, y, HX_BDF, Kind::Dense);
   DQArgs a(y);
@@ -372,8 +358,7 @@ TEST(DenseDQJacobian, MatchesTheExactJacobianAndLeavesItsInputsAlone)
   EXPECT_EQ(N_VGetArrayPointer(a.t2.get()), t2Data);
 }
 
-TEST(DenseDQJacobian, FailingRhsLeavesYAndTheWindowVectorAsTheyWere)
-{
+TEST(DenseDQJacobian, FailingRhsLeavesYAndTheWindowVectorAsTheyWere) {
   const Values y = {0.9, 3.0e-5, 0.1};
   SlotRig rig(robertsonRhs, y, HX_BDF, Kind::Dense);
   DQArgs a(y);
@@ -392,8 +377,7 @@ TEST(DenseDQJacobian, FailingRhsLeavesYAndTheWindowVectorAsTheyWere)
 
 // With f(y) = 0 the increments are 1 / ewt_j: one unit of the weighted
 // norm. A component at 0 gets minInc / ewt_j whatever f is.
-TEST(DenseDQJacobian, IncrementsAreOneWeightedUnitWhenFIsZero)
-{
+TEST(DenseDQJacobian, IncrementsAreOneWeightedUnitWhenFIsZero) {
   const Values y(4, 1.0);
   SlotRig rig(relaxRhs, y, HX_BDF, Kind::Dense);
   DQArgs a(y); // f(y) stays zero
@@ -408,8 +392,7 @@ TEST(DenseDQJacobian, IncrementsAreOneWeightedUnitWhenFIsZero)
   }
 }
 
-TEST(DenseDQJacobian, ZeroComponentGetsTheMinimumIncrement)
-{
+TEST(DenseDQJacobian, ZeroComponentGetsTheMinimumIncrement) {
   const Values y = {0.0, 2.0};
   SlotRig rig(relaxRhs, y, HX_BDF, Kind::Dense);
   DQArgs a(y);
@@ -434,8 +417,7 @@ void PrintTo(const BandDQCase &c, std::ostream *os) { *os << c.name; }
 
 class BandDQJacobian : public ::testing::TestWithParam<BandDQCase> {};
 
-TEST_P(BandDQJacobian, GroupsColumnsAndFillsExactlyTheBand)
-{
+TEST_P(BandDQJacobian, GroupsColumnsAndFillsExactlyTheBand) {
   const BandDQCase &c = GetParam();
   Values y(c.N);
   for (long i = 0; i < c.N; i++) y[i] = 1.0 + 0.1 * i;
@@ -472,8 +454,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BandDQJacobian,
                                            BandDQCase{"BandWiderThanItNeedsToBe", 4, 3, 3}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(BandDQJacobian, DiagonalBandNeedsOneRhsCall)
-{
+TEST(BandDQJacobian, DiagonalBandNeedsOneRhsCall) {
   const Values y = {1.5, 2.5, 3.5, 4.5, 5.5};
   SlotRig rig(relaxRhs, y, HX_BDF, Kind::Band, 0, 0);
   DQArgs a(y);
@@ -485,8 +466,7 @@ TEST(BandDQJacobian, DiagonalBandNeedsOneRhsCall)
   for (long j = 0; j < 5; j++) EXPECT_NEAR(BAND_ELEM(J.get(), j, j), relaxDiagonal(j), 1e-6);
 }
 
-TEST(BandDQJacobian, FailingRhsIsPassedOnAndYStays)
-{
+TEST(BandDQJacobian, FailingRhsIsPassedOnAndYStays) {
   const Values y = {1.0, 2.0, 3.0, 4.0};
   SlotRig rig(heatRhs, y, HX_BDF, Kind::Band, 1, 1);
   DQArgs a(y);
@@ -506,14 +486,12 @@ struct ForeignSolver {
   int freed = 0;
 };
 
-void foreignFree(HalyxMem m)
-{
+void foreignFree(HalyxMem m) {
   static_cast<ForeignSolver *>(m->hx_lmem)->freed++;
   m->hx_lmem = nullptr;
 }
 
-TEST(ForeignSolver, IsNeitherReadNorLeftAttachedByTheDirectInterface)
-{
+TEST(ForeignSolver, IsNeitherReadNorLeftAttachedByTheDirectInterface) {
   SlotRig rig(relaxRhs, Values(3, 2.0), HX_BDF, Kind::Dense);
   HalyxSetErrFile(rig.m, nullptr);
   ForeignSolver foreign;
@@ -535,8 +513,7 @@ TEST(ForeignSolver, IsNeitherReadNorLeftAttachedByTheDirectInterface)
 // A band preconditioner evaluates the band difference quotient at its own
 // time, away from the integrator's current one: both routines must call f
 // at the t they are given (the band one used to take hx_tn).
-TEST(DQJacobians, CallTheRhsAtTheirTimeArgumentAndCountIntoTheGivenCounter)
-{
+TEST(DQJacobians, CallTheRhsAtTheirTimeArgumentAndCountIntoTheGivenCounter) {
   for (Kind kind : {Kind::Dense, Kind::Band}) {
     const Values y = {1.5, 2.5, 3.5};
     SlotRig rig(relaxRhs, y, HX_BDF, kind, 1, 1);

@@ -49,8 +49,7 @@ struct User {
 long Index(long i, long j) { return 2 * (j * kMx + i); }
 
 // Sum of c's neighbours minus c times their number, for component s of point (i, j).
-double Laplacian(const double *c, long i, long j, long s)
-{
+double Laplacian(const double *c, long i, long j, long s) {
   double sum = 0.0;
   const long here = Index(i, j) + s;
   const long di[] = {-1, 1, 0, 0}, dj[] = {0, 0, -1, 1};
@@ -62,13 +61,11 @@ double Laplacian(const double *c, long i, long j, long s)
   return kCoef * sum;
 }
 
-long Neighbours(long i, long j)
-{
+long Neighbours(long i, long j) {
   return 4 - (i == 0) - (i == kMx - 1) - (j == 0) - (j == kMx - 1);
 }
 
-int Brusselator(realtype, N_Vector y, N_Vector ydot, void *data)
-{
+int Brusselator(realtype, N_Vector y, N_Vector ydot, void *data) {
   static_cast<User *>(data)->rhsCalls++;
   const double *c = NV_DATA_S(y);
   double *dc = NV_DATA_S(ydot);
@@ -83,8 +80,7 @@ int Brusselator(realtype, N_Vector y, N_Vector ydot, void *data)
 }
 
 // Exact J v: the reaction Jacobian per point plus the diffusion of v.
-int UserJtv(N_Vector v, N_Vector Jv, realtype, N_Vector y, N_Vector, void *data, N_Vector)
-{
+int UserJtv(N_Vector v, N_Vector Jv, realtype, N_Vector y, N_Vector, void *data, N_Vector) {
   User &user = *static_cast<User *>(data);
   user.jtvCalls++;
   const double *c = NV_DATA_S(y), *w = NV_DATA_S(v);
@@ -102,8 +98,7 @@ int UserJtv(N_Vector v, N_Vector Jv, realtype, N_Vector y, N_Vector, void *data,
 // Block-diagonal preconditioner: per point the reaction Jacobian and the
 // diagonal of the diffusion; the reaction part is saved for reuse.
 int UserPset(realtype, N_Vector y, N_Vector, booleantype jok, booleantype *jcurPtr,
-             realtype gamma, void *data, N_Vector, N_Vector, N_Vector)
-{
+             realtype gamma, void *data, N_Vector, N_Vector, N_Vector) {
   User &user = *static_cast<User *>(data);
   user.psetCalls++;
   user.seenData = data;
@@ -135,8 +130,7 @@ int UserPset(realtype, N_Vector y, N_Vector, booleantype jok, booleantype *jcurP
 }
 
 int UserPsolve(realtype, N_Vector, N_Vector, N_Vector r, N_Vector z, realtype, realtype, int,
-               void *data, N_Vector)
-{
+               void *data, N_Vector) {
   User &user = *static_cast<User *>(data);
   user.psolveCalls++;
   user.seenData = data;
@@ -153,8 +147,7 @@ int UserPsolve(realtype, N_Vector, N_Vector, N_Vector r, N_Vector z, realtype, r
   return 0;
 }
 
-Reals InitialValue()
-{
+Reals InitialValue() {
   Reals y(kN);
   for (long j = 0; j < kMx; j++)
     for (long i = 0; i < kMx; i++) {
@@ -196,8 +189,7 @@ struct Brusselator2D {
 };
 
 // The reference: the band direct solver at the same tolerances.
-const Reals &BandSolution()
-{
+const Reals &BandSolution() {
   static const Reals ref = [] {
     Brusselator2D run;
     EXPECT_EQ(HXBand(run.mem.get(), kN, 2 * kMx, 2 * kMx), HXDLS_SUCCESS);
@@ -207,8 +199,7 @@ const Reals &BandSolution()
   return ref;
 }
 
-double MaxDeviation(const Reals &a, const Reals &b)
-{
+double MaxDeviation(const Reals &a, const Reals &b) {
   double d = 0.0;
   for (size_t i = 0; i < a.size(); i++) d = std::max(d, std::fabs(a[i] - b[i]));
   return d;
@@ -217,8 +208,7 @@ double MaxDeviation(const Reals &a, const Reals &b)
 using Attach = int (*)(void *mem, int pretype, int maxl);
 
 // The solver with the block-diagonal user preconditioner.
-void AttachPreconditioned(Brusselator2D &run, Attach attach, int pretype)
-{
+void AttachPreconditioned(Brusselator2D &run, Attach attach, int pretype) {
   ASSERT_EQ(attach(run.mem.get(), pretype, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(HXSpilsSetPreconditioner(run.mem.get(), UserPset, UserPsolve), HXSPILS_SUCCESS);
 }
@@ -251,8 +241,7 @@ const SolverCase kSolverCases[] = {
 
 class KrylovAgainstBand : public ::testing::TestWithParam<SolverCase> {};
 
-TEST_P(KrylovAgainstBand, AgreesAtTightTolerance)
-{
+TEST_P(KrylovAgainstBand, AgreesAtTightTolerance) {
   const SolverCase &c = GetParam();
   Brusselator2D run;
   ASSERT_EQ(c.attach(run.mem.get(), c.pretype, 0), HXSPILS_SUCCESS);
@@ -299,8 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KrylovAgainstBand, ::testing::ValuesIn(kSolverCa
 
 // The preconditioner's saved Jacobian data are reused between
 // evaluations, and every evaluation the solver counts took place.
-TEST(KrylovSolvers, PreconditionerIsReusedBetweenEvaluations)
-{
+TEST(KrylovSolvers, PreconditionerIsReusedBetweenEvaluations) {
   Brusselator2D run;
   ASSERT_NO_FATAL_FAILURE(AttachPreconditioned(run, HXSpgmr, PREC_LEFT));
   ASSERT_EQ(run.Solve(), HX_SUCCESS);
@@ -315,8 +303,7 @@ TEST(KrylovSolvers, PreconditionerIsReusedBetweenEvaluations)
 
 // The user data reach the preconditioner as they are at the call, not as
 // they were when the solver was attached.
-TEST(KrylovSolvers, PreconditionerSeesTheCurrentUserData)
-{
+TEST(KrylovSolvers, PreconditionerSeesTheCurrentUserData) {
   Brusselator2D run;
   ASSERT_NO_FATAL_FAILURE(AttachPreconditioned(run, HXSptfqmr, PREC_LEFT));
   User other;
@@ -330,8 +317,7 @@ TEST(KrylovSolvers, PreconditionerSeesTheCurrentUserData)
 // A product changed in the middle of a solve sequence gets the user data
 // at once (the difference quotient's data are the integrator memory), and
 // the difference quotient comes back just as well.
-TEST(KrylovSolvers, ProductChangedDuringASolveSequence)
-{
+TEST(KrylovSolvers, ProductChangedDuringASolveSequence) {
   Brusselator2D run;
   ASSERT_EQ(HXSpgmr(run.mem.get(), PREC_NONE, 0), HXSPILS_SUCCESS);
   ASSERT_EQ(run.Solve(0.5), HX_SUCCESS);
@@ -350,8 +336,7 @@ TEST(KrylovSolvers, ProductChangedDuringASolveSequence)
 
 // With a solve routine and no setup routine the corrector never calls the
 // setup slot.
-TEST(KrylovSolvers, SolveWithoutSetupRunsNoSetup)
-{
+TEST(KrylovSolvers, SolveWithoutSetupRunsNoSetup) {
   Brusselator2D run;
   ASSERT_EQ(HXSpgmr(run.mem.get(), PREC_LEFT, 0), HXSPILS_SUCCESS);
   booleantype jcur = 0;  // blocks for gamma = 0: the identity
@@ -365,8 +350,7 @@ TEST(KrylovSolvers, SolveWithoutSetupRunsNoSetup)
 
 // A new iteration limit of Bi-CGStab reaches the kernel at the next
 // initialization; SPGMR's dimension is fixed by its basis.
-TEST(KrylovSolvers, IterationLimitTakesEffectAtTheNextSolveSequence)
-{
+TEST(KrylovSolvers, IterationLimitTakesEffectAtTheNextSolveSequence) {
   Brusselator2D run;
   ASSERT_EQ(HXSpbcg(run.mem.get(), PREC_NONE, 3), HXSPILS_SUCCESS);
   SpbcgMem kernel = static_cast<SpbcgMem>(run.spils()->s_spils_mem);
@@ -378,8 +362,7 @@ TEST(KrylovSolvers, IterationLimitTakesEffectAtTheNextSolveSequence)
 
 // Attaching another solver releases the Krylov record; a failed attach
 // leaves none, and the integrator reports the missing solver.
-TEST(KrylovSolvers, BadPretypeLeavesNoSolver)
-{
+TEST(KrylovSolvers, BadPretypeLeavesNoSolver) {
   Brusselator2D run;
   ASSERT_EQ(HXSpgmr(run.mem.get(), PREC_NONE, 0), HXSPILS_SUCCESS);
   run.log.Clear();
@@ -431,8 +414,7 @@ const FailCase kFailCases[] = {
 
 class KrylovFailure : public ::testing::TestWithParam<FailCase> {};
 
-TEST_P(KrylovFailure, IsReportedByTheSolver)
-{
+TEST_P(KrylovFailure, IsReportedByTheSolver) {
   const FailCase &c = GetParam();
   Brusselator2D run;
   ASSERT_EQ(c.attach(run.mem.get(), c.pretype, 0), HXSPILS_SUCCESS);
@@ -459,8 +441,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KrylovFailure, ::testing::ValuesIn(kFailCases),
 
 // Recoverable failures of the user routines are retried and, when they
 // persist, end in the integrator's convergence failure, never in success.
-TEST(KrylovSolvers, PersistentRecoverableFailureIsNotSuccess)
-{
+TEST(KrylovSolvers, PersistentRecoverableFailureIsNotSuccess) {
   Brusselator2D run;
   ASSERT_NO_FATAL_FAILURE(AttachPreconditioned(run, HXSpgmr, PREC_LEFT));
   run.user.psolveResult = 1;

@@ -23,8 +23,7 @@ template <typename T> struct Exactly {
  * the getter's. */
 template <typename T>
 void expectGetter(void *mem, int (*get)(void *, T *), typename Exactly<T>::type expected,
-                  const char *name)
-{
+                  const char *name) {
   T value{};
   get(mem, &value);
   EXPECT_EQ(value, expected) << name;

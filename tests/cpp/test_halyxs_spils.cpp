@@ -28,8 +28,7 @@ using Reals = std::vector<double>;
 
 const long kN = 4;
 
-int linearRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int linearRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   // f = A y with A = [[-2, 1, 0, 0], [0, -3, 1, 0], [0, 0, -4, 1], [1, 0, 0, -5]].
   const double *u = NV_DATA_S(y);
   double *du = NV_DATA_S(ydot);
@@ -83,8 +82,7 @@ class SpilsTest : public ::testing::Test {
 
 // ------------------------------------------------------------ attach
 
-TEST_F(SpilsTest, AttachSetsTheDefaultsOfEachKind)
-{
+TEST_F(SpilsTest, AttachSetsTheDefaultsOfEachKind) {
   for (int type : {SPILS_SPGMR, SPILS_SPBCG, SPILS_SPTFQMR}) {
     ASSERT_EQ(Attach(type, PREC_RIGHT, -2), HXSPILS_SUCCESS) << type;
     HXSpilsMem s = spils();
@@ -108,8 +106,7 @@ TEST_F(SpilsTest, AttachSetsTheDefaultsOfEachKind)
   EXPECT_EQ(static_cast<SpbcgMem>(spils()->s_spils_mem)->l_max, 7);
 }
 
-TEST_F(SpilsTest, BadPretypeLeavesNoSolverAttached)
-{
+TEST_F(SpilsTest, BadPretypeLeavesNoSolverAttached) {
   ASSERT_EQ(HXDense(mem.get(), kN), 0);
   EXPECT_EQ(Attach(SPILS_SPGMR, 4), HXSPILS_ILL_INPUT);
   EXPECT_TRUE(LastReport(HXSPILS_ILL_INPUT, "HXSPGMR", "hxAttachTest", MSGS_BAD_PRETYPE));
@@ -119,8 +116,7 @@ TEST_F(SpilsTest, BadPretypeLeavesNoSolverAttached)
   EXPECT_EQ(Attach(SPILS_SPGMR, -1), HXSPILS_ILL_INPUT);
 }
 
-TEST_F(SpilsTest, TemplateWithoutDotProductIsRefused)
-{
+TEST_F(SpilsTest, TemplateWithoutDotProductIsRefused) {
   N_Vector_Ops ops = hx()->hx_tempv->ops;
   auto dot = ops->nvdotprod;
   ops->nvdotprod = nullptr;
@@ -138,8 +134,7 @@ TEST_F(SpilsTest, TemplateWithoutDotProductIsRefused)
 
 // Every allocation of the attachment failing in turn: each failure is
 // reported, leaves no solver attached and no vector allocated.
-TEST_F(SpilsTest, FailedAllocationLeavesNothingBehind)
-{
+TEST_F(SpilsTest, FailedAllocationLeavesNothingBehind) {
   UseCloneBudget(hx()->hx_tempv);
   const int vectors = 2 + (3 + 1) + 2;  // ytemp, x, the SPGMR basis, xcor, vtemp
   for (int allowed = 0; allowed < vectors; allowed++) {
@@ -162,8 +157,7 @@ TEST_F(SpilsTest, FailedAllocationLeavesNothingBehind)
 int pfreeCalls = 0;
 void countingPfree(HalyxMem) { pfreeCalls++; }
 
-TEST_F(SpilsTest, ReleaseFreesThePreconditionerDataOnce)
-{
+TEST_F(SpilsTest, ReleaseFreesThePreconditionerDataOnce) {
   pfreeCalls = 0;
   ASSERT_EQ(Attach(SPILS_SPGMR), HXSPILS_SUCCESS);
   spils()->s_pfree = countingPfree;
@@ -212,8 +206,7 @@ const SetCase kSetCases[] = {
 
 class SpilsSet : public SpilsTest, public ::testing::WithParamInterface<SetCase> {};
 
-TEST_P(SpilsSet, ChecksItsInputAndLeavesTheRecordAloneOnFailure)
-{
+TEST_P(SpilsSet, ChecksItsInputAndLeavesTheRecordAloneOnFailure) {
   const SetCase &c = GetParam();
   ASSERT_EQ(Attach(c.type, PREC_LEFT, 3), HXSPILS_SUCCESS);
   spils()->s_eplifac = 0.3;
@@ -233,8 +226,7 @@ TEST_P(SpilsSet, ChecksItsInputAndLeavesTheRecordAloneOnFailure)
 INSTANTIATE_TEST_SUITE_P(Cases, SpilsSet, ::testing::ValuesIn(kSetCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(SpilsTest, SuccessfulInputsTakeEffect)
-{
+TEST_F(SpilsTest, SuccessfulInputsTakeEffect) {
   ASSERT_EQ(Attach(SPILS_SPBCG), HXSPILS_SUCCESS);
   ASSERT_EQ(HXSpilsSetEpsLin(mem.get(), 0.0), HXSPILS_SUCCESS);
   EXPECT_EQ(spils()->s_eplifac, 0.05);
@@ -289,8 +281,7 @@ const AnyCall kAllCalls[] = {
     [](void *m) { return HXSpilsGetLastFlag(m, &sink); },
 };
 
-TEST_F(SpilsTest, MissingMemoryOrAnotherSolverIsReported)
-{
+TEST_F(SpilsTest, MissingMemoryOrAnotherSolverIsReported) {
   // A record of another kind is not read as a Krylov one.
   int foreign = 0;
   const HXLinSolSlots custom = {HX_LS_CUSTOM, nullptr, nullptr, noSolve, [](HalyxMem) {}};
@@ -309,8 +300,7 @@ TEST_F(SpilsTest, MissingMemoryOrAnotherSolverIsReported)
 
 // ------------------------------------------------------------ outputs
 
-TEST_F(SpilsTest, CountersAreReadFromTheirFields)
-{
+TEST_F(SpilsTest, CountersAreReadFromTheirFields) {
   ASSERT_EQ(Attach(SPILS_SPTFQMR), HXSPILS_SUCCESS);
   HXSpilsMem s = spils();
   s->s_npe = 11;
@@ -331,8 +321,7 @@ TEST_F(SpilsTest, CountersAreReadFromTheirFields)
   EXPECT_EQ(std::vector<long>(v, v + 7), (std::vector<long>{11, 12, 13, 14, 15, 16, -17}));
 }
 
-TEST_F(SpilsTest, WorkSpaceOfEachKind)
-{
+TEST_F(SpilsTest, WorkSpaceOfEachKind) {
   const long lrw1 = hx()->hx_lrw1, liw1 = hx()->hx_liw1;
   long lrw = 0, liw = 0;
   ASSERT_EQ(Attach(SPILS_SPGMR, PREC_NONE, 6), HXSPILS_SUCCESS);
@@ -349,8 +338,7 @@ TEST_F(SpilsTest, WorkSpaceOfEachKind)
   EXPECT_EQ(liw, 11 * liw1);
 }
 
-TEST(SpilsNames, EveryCodeHasItsNameAndOthersNone)
-{
+TEST(SpilsNames, EveryCodeHasItsNameAndOthersNone) {
   const std::pair<long, const char *> names[] = {
       {0, "HXSPILS_SUCCESS"},      {-1, "HXSPILS_MEM_NULL"},   {-2, "HXSPILS_LMEM_NULL"},
       {-3, "HXSPILS_ILL_INPUT"},   {-4, "HXSPILS_MEM_FAIL"},   {-5, "HXSPILS_PMEM_NULL"},
@@ -378,8 +366,7 @@ struct Seen {
 Seen seen;
 
 // Notes the step data common to both routines.
-void note(realtype t, N_Vector y, N_Vector fy, void *data, N_Vector tmp)
-{
+void note(realtype t, N_Vector y, N_Vector fy, void *data, N_Vector tmp) {
   seen.calls++;
   seen.t = t;
   seen.y = y;
@@ -389,16 +376,14 @@ void note(realtype t, N_Vector y, N_Vector fy, void *data, N_Vector tmp)
 }
 
 int recordingJtimes(N_Vector v, N_Vector Jv, realtype t, N_Vector y, N_Vector fy, void *data,
-                    N_Vector tmp)
-{
+                    N_Vector tmp) {
   note(t, y, fy, data, tmp);
   N_VScale(3.0, v, Jv);  // J = 3 I
   return seen.result;
 }
 
 int recordingPsolve(realtype t, N_Vector y, N_Vector fy, N_Vector r, N_Vector z, realtype gamma,
-                    realtype delta, int lr, void *data, N_Vector tmp)
-{
+                    realtype delta, int lr, void *data, N_Vector tmp) {
   note(t, y, fy, data, tmp);
   seen.gamma = gamma;
   seen.delta = delta;
@@ -439,16 +424,14 @@ class SpilsBridge : public SpilsTest {
   Vec v = MakeVec({1.0, -2.0, 4.0, 0.0}), z = MakeVec(Reals(kN, 9.0));
 };
 
-TEST_F(SpilsBridge, AtimesAppliesTheNewtonMatrix)
-{
+TEST_F(SpilsBridge, AtimesAppliesTheNewtonMatrix) {
   EXPECT_EQ(HXSpilsAtimes(mem.get(), v.get(), z.get()), 0);
   EXPECT_EQ(Values(z.get()), (Reals{0.25, -0.5, 1.0, 0.0}));  // (1 - 0.25 * 3) v
   EXPECT_EQ(s->s_njtimes, 1);
   ExpectStepData();
 }
 
-TEST_F(SpilsBridge, AtimesPassesAFailureOnWithItsSignAndCountsIt)
-{
+TEST_F(SpilsBridge, AtimesPassesAFailureOnWithItsSignAndCountsIt) {
   for (int result : {-4, 3}) {
     seen.result = result;
     EXPECT_EQ(HXSpilsAtimes(mem.get(), v.get(), z.get()), result);
@@ -456,8 +439,7 @@ TEST_F(SpilsBridge, AtimesPassesAFailureOnWithItsSignAndCountsIt)
   EXPECT_EQ(s->s_njtimes, 2);
 }
 
-TEST_F(SpilsBridge, PsolveHandsOverTheStepData)
-{
+TEST_F(SpilsBridge, PsolveHandsOverTheStepData) {
   seen.result = 2;
   EXPECT_EQ(HXSpilsPSolve(mem.get(), v.get(), z.get(), PREC_RIGHT), 2);
   EXPECT_EQ(Values(z.get()), (Reals{0.5, -1.0, 2.0, 0.0}));
@@ -469,8 +451,7 @@ TEST_F(SpilsBridge, PsolveHandsOverTheStepData)
 
 // A solve routine removed between solves (after the initialization that
 // checked it) must not be called through NULL.
-TEST_F(SpilsBridge, PsolveWithoutARoutineFailsUnrecoverably)
-{
+TEST_F(SpilsBridge, PsolveWithoutARoutineFailsUnrecoverably) {
   ASSERT_EQ(HXSpilsSetPreconditioner(mem.get(), nullptr, nullptr), HXSPILS_SUCCESS);
   EXPECT_LT(HXSpilsPSolve(mem.get(), v.get(), z.get(), PREC_LEFT), 0);
 }
@@ -484,8 +465,7 @@ struct DqData {
   std::vector<int> results;  // result of call k (0 beyond the list)
 };
 
-int dqRhs(realtype t, N_Vector y, N_Vector ydot, void *data)
-{
+int dqRhs(realtype t, N_Vector y, N_Vector ydot, void *data) {
   DqData &d = *static_cast<DqData *>(data);
   const double *u = NV_DATA_S(y);
   d.inputs.emplace_back(u, u + kN);
@@ -517,8 +497,7 @@ class SpilsDq : public SpilsTest {
   Vec work = MakeVec(Reals(kN, 0.0));
 };
 
-TEST_F(SpilsDq, ApproximatesJvWithAUnitPerturbation)
-{
+TEST_F(SpilsDq, ApproximatesJvWithAUnitPerturbation) {
   ASSERT_EQ(HXSpilsDQJtimes(v.get(), Jv.get(), 0.0, y.get(), fy.get(), hx(), work.get()), 0);
   ASSERT_EQ(dq.inputs.size(), 1u);
   EXPECT_NEAR(SigmaOf(0), 1e-4, 1e-12);  // 1 / (1e4 * 1)
@@ -549,8 +528,7 @@ const RetryCase kRetries[] = {
 
 class SpilsDqRetry : public SpilsDq, public ::testing::WithParamInterface<RetryCase> {};
 
-TEST_P(SpilsDqRetry, RetriesWithAQuarterOfTheIncrement)
-{
+TEST_P(SpilsDqRetry, RetriesWithAQuarterOfTheIncrement) {
   const RetryCase &c = GetParam();
   dq.results = c.results;
   EXPECT_EQ(HXSpilsDQJtimes(v.get(), Jv.get(), 0.0, y.get(), fy.get(), hx(), work.get()),
@@ -568,8 +546,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpilsDqRetry, ::testing::ValuesIn(kRetries),
 
 // J 0 = 0: an infinite increment would turn the product into NaN, which
 // a kernel meets when a search vector vanishes.
-TEST_F(SpilsDq, ZeroVectorGivesZeroWithoutARhsCall)
-{
+TEST_F(SpilsDq, ZeroVectorGivesZeroWithoutARhsCall) {
   N_VConst(0.0, v.get());
   N_VConst(7.0, Jv.get());
   EXPECT_EQ(HXSpilsDQJtimes(v.get(), Jv.get(), 0.0, y.get(), fy.get(), hx(), work.get()), 0);
@@ -582,16 +559,14 @@ TEST_F(SpilsDq, ZeroVectorGivesZeroWithoutARhsCall)
 // M = I - gamma diag(-2, -3, -4, -5) on the diagonal: its inverse as the
 // preconditioner.
 int diagonalPsolve(realtype, N_Vector, N_Vector, N_Vector r, N_Vector z, realtype gamma,
-                   realtype, int, void *, N_Vector)
-{
+                   realtype, int, void *, N_Vector) {
   for (long i = 0; i < kN; i++) NV_Ith_S(z, i) = NV_Ith_S(r, i) / (1.0 + gamma * (2.0 + i));
   return 0;
 }
 
 // The kernel with the bridges as its callbacks and the difference quotient
 // of a linear right-hand side solves the Newton system M x = b.
-TEST_F(SpilsTest, KernelThroughTheBridgesSolvesTheNewtonSystem)
-{
+TEST_F(SpilsTest, KernelThroughTheBridgesSolvesTheNewtonSystem) {
   ASSERT_EQ(Attach(SPILS_SPGMR, PREC_LEFT, 4), HXSPILS_SUCCESS);
   HXSpilsMem s = spils();
   Vec fcur = MakeVec(Reals(kN, 0.0)), b = MakeVec({1.0, -1.0, 2.0, 0.5});
@@ -650,8 +625,7 @@ const SolveCase kSolveCases[] = {
 
 class SpilsSolveSlot : public SpilsTest, public ::testing::WithParamInterface<SolveCase> {};
 
-TEST_P(SpilsSolveSlot, MapsTheKernelResult)
-{
+TEST_P(SpilsSolveSlot, MapsTheKernelResult) {
   const SolveCase &c = GetParam();
   ASSERT_EQ(HXSpgmr(mem.get(), PREC_NONE, c.maxl), HXSPILS_SUCCESS);
   HalyxMem m = hx();

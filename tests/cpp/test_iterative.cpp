@@ -36,8 +36,7 @@ struct Rows {
 // Orthonormal basis of R^4 (scaled Hadamard columns) and test vectors.
 const Values kBasis[] = {{0.5, 0.5, 0.5, 0.5}, {0.5, -0.5, 0.5, -0.5}, {0.5, 0.5, -0.5, -0.5}};
 
-double dot(const Values &x, const Values &y)
-{
+double dot(const Values &x, const Values &y) {
   double s = 0.0;
   for (size_t i = 0; i < x.size(); i++) s += x[i] * y[i];
   return s;
@@ -51,8 +50,7 @@ struct GsVariant {
   int (*run)(N_Vector *v, double **h, int k, int p, double *norm, N_Vector temp, double *s);
 };
 
-int runModified(N_Vector *v, double **h, int k, int p, double *norm, N_Vector, double *)
-{
+int runModified(N_Vector *v, double **h, int k, int p, double *norm, N_Vector, double *) {
   return ModifiedGS(v, h, k, p, norm);
 }
 
@@ -80,8 +78,7 @@ class GramSchmidt : public ::testing::TestWithParam<GsVariant> {
   Values result;
 };
 
-TEST_P(GramSchmidt, CoefficientsRebuildTheVectorAndTheRestIsOrthogonal)
-{
+TEST_P(GramSchmidt, CoefficientsRebuildTheVectorAndTheRestIsOrthogonal) {
   const Values vk = {1.0, 2.0, -3.0, 0.5};
   Run(vk, 3, 3);
   for (int i = 0; i < 3; i++) {
@@ -96,8 +93,7 @@ TEST_P(GramSchmidt, CoefficientsRebuildTheVectorAndTheRestIsOrthogonal)
   EXPECT_NEAR(norm, std::sqrt(dot(result, result)), 1e-15);
 }
 
-TEST_P(GramSchmidt, WindowUsesOnlyTheLastPVectors)
-{
+TEST_P(GramSchmidt, WindowUsesOnlyTheLastPVectors) {
   Run({1.0, 2.0, -3.0, 0.5}, 3, 1);
   EXPECT_EQ(hes.data[0][2], -7.0);
   EXPECT_EQ(hes.data[1][2], -7.0);
@@ -105,8 +101,7 @@ TEST_P(GramSchmidt, WindowUsesOnlyTheLastPVectors)
   EXPECT_NE(dot(kBasis[0], result), 0.0);
 }
 
-TEST_P(GramSchmidt, FirstVectorOnlyGetsItsNorm)
-{
+TEST_P(GramSchmidt, FirstVectorOnlyGetsItsNorm) {
   Run({3.0, 0.0, 4.0, 0.0}, 0, 5);
   EXPECT_EQ(norm, 5.0);
   EXPECT_EQ(result, (Values{3.0, 0.0, 4.0, 0.0}));
@@ -114,8 +109,7 @@ TEST_P(GramSchmidt, FirstVectorOnlyGetsItsNorm)
     for (double x : row) EXPECT_EQ(x, -7.0);
 }
 
-TEST_P(GramSchmidt, VectorInTheSpanLeavesExactlyNothing)
-{
+TEST_P(GramSchmidt, VectorInTheSpanLeavesExactlyNothing) {
   Values vk(4);
   for (int c = 0; c < 4; c++) vk[c] = 4.0 * kBasis[0][c] - 2.0 * kBasis[1][c];
   Run(vk, 2, 2);
@@ -129,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, GramSchmidt, ::testing::ValuesIn(kVariants),
 
 // A vector close to the span: one classical pass leaves rounding noise
 // as large as the true remainder; the second pass restores orthogonality.
-TEST(ClassicalGramSchmidt, NearlyDependentVectorIsReorthogonalized)
-{
+TEST(ClassicalGramSchmidt, NearlyDependentVectorIsReorthogonalized) {
   const double tiny = 1e-15;
   const Values rest = {0.5, -0.5, -0.5, 0.5};  // unit, orthogonal to the basis
   Values vk(4);
@@ -155,8 +148,7 @@ TEST(ClassicalGramSchmidt, NearlyDependentVectorIsReorthogonalized)
 // ------------------------------------------------------- Hessenberg QR
 
 // A well-conditioned (n + 1) by n upper Hessenberg matrix.
-Rows hessenberg(int n)
-{
+Rows hessenberg(int n) {
   Rows h(n + 1, n);
   for (int i = 0; i <= n; i++)
     for (int j = 0; j < n; j++)
@@ -165,8 +157,7 @@ Rows hessenberg(int n)
 }
 
 // Least-squares solution by the normal equations with the dense Cholesky.
-Values normalEquations(const Rows &h, int n, const Values &b)
-{
+Values normalEquations(const Rows &h, int n, const Values &b) {
   std::vector<Values> cols(n, Values(n, 0.0));
   std::vector<double *> colPtr(n);
   Values rhs(n, 0.0);
@@ -181,8 +172,7 @@ Values normalEquations(const Rows &h, int n, const Values &b)
   return rhs;
 }
 
-TEST(HessenbergQR, SolvesTheLeastSquaresProblem)
-{
+TEST(HessenbergQR, SolvesTheLeastSquaresProblem) {
   const int n = 6;
   const Rows original = hessenberg(n);
   Rows h = original;
@@ -206,8 +196,7 @@ TEST(HessenbergQR, SolvesTheLeastSquaresProblem)
   for (int k = 0; k < n; k++) EXPECT_NEAR(q[2 * k] * q[2 * k] + q[2 * k + 1] * q[2 * k + 1], 1.0, 1e-15);
 }
 
-TEST(HessenbergQR, ColumnByColumnUpdateEqualsTheFullFactorization)
-{
+TEST(HessenbergQR, ColumnByColumnUpdateEqualsTheFullFactorization) {
   const int n = 5;
   Rows full = hessenberg(n), step = hessenberg(n);
   Values qFull(2 * n), qStep(2 * n);
@@ -229,8 +218,7 @@ const RotationCase kRotations[] = {
 
 class GivensRotation : public ::testing::TestWithParam<RotationCase> {};
 
-TEST_P(GivensRotation, AnnihilatesTheSubdiagonalWithAUnitRotation)
-{
+TEST_P(GivensRotation, AnnihilatesTheSubdiagonalWithAUnitRotation) {
   const RotationCase &rc = GetParam();
   Rows h(2, 1);
   h.data[0][0] = rc.a;
@@ -254,8 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GivensRotation, ::testing::ValuesIn(kRotations),
 
 // Singular R: a column with nothing on and below the diagonal after the
 // rotations. The last such column is the one reported.
-TEST(HessenbergQR, ZeroDiagonalIsReportedByItsColumn)
-{
+TEST(HessenbergQR, ZeroDiagonalIsReportedByItsColumn) {
   Rows h({{0.0, 1.0, 2.0}, {0.0, 0.0, 1.0}, {0.0, 0.0, 3.0}, {0.0, 0.0, 1.0}});
   Values q(6);
   EXPECT_EQ(QRfact(3, h.h(), q.data(), 0), 2);
@@ -267,16 +254,14 @@ TEST(HessenbergQR, ZeroDiagonalIsReportedByItsColumn)
 
 // Upper triangular columns need no rotation; a new last column with
 // nothing on and below the diagonal makes R singular in its last column.
-TEST(HessenbergQR, UpdateModeReportsN)
-{
+TEST(HessenbergQR, UpdateModeReportsN) {
   Rows h({{1.0, 2.0, 5.0}, {0.0, 3.0, 6.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}});
   Values q(6);
   ASSERT_EQ(QRfact(2, h.h(), q.data(), 0), 0);
   EXPECT_EQ(QRfact(3, h.h(), q.data(), 2), 3);
 }
 
-TEST(HessenbergQR, SolveReportsTheZeroDiagonalRow)
-{
+TEST(HessenbergQR, SolveReportsTheZeroDiagonalRow) {
   Rows h({{2.0, 1.0}, {0.0, 0.0}, {0.0, 0.0}});
   Values q = {1.0, 0.0, 1.0, 0.0};
   Values b = {1.0, 1.0, 0.0};

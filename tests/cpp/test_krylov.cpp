@@ -52,8 +52,7 @@ struct Scalings {
 using SolveFn = KrylovOutcome (*)(KrylovProblem &, const SolveSetup &, N_Vector x, N_Vector b,
                             const Scalings &);
 
-KrylovOutcome solveSpgmr(KrylovProblem &pb, const SolveSetup &s, N_Vector x, N_Vector b, const Scalings &sc)
-{
+KrylovOutcome solveSpgmr(KrylovProblem &pb, const SolveSetup &s, N_Vector x, N_Vector b, const Scalings &sc) {
   KrylovOutcome o{};
   SpgmrMem mem = SpgmrMalloc(s.l_max, b);
   o.flag = SpgmrSolve(mem, &pb, x, b, s.pretype, MODIFIED_GS, s.delta, 0, &pb, sc.s_res.get(),
@@ -72,8 +71,7 @@ using TransformedSolveFn = int (*)(Mem, void *, N_Vector, N_Vector, int, realtyp
 template <typename Mem, Mem (*Malloc)(int, N_Vector), TransformedSolveFn<Mem> Solve,
           void (*Free)(Mem)>
 KrylovOutcome solveTransformed(KrylovProblem &pb, const SolveSetup &s, N_Vector x, N_Vector b,
-                         const Scalings &sc)
-{
+                         const Scalings &sc) {
   KrylovOutcome o{};
   Mem mem = Malloc(s.l_max, b);
   o.flag = Solve(mem, &pb, x, b, s.pretype, s.delta, &pb, sc.s_sol.get(), sc.s_res.get(),
@@ -88,8 +86,7 @@ const SolveFn solveSptfqmr =
 
 // Whether Malloc gives a record for these arguments (freed again).
 template <typename Mem, Mem (*Malloc)(int, N_Vector), void (*Free)(Mem)>
-bool allocates(int l_max, N_Vector tmpl)
-{
+bool allocates(int l_max, N_Vector tmpl) {
   Mem mem = Malloc(l_max, tmpl);
   Free(mem);
   return mem != nullptr;
@@ -124,15 +121,13 @@ std::string solverName(const ::testing::TestParamInfo<Solver> &info) { return in
 const long kN = 20;
 
 // The exact solution and its right-hand side.
-Values exactSolution(long n)
-{
+Values exactSolution(long n) {
   Values x(n);
   for (long i = 0; i < n; i++) x[i] = std::cos(0.3 * i) + 0.1 * i;
   return x;
 }
 
-int nullSolve(const Solver &solver)
-{
+int nullSolve(const Solver &solver) {
   Vec x = MakeVec({0.0}), b = MakeVec({1.0});
   double res = 0.0;
   int nli = -1, nps = -1;
@@ -173,8 +168,7 @@ class KrylovVariants
   Vec b, x;
 };
 
-TEST_P(KrylovVariants, ReachesTheToleranceAndTheSolution)
-{
+TEST_P(KrylovVariants, ReachesTheToleranceAndTheSolution) {
   const KrylovOutcome o = Solve();
   ASSERT_EQ(o.flag, solver().converged);
   EXPECT_LE(o.res_norm, setup.delta);
@@ -195,8 +189,7 @@ TEST_P(KrylovVariants, ReachesTheToleranceAndTheSolution)
 
 // Stopped after one iteration, the solver returns the iterate mapped back
 // to the original variables, and its residual is the one reported.
-TEST_P(KrylovVariants, StoppedEarlyReportsTheResidualOfItsIterate)
-{
+TEST_P(KrylovVariants, StoppedEarlyReportsTheResidualOfItsIterate) {
   setup.l_max = 1;
   const KrylovOutcome o = Solve();
   ASSERT_EQ(o.flag, solver().reduced);
@@ -224,8 +217,7 @@ class KrylovSolver : public ::testing::TestWithParam<Solver> {
   Scalings none{kN, false};
 };
 
-TEST_P(KrylovSolver, NonzeroInitialGuessIsCorrected)
-{
+TEST_P(KrylovSolver, NonzeroInitialGuessIsCorrected) {
   Vec b = MakeVec(hxtest::Multiply(pb, exactSolution(kN)));
   Vec x = MakeVec(Values(kN, 1.0));
   ASSERT_EQ(GetParam().solve(pb, setup, x.get(), b.get(), none).flag, GetParam().converged);
@@ -233,8 +225,7 @@ TEST_P(KrylovSolver, NonzeroInitialGuessIsCorrected)
   for (long i = 0; i < kN; i++) EXPECT_NEAR(hxtest::At(x.get(), i), exact[i], 1e-8) << "x " << i;
 }
 
-TEST_P(KrylovSolver, ZeroRightHandSideAndGuessConvergeAtOnce)
-{
+TEST_P(KrylovSolver, ZeroRightHandSideAndGuessConvergeAtOnce) {
   Vec b = MakeVec(Values(kN, 0.0)), x = MakeVec(Values(kN, 0.0));
   const KrylovOutcome o = GetParam().solve(pb, setup, x.get(), b.get(), none);
   EXPECT_EQ(o.flag, GetParam().converged);
@@ -244,8 +235,7 @@ TEST_P(KrylovSolver, ZeroRightHandSideAndGuessConvergeAtOnce)
   EXPECT_EQ(hxtest::Values(x.get()), Values(kN, 0.0));
 }
 
-TEST_P(KrylovSolver, LargeToleranceLeavesTheGuessUnchanged)
-{
+TEST_P(KrylovSolver, LargeToleranceLeavesTheGuessUnchanged) {
   Vec b = MakeVec(Values(kN, 1.0)), x = MakeVec(Values(kN, 0.5));
   setup.delta = 1e3;
   const KrylovOutcome o = GetParam().solve(pb, setup, x.get(), b.get(), none);
@@ -258,8 +248,7 @@ TEST_P(KrylovSolver, LargeToleranceLeavesTheGuessUnchanged)
 // A = I and a right-hand side of exact norm: the first Krylov step spans
 // the solution exactly (a breakdown of the recurrences with an exactly
 // zero remainder), which must give it without dividing by zero.
-TEST_P(KrylovSolver, IdentityIsSolvedExactlyInOneIteration)
-{
+TEST_P(KrylovSolver, IdentityIsSolvedExactlyInOneIteration) {
   Values eye(16, 0.0);
   for (int i = 0; i < 4; i++) eye[i * 4 + i] = 1.0;
   KrylovProblem id = hxtest::FromMatrix(4, eye);
@@ -272,8 +261,7 @@ TEST_P(KrylovSolver, IdentityIsSolvedExactlyInOneIteration)
   EXPECT_EQ(hxtest::Values(x.get()), hxtest::Values(b.get()));
 }
 
-TEST_P(KrylovSolver, MallocRefusesBadArgumentsAndSolveAMissingRecord)
-{
+TEST_P(KrylovSolver, MallocRefusesBadArgumentsAndSolveAMissingRecord) {
   Vec t = MakeVec({1.0, 2.0});
   EXPECT_TRUE(GetParam().allocates(3, t.get()));
   EXPECT_FALSE(GetParam().allocates(0, t.get()));
@@ -286,8 +274,7 @@ TEST_P(KrylovSolver, MallocRefusesBadArgumentsAndSolveAMissingRecord)
 // below n give no progress (GMRES stagnates; the Bi-CG type recurrences
 // break down at once with a zero denominator). The solver must say so and
 // leave x as it was, not run on with divisions by zero.
-TEST_P(KrylovSolver, StagnationOrBreakdownIsNotConvergence)
-{
+TEST_P(KrylovSolver, StagnationOrBreakdownIsNotConvergence) {
   const long n = 5;
   Values shift(n * n, 0.0);
   for (long i = 0; i < n; i++) shift[((i + 1) % n) * n + i] = 1.0;
@@ -304,8 +291,7 @@ TEST_P(KrylovSolver, StagnationOrBreakdownIsNotConvergence)
 
 // The last preconditioner solve maps the converged iterate back; its
 // failure is still a failure, not a convergence.
-TEST_P(KrylovSolver, FailureInTheFinalRightSolveIsReported)
-{
+TEST_P(KrylovSolver, FailureInTheFinalRightSolveIsReported) {
   Vec b = MakeVec(Values(kN, 1.0)), x = MakeVec(Values(kN, 0.0));
   setup.pretype = PREC_RIGHT;
   ASSERT_EQ(GetParam().solve(pb, setup, x.get(), b.get(), none).flag, GetParam().converged);
@@ -322,8 +308,7 @@ TEST_P(KrylovSolver, FailureInTheFinalRightSolveIsReported)
 
 // Malloc on a vector implementation whose k-th clone fails, for every k:
 // nothing made before the failure stays allocated.
-TEST_P(KrylovSolver, FailedCloneLeavesNothingBehind)
-{
+TEST_P(KrylovSolver, FailedCloneLeavesNothingBehind) {
   N_Vector tmpl = N_VNew_Serial(3);
   hxtest::UseCloneBudget(tmpl);
   hxtest::CloneBudget &budget = hxtest::Budget();
@@ -364,8 +349,7 @@ const FailureCase kFailures[] = {
 
 class KrylovFailure : public ::testing::TestWithParam<std::tuple<Solver, FailureCase>> {};
 
-TEST_P(KrylovFailure, IsPassedOnBySign)
-{
+TEST_P(KrylovFailure, IsPassedOnBySign) {
   const Solver &solver = std::get<0>(GetParam());
   const FailureCase &fc = std::get<1>(GetParam());
   KrylovProblem pb = hxtest::ConvectionDiffusion(kN);

@@ -21,8 +21,7 @@ template <typename Exponent> struct PowerCase {
 };
 
 template <typename Exponent>
-void expectPower(realtype (*power)(realtype, Exponent), const PowerCase<Exponent> &c)
-{
+void expectPower(realtype (*power)(realtype, Exponent), const PowerCase<Exponent> &c) {
   EXPECT_EQ(power(c.base, c.exponent), c.expected)
       << "base " << c.base << " exponent " << c.exponent;
 }
@@ -47,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PowerICase{0.0, -1, std::numeric_limits<double>::infinity()},
                     PowerICase{1.5, 1, 1.5}));
 
-TEST(RPowerI, NegativeExponentIsReciprocalOfSameProduct)
-{
+TEST(RPowerI, NegativeExponentIsReciprocalOfSameProduct) {
   /* 1.1^3 by two multiplications; the reciprocal must be of that product. */
   const realtype prod = 1.1 * 1.1 * 1.1;
   EXPECT_EQ(RPowerI(1.1, 3), prod);
@@ -64,8 +62,7 @@ struct UnaryCase {
 
 class UnaryHelperTest : public testing::TestWithParam<UnaryCase> {};
 
-TEST_P(UnaryHelperTest, GivesExpectedValue)
-{
+TEST_P(UnaryHelperTest, GivesExpectedValue) {
   const UnaryCase &c = GetParam();
   realtype got = c.fn(c.x);
   EXPECT_EQ(got, c.expected) << c.name << "(" << c.x << ")";

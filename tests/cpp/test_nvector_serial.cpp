@@ -22,15 +22,13 @@ namespace {
 
 using VecPtr = hxtest::Vec;
 
-VecPtr makeVec(const std::vector<double> &values)
-{
+VecPtr makeVec(const std::vector<double> &values) {
   VecPtr v(N_VNew_Serial(static_cast<long int>(values.size())));
   for (size_t i = 0; i < values.size(); ++i) NV_Ith_S(v.get(), i) = values[i];
   return v;
 }
 
-std::vector<double> valuesOf(N_Vector v)
-{
+std::vector<double> valuesOf(N_Vector v) {
   const realtype *d = NV_DATA_S(v);
   return std::vector<double>(d, d + NV_LENGTH_S(v));
 }
@@ -39,8 +37,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 /* ---- construction, ownership, accessors ------------------------------ */
 
-TEST(SerialConstruct, NewOwnsDataAndHasSerialTable)
-{
+TEST(SerialConstruct, NewOwnsDataAndHasSerialTable) {
   VecPtr v(N_VNew_Serial(3));
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(NV_LENGTH_S(v.get()), 3);
@@ -66,8 +63,7 @@ TEST(SerialConstruct, NewOwnsDataAndHasSerialTable)
 
 class SerialNonPositiveLength : public testing::TestWithParam<long int> {};
 
-TEST_P(SerialNonPositiveLength, NewHasNoData)
-{
+TEST_P(SerialNonPositiveLength, NewHasNoData) {
   VecPtr v(N_VNew_Serial(GetParam()));
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(NV_LENGTH_S(v.get()), GetParam());
@@ -80,8 +76,7 @@ TEST_P(SerialNonPositiveLength, NewHasNoData)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SerialNonPositiveLength, testing::Values(0L, -2L));
 
-TEST(SerialConstruct, NewEmptyHasLengthButNoData)
-{
+TEST(SerialConstruct, NewEmptyHasLengthButNoData) {
   VecPtr v(N_VNewEmpty_Serial(4));
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(NV_LENGTH_S(v.get()), 4);
@@ -89,8 +84,7 @@ TEST(SerialConstruct, NewEmptyHasLengthButNoData)
   EXPECT_EQ(NV_OWN_DATA_S(v.get()), 0);
 }
 
-TEST(SerialConstruct, UnallocatableLengthReturnsNone)
-{
+TEST(SerialConstruct, UnallocatableLengthReturnsNone) {
   /* The byte count overflows; nothing may stay allocated (leak check). */
   EXPECT_EQ(N_VNew_Serial(LONG_MAX), nullptr);
   VecPtr huge_view(N_VMake_Serial(LONG_MAX, nullptr));
@@ -98,8 +92,7 @@ TEST(SerialConstruct, UnallocatableLengthReturnsNone)
   EXPECT_EQ(N_VClone_Serial(huge_view.get()), nullptr);
 }
 
-TEST(SerialConstruct, MakeBorrowsCallerData)
-{
+TEST(SerialConstruct, MakeBorrowsCallerData) {
   double *data = new double[3]{1.0, 2.0, 3.0};
   N_Vector v = N_VMake_Serial(3, data);
   ASSERT_NE(v, nullptr);
@@ -116,8 +109,7 @@ TEST(SerialConstruct, MakeBorrowsCallerData)
   EXPECT_EQ(NV_DATA_S(empty.get()), nullptr);
 }
 
-TEST(SerialConstruct, CloneHasOwnDataAndOwnTableCopy)
-{
+TEST(SerialConstruct, CloneHasOwnDataAndOwnTableCopy) {
   VecPtr w = makeVec({1.0, 2.0});
   VecPtr c(N_VClone(w.get()));
   ASSERT_NE(c, nullptr);
@@ -137,8 +129,7 @@ TEST(SerialConstruct, CloneHasOwnDataAndOwnTableCopy)
 
 realtype fakeMin(N_Vector) { return -42.0; }
 
-TEST(SerialConstruct, CloneCopiesTheSourceTableNotTheDefault)
-{
+TEST(SerialConstruct, CloneCopiesTheSourceTableNotTheDefault) {
   VecPtr w = makeVec({1.0});
   w->ops->nvmin = fakeMin;
   VecPtr c(N_VClone(w.get()));
@@ -150,8 +141,7 @@ TEST(SerialConstruct, CloneCopiesTheSourceTableNotTheDefault)
   EXPECT_EQ(N_VMin(w.get()), -42.0);
 }
 
-TEST(SerialAccess, SpaceAndArrayPointer)
-{
+TEST(SerialAccess, SpaceAndArrayPointer) {
   VecPtr v = makeVec({1.0, 2.0, 3.0});
   long int lrw = -1, liw = -1;
   N_VSpace(v.get(), &lrw, &liw);
@@ -181,8 +171,7 @@ struct ElementCase {
 
 class SerialElementwise : public testing::TestWithParam<ElementCase> {};
 
-TEST_P(SerialElementwise, OutOfPlaceAndOverInput)
-{
+TEST_P(SerialElementwise, OutOfPlaceAndOverInput) {
   const ElementCase &c = GetParam();
   VecPtr x = makeVec(c.x), y = makeVec(c.y), z = makeVec(std::vector<double>(c.x.size(), 99.0));
   c.op(x.get(), y.get(), z.get());
@@ -219,8 +208,7 @@ struct ScaleCase {
 
 class SerialScale : public testing::TestWithParam<ScaleCase> {};
 
-TEST_P(SerialScale, OutOfPlaceAndInPlace)
-{
+TEST_P(SerialScale, OutOfPlaceAndInPlace) {
   const ScaleCase &c = GetParam();
   const std::vector<double> xv{1.5, -2.0, 0.0};
   VecPtr x = makeVec(xv), z = makeVec({9, 9, 9});
@@ -250,8 +238,7 @@ struct LinearSumCase {
 
 class SerialLinearSum : public testing::TestWithParam<LinearSumCase> {};
 
-TEST_P(SerialLinearSum, GivesAxPlusBy)
-{
+TEST_P(SerialLinearSum, GivesAxPlusBy) {
   const LinearSumCase &c = GetParam();
   /* Small integers: every loop form gives the exact a x + b y. */
   const std::vector<double> xv{1, -2, 4}, yv{3, 5, -7};
@@ -296,8 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LinearSumCase{"a1_into_y", 1, 3, Alias::ZisY}),
     [](const testing::TestParamInfo<LinearSumCase> &info) { return std::string(info.param.label); });
 
-TEST(SerialLinearSumForm, EqualCoefficientsFactorOut)
-{
+TEST(SerialLinearSumForm, EqualCoefficientsFactorOut) {
   /* a (x + y) overflows where a x + a y would not: pins the factored loop
    * for a = b and for a = -b. */
   VecPtr x = makeVec({DBL_MAX}), y = makeVec({DBL_MAX}), ym = makeVec({-DBL_MAX}), z = makeVec({0});
@@ -320,8 +306,7 @@ struct ReductionCase {
 
 class SerialReduction : public testing::TestWithParam<ReductionCase> {};
 
-TEST_P(SerialReduction, GivesExpectedValue)
-{
+TEST_P(SerialReduction, GivesExpectedValue) {
   const ReductionCase &c = GetParam();
   VecPtr x = makeVec(c.x), w = makeVec(c.w), id = makeVec(c.id);
   EXPECT_DOUBLE_EQ(c.op(x.get(), w.get(), id.get()), c.expected) << c.name;
@@ -366,15 +351,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 /* ---- checked inverse, constraint mask, minimum quotient -------------- */
 
-TEST(SerialInvTest, StopsAtFirstZeroLeavingTheRest)
-{
+TEST(SerialInvTest, StopsAtFirstZeroLeavingTheRest) {
   VecPtr x = makeVec({1, 0, 2}), z = makeVec({7, 7, 7});
   EXPECT_EQ(N_VInvTest(x.get(), z.get()), 0);
   EXPECT_EQ(valuesOf(z.get()), (std::vector<double>{1, 7, 7}));
 }
 
-TEST(SerialInvTest, InvertsWhenNoZero)
-{
+TEST(SerialInvTest, InvertsWhenNoZero) {
   VecPtr x = makeVec({2, -4}), z = makeVec({7, 7});
   EXPECT_EQ(N_VInvTest(x.get(), z.get()), 1);
   EXPECT_EQ(valuesOf(z.get()), (std::vector<double>{0.5, -0.25}));
@@ -389,8 +372,7 @@ struct ConstraintCase {
   double violated; /* expected m_i */
 };
 
-TEST(SerialConstrMask, CodesTable)
-{
+TEST(SerialConstrMask, CodesTable) {
   const std::vector<ConstraintCase> cases{
       {2, 1, 0},   {2, 0, 1},   {2, -1, 1},  /* x > 0 */
       {-2, -1, 0}, {-2, 0, 1},  {-2, 1, 1},  /* x < 0 */
@@ -410,8 +392,7 @@ TEST(SerialConstrMask, CodesTable)
   EXPECT_EQ(valuesOf(m.get()), expected); /* every component visited and reset */
 }
 
-TEST(SerialConstrMask, AllHoldingGivesTrueAndClearsMask)
-{
+TEST(SerialConstrMask, AllHoldingGivesTrueAndClearsMask) {
   VecPtr c = makeVec({2, -2, 1, -1, 0}), x = makeVec({1, -1, 0, 0, -3}), m = makeVec({5, 5, 5, 5, 5});
   EXPECT_EQ(N_VConstrMask(c.get(), x.get(), m.get()), 1);
   EXPECT_EQ(valuesOf(m.get()), (std::vector<double>{0, 0, 0, 0, 0}));
@@ -425,8 +406,7 @@ struct QuotientCase {
 
 class SerialMinQuotient : public testing::TestWithParam<QuotientCase> {};
 
-TEST_P(SerialMinQuotient, OverNonzeroDenominators)
-{
+TEST_P(SerialMinQuotient, OverNonzeroDenominators) {
   const QuotientCase &c = GetParam();
   VecPtr num = makeVec(c.num), denom = makeVec(c.denom);
   EXPECT_EQ(N_VMinQuotient(num.get(), denom.get()), c.expected) << c.name;
@@ -444,8 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 /* ---- printing -------------------------------------------------------- */
 
-TEST(SerialPrint, ExactBytes)
-{
+TEST(SerialPrint, ExactBytes) {
   VecPtr x = makeVec({1, 2, -0.5, 3.14159265358979, 1e-10});
   testing::internal::CaptureStdout();
   N_VPrint_Serial(x.get());
@@ -477,8 +456,7 @@ struct SpyCall {
 SpyCall g_spy;
 
 void spyRecord(int slot, int tag, N_Vector a = nullptr, N_Vector b = nullptr, N_Vector c = nullptr,
-               double s0 = 0, double s1 = 0, const void *p = nullptr)
-{
+               double s0 = 0, double s1 = 0, const void *p = nullptr) {
   g_spy.slot = slot;
   g_spy.tag = tag;
   g_spy.v[0] = a;
@@ -545,8 +523,7 @@ protected:
   }
 };
 
-TEST_F(Dispatch, EachFunctionReachesItsSlotThroughTheNamedArgument)
-{
+TEST_F(Dispatch, EachFunctionReachesItsSlotThroughTheNamedArgument) {
   EXPECT_EQ(N_VClone(a), a);
   expectCall(1, 0, a);
   EXPECT_EQ(N_VCloneEmpty(a), a);
@@ -607,8 +584,7 @@ TEST_F(Dispatch, EachFunctionReachesItsSlotThroughTheNamedArgument)
   expectCall(25, 0, a, b);
 }
 
-TEST_F(Dispatch, DestroyOfNoneDoesNothing)
-{
+TEST_F(Dispatch, DestroyOfNoneDoesNothing) {
   N_VDestroy(nullptr);
   EXPECT_EQ(g_spy.slot, 0);
   N_VDestroyVectorArray(nullptr, 3);
@@ -630,8 +606,7 @@ struct ArrayCase {
 
 class VectorArray : public testing::TestWithParam<ArrayCase> {};
 
-TEST_P(VectorArray, ClonesCountVectorsLikeW)
-{
+TEST_P(VectorArray, ClonesCountVectorsLikeW) {
   const ArrayCase &c = GetParam();
   VecPtr w = makeVec({1, 2, 3});
   N_Vector *vs = c.clone(3, w.get());
@@ -646,8 +621,7 @@ TEST_P(VectorArray, ClonesCountVectorsLikeW)
   c.destroy(vs, 3);
 }
 
-TEST_P(VectorArray, NonPositiveCountGivesNone)
-{
+TEST_P(VectorArray, NonPositiveCountGivesNone) {
   const ArrayCase &c = GetParam();
   VecPtr w = makeVec({1});
   EXPECT_EQ(c.clone(0, w.get()), nullptr);
@@ -670,23 +644,20 @@ int g_clonesLeft = 0;
 int g_made = 0;
 int g_destroyed = 0;
 
-N_Vector failingClone(N_Vector w)
-{
+N_Vector failingClone(N_Vector w) {
   if (g_clonesLeft-- <= 0) return nullptr;
   ++g_made;
   return N_VClone_Serial(w);
 }
 
-void countingDestroy(N_Vector v)
-{
+void countingDestroy(N_Vector v) {
   ++g_destroyed;
   N_VDestroy_Serial(v);
 }
 
 class FailingArrayClone : public testing::TestWithParam<int> {};
 
-TEST_P(FailingArrayClone, DestroysTheVectorsAlreadyMade)
-{
+TEST_P(FailingArrayClone, DestroysTheVectorsAlreadyMade) {
   const int k = GetParam(); /* the clone with index k fails */
   VecPtr w = makeVec({1, 2});
   w->ops->nvclone = failingClone;
@@ -700,8 +671,7 @@ TEST_P(FailingArrayClone, DestroysTheVectorsAlreadyMade)
 
 INSTANTIATE_TEST_SUITE_P(FailingIndex, FailingArrayClone, testing::Values(0, 1, 3));
 
-TEST(SerialVectorArray, FailedCloneReleasesTheArray)
-{
+TEST(SerialVectorArray, FailedCloneReleasesTheArray) {
   /* A length whose data can never be allocated makes the first clone fail. */
   VecPtr w(N_VMake_Serial(LONG_MAX, nullptr));
   EXPECT_EQ(N_VCloneVectorArray_Serial(3, w.get()), nullptr);

@@ -54,8 +54,7 @@ const double kInf = INFINITY;
 
 /* Values drawn from a pool that is mostly ordinary numbers, with the
  * special ones often enough to meet every lane position. */
-Values draw(std::mt19937 &gen, size_t n, const Values &pool)
-{
+Values draw(std::mt19937 &gen, size_t n, const Values &pool) {
   Values v(n);
   std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
   for (double &d : v) d = pool[pick(gen)];
@@ -66,8 +65,7 @@ const Values kGeneral{1.5, -2.25, 3.0, -0.5, 0.75, 7.0, -7.0, 0.0, -0.0, kNaN, -
                       -kInf, 4e-310, -4e-310, 1e308, 2.0, 0.125};
 const Values kCodes{0.0, 1.0, -1.0, 2.0, -2.0, 0.3, kNaN};
 
-VecPtr makeVec(const Values &values)
-{
+VecPtr makeVec(const Values &values) {
   VecPtr v(N_VNew_Serial(static_cast<long int>(values.size())));
   if (!values.empty()) std::memcpy(NV_DATA_S(v.get()), values.data(), values.size() * sizeof(double));
   return v;
@@ -76,8 +74,7 @@ VecPtr makeVec(const Values &values)
 /* The bits of d, with every NaN alike: which NaN a sum of NaN terms
  * gives depends on the operand order the compiler picks for an addition,
  * not on the operation. */
-std::uint64_t bitsOf(double d)
-{
+std::uint64_t bitsOf(double d) {
   if (std::isnan(d)) return 0x7ff8000000000000ULL;
   std::uint64_t b;
   std::memcpy(&b, &d, sizeof b);
@@ -85,23 +82,20 @@ std::uint64_t bitsOf(double d)
 }
 
 /* A running minimum replaced only on `<`, as the plain loop has it. */
-double minFrom(double start, const Values &v, size_t from)
-{
+double minFrom(double start, const Values &v, size_t from) {
   double min = start;
   for (size_t i = from; i < v.size(); ++i)
     if (v[i] < min) min = v[i];
   return min;
 }
 
-template <class F> Values map(const Values &x, F f)
-{
+template <class F> Values map(const Values &x, F f) {
   Values z(x.size());
   for (size_t i = 0; i < x.size(); ++i) z[i] = f(i);
   return z;
 }
 
-double sumOf(size_t n, const std::function<double(size_t)> &term)
-{
+double sumOf(size_t n, const std::function<double(size_t)> &term) {
   double sum = 0.0;
   for (size_t i = 0; i < n; ++i) sum += term(i);
   return sum;
@@ -221,8 +215,7 @@ const OpCase kOps[] = {
      }},
 };
 
-Outcome runOp(const OpCase &op, const Operands &o)
-{
+Outcome runOp(const OpCase &op, const Operands &o) {
   VecPtr x = makeVec(o.x), y = makeVec(o.y), w = makeVec(o.w), c = makeVec(o.c);
   VecPtr z = makeVec(Values(o.x.size(), 42.0));
   Outcome out;
@@ -232,8 +225,7 @@ Outcome runOp(const OpCase &op, const Operands &o)
   return out;
 }
 
-void expectSameBits(const Values &got, const Values &want, const std::string &where)
-{
+void expectSameBits(const Values &got, const Values &want, const std::string &where) {
   ASSERT_EQ(got.size(), want.size()) << where;
   for (size_t i = 0; i < got.size(); ++i)
     EXPECT_EQ(bitsOf(got[i]), bitsOf(want[i])) << where << " z[" << i << "] = " << got[i]
@@ -242,8 +234,7 @@ void expectSameBits(const Values &got, const Values &want, const std::string &wh
 
 class SerialLengths : public testing::TestWithParam<OpCase> {};
 
-TEST_P(SerialLengths, SameBitsAsOneAtATime)
-{
+TEST_P(SerialLengths, SameBitsAsOneAtATime) {
   const OpCase &op = GetParam();
   std::mt19937 gen(7);
   for (size_t n = 0; n <= 9; ++n) {
@@ -266,8 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Ops, SerialLengths, testing::ValuesIn(kOps),
 
 /* A zero minimum reached with both signs in different lanes: the first in
  * index order wins, whichever lane holds it. */
-TEST(SerialLengthsMin, FirstOfTheSignedZeros)
-{
+TEST(SerialLengthsMin, FirstOfTheSignedZeros) {
   const Values cases[] = {{1, 0.0, 3, -0.0, 5}, {1, -0.0, 3, 0.0, 5}, {2, 2, 2, 2, 0.0, 2, 2, -0.0},
                           {-0.0, 1, 1, 1, 1, 0.0}};
   for (const Values &v : cases) {
@@ -286,8 +276,7 @@ namespace {
 /* Vectors of several megabytes take their data from another allocator:
  * every component must be there, in a clone too, and be released with
  * the vector (the sanitizer build checks the release). */
-TEST(SerialLarge, HugePageVectorsHoldEveryComponent)
-{
+TEST(SerialLarge, HugePageVectorsHoldEveryComponent) {
   const long int n = (3L << 20) + 1; /* 24 MB and one component */
   VecPtr x(N_VNew_Serial(n));
   ASSERT_NE(x, nullptr);

@@ -16,8 +16,7 @@ using namespace hxtest;
 
 const long kN = 12;
 
-KrylovOutcome solve(SpbcgMem mem, KrylovProblem &pb, N_Vector x, N_Vector b)
-{
+KrylovOutcome solve(SpbcgMem mem, KrylovProblem &pb, N_Vector x, N_Vector b) {
   KrylovOutcome r{};
   r.flag = SpbcgSolve(mem, &pb, x, b, PREC_NONE, 1e-12, &pb, nullptr, nullptr, hxtest::KrylovAtimes,
                       hxtest::KrylovPsolve, &r.res_norm, &r.nli, &r.nps);
@@ -34,8 +33,7 @@ struct SpbcgFixture : ::testing::Test {
 
 // Each iteration makes two products (p, then q); a failure in the second
 // counts its iteration.
-TEST_F(SpbcgFixture, FailureInTheSecondProductCountsItsIteration)
-{
+TEST_F(SpbcgFixture, FailureInTheSecondProductCountsItsIteration) {
   for (int call : {2, 4}) {
     pb = hxtest::ConvectionDiffusion(kN);
     pb.atimes_fail_at = call;
@@ -47,8 +45,7 @@ TEST_F(SpbcgFixture, FailureInTheSecondProductCountsItsIteration)
   }
 }
 
-TEST_F(SpbcgFixture, IterationLimitFollowsTheRecord)
-{
+TEST_F(SpbcgFixture, IterationLimitFollowsTheRecord) {
   mem->l_max = 2;
   const KrylovOutcome r = solve(mem, pb, x.get(), b.get());
   EXPECT_EQ(r.flag, SPBCG_RESIDUAL_REDUCED);
@@ -64,8 +61,7 @@ TEST_F(SpbcgFixture, IterationLimitFollowsTheRecord)
 // alpha = 3, q = (-4, 4, 2, 6) and u = A q is orthogonal to q, so omega = 0
 // and the next beta would divide by it. The iteration must stop there,
 // finite, instead of carrying infinities on.
-TEST(Spbcg, VanishingStabilizingStepStopsTheIteration)
-{
+TEST(Spbcg, VanishingStabilizingStepStopsTheIteration) {
   const Reals a = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0};
   KrylovProblem pb = FromMatrix(4, a);
   Vec b = MakeVec({2.0, 1.0, 2.0, 0.0}), x = MakeVec(Reals(4, 0.0));

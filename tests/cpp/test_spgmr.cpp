@@ -57,8 +57,7 @@ class SpgmrGramSchmidt : public ::testing::TestWithParam<int> {
   SpgmrCase c;
 };
 
-TEST_P(SpgmrGramSchmidt, RestartsReachTheToleranceAShortCycleCannot)
-{
+TEST_P(SpgmrGramSchmidt, RestartsReachTheToleranceAShortCycleCannot) {
   const KrylovOutcome o = c.Solve(4, 40, 1e-10);
   ASSERT_EQ(o.flag, SPGMR_CONVERGED);
   EXPECT_GT(o.nli, 4);
@@ -71,16 +70,14 @@ TEST_P(SpgmrGramSchmidt, RestartsReachTheToleranceAShortCycleCannot)
 // After restarts the reported norm comes from the rotations of the last
 // cycle, started from the residual rebuilt from the previous one: it must
 // be the residual of the iterate returned.
-TEST_P(SpgmrGramSchmidt, ResidualCarriedOverRestartsIsTheTrueOne)
-{
+TEST_P(SpgmrGramSchmidt, ResidualCarriedOverRestartsIsTheTrueOne) {
   const KrylovOutcome o = c.Solve(3, 2, 1e-14);
   ASSERT_EQ(o.flag, SPGMR_RESIDUAL_REDUCED);
   EXPECT_EQ(o.nli, 9);
   EXPECT_NEAR(c.Residual(), o.res_norm, 1e-9 * o.res_norm);
 }
 
-TEST_P(SpgmrGramSchmidt, NegativeRestartCountMeansNone)
-{
+TEST_P(SpgmrGramSchmidt, NegativeRestartCountMeansNone) {
   const KrylovOutcome o = c.Solve(3, -4, 1e-14);
   EXPECT_EQ(o.flag, SPGMR_RESIDUAL_REDUCED);
   EXPECT_EQ(o.nli, 3);
@@ -92,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, SpgmrGramSchmidt, ::testing::Values(MODIFIED_
                          });
 
 // A = 0: the first Hessenberg column vanishes and R is singular.
-TEST(Spgmr, SingularHessenbergFactorLeavesXUnchanged)
-{
+TEST(Spgmr, SingularHessenbergFactorLeavesXUnchanged) {
   KrylovProblem zero = hxtest::FromMatrix(3, Reals(9, 0.0));
   Vec b = MakeVec({1.0, 2.0, 3.0}), x = MakeVec({0.5, 0.0, -1.0});
   double res = 0.0;
@@ -111,8 +107,7 @@ TEST(Spgmr, SingularHessenbergFactorLeavesXUnchanged)
 // An exactly invariant Krylov space (A = I, b of exact norm) leaves a zero
 // remainder to normalize; even a tolerance no residual can meet must not
 // turn that into a division by zero: the cycle ends with the exact solution.
-TEST(Spgmr, InvariantKrylovSpaceEndsTheCycleWithoutDividingByZero)
-{
+TEST(Spgmr, InvariantKrylovSpaceEndsTheCycleWithoutDividingByZero) {
   Reals eye(9, 0.0);
   for (int i = 0; i < 3; i++) eye[i * 3 + i] = 1.0;
   KrylovProblem id = hxtest::FromMatrix(3, eye);

@@ -17,8 +17,7 @@ using namespace hxtest;
 
 const long kN = 12;
 
-KrylovOutcome solve(KrylovProblem &pb, int pretype, double delta, N_Vector x, N_Vector b)
-{
+KrylovOutcome solve(KrylovProblem &pb, int pretype, double delta, N_Vector x, N_Vector b) {
   KrylovOutcome r{};
   SptfqmrMem mem = SptfqmrMalloc(30, b);
   r.flag = SptfqmrSolve(mem, &pb, x, b, pretype, delta, &pb, nullptr, nullptr,
@@ -29,8 +28,7 @@ KrylovOutcome solve(KrylovProblem &pb, int pretype, double delta, N_Vector x, N_
 
 // A = 2 I: the first half-step's estimate is zero, so no true residual is
 // formed: one product for v, one inside the iteration.
-TEST(Sptfqmr, EstimateConvergesWithoutATrueResidual)
-{
+TEST(Sptfqmr, EstimateConvergesWithoutATrueResidual) {
   Reals twice(9, 0.0);
   for (int i = 0; i < 3; i++) twice[i * 3 + i] = 2.0;
   KrylovProblem pb = hxtest::FromMatrix(3, twice);
@@ -44,8 +42,7 @@ TEST(Sptfqmr, EstimateConvergesWithoutATrueResidual)
 
 // With a nonzero guess the initial residual is not b, so the only left
 // solve of b itself is the one that forms the transformed right-hand side.
-TEST(Sptfqmr, PreconditionedRightHandSideIsFormedOnce)
-{
+TEST(Sptfqmr, PreconditionedRightHandSideIsFormedOnce) {
   KrylovProblem pb = hxtest::ConvectionDiffusion(kN);
   Vec b = MakeVec(Reals(kN, 1.0)), x = MakeVec(Reals(kN, 0.1));
   pb.b_watch = Reals(kN, 1.0);
@@ -58,8 +55,7 @@ TEST(Sptfqmr, PreconditionedRightHandSideIsFormedOnce)
 // With left preconditioning and x = 0 the calls run: 1 initial residual,
 // 2 operator on r_star, 3 operator on u + q, 4 true residual of x, 5 the
 // right-hand side.
-TEST(Sptfqmr, FailuresInsideTheTrueResidualAreReported)
-{
+TEST(Sptfqmr, FailuresInsideTheTrueResidualAreReported) {
   for (int call : {4, 5}) {
     KrylovProblem pb = hxtest::ConvectionDiffusion(kN);
     pb.psolve_fail_at = call;
@@ -77,8 +73,7 @@ TEST(Sptfqmr, FailuresInsideTheTrueResidualAreReported)
 // orthogonal to b, so rho and with it the next alpha vanish; the next
 // half-step would divide by that alpha. The solve must stop with the
 // iterate it has and its true residual.
-TEST(Sptfqmr, VanishingRhoStopsTheIteration)
-{
+TEST(Sptfqmr, VanishingRhoStopsTheIteration) {
   KrylovProblem pb = FromMatrix(3, {2, 1, 1, 0, 1, 0, -2, 2, 2});
   Vec b = MakeVec({2.0, 2.0, 0.0}), x = MakeVec(Reals(3, 0.0));
   const KrylovOutcome r = solve(pb, PREC_NONE, 1e-12, x.get(), b.get());

@@ -12,8 +12,7 @@
 
 namespace {
 
-int Rank(MPI_Comm comm)
-{
+int Rank(MPI_Comm comm) {
   int rank = 0;
   MPI_Comm_rank(comm, &rank);
   return rank;
@@ -21,8 +20,7 @@ int Rank(MPI_Comm comm)
 
 /* Process 0 holds matching blocks and waits in the sum; process 1's blocks
  * differ (two processes: lengths 2+2 against 2+3). */
-void LocalLengthsInReduction()
-{
+void LocalLengthsInReduction() {
   N_Vector x = N_VNew_Parallel(MPI_COMM_WORLD, 2, 4);
   N_Vector y = N_VNew_Parallel(MPI_COMM_WORLD, Rank(MPI_COMM_WORLD) == 0 ? 2 : 3, 5);
   N_VConst(1.0, x);
@@ -35,8 +33,7 @@ void LocalLengthsInReduction()
 /* Process 0 pairs x with a vector on a duplicate of its communicator,
  * which is allowed, and waits in the sum; process 1 pairs it with a
  * vector on a communicator of its own. */
-void CommunicatorsInReduction()
-{
+void CommunicatorsInReduction() {
   MPI_Comm dup, self;
   MPI_Comm_dup(MPI_COMM_WORLD, &dup);
   MPI_Comm_split(MPI_COMM_WORLD, Rank(MPI_COMM_WORLD), 0, &self);
@@ -55,8 +52,7 @@ void CommunicatorsInReduction()
 }
 
 /* An element-wise operation whose output is shorter than its inputs. */
-void LocalLengthsInLinearSum()
-{
+void LocalLengthsInLinearSum() {
   N_Vector x = N_VNew_Parallel(MPI_COMM_WORLD, 3, 3);
   N_Vector z = N_VNew_Parallel(MPI_COMM_WORLD, 2, 2);
   N_VConst(1.0, x);
@@ -78,8 +74,7 @@ const Case kCases[] = {
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   MPI_Init(&argc, &argv);
   int status = 2;
   for (const Case &c : kCases) {

@@ -34,8 +34,7 @@ struct Coupled {
 
 realtype Lambda(long g) { return 0.5 + 0.25 * static_cast<realtype>(g % 5); }
 
-int CoupledRhs(realtype t, N_Vector y, N_Vector ydot, void *user_data)
-{
+int CoupledRhs(realtype t, N_Vector y, N_Vector ydot, void *user_data) {
   const Coupled *p = static_cast<const Coupled *>(user_data);
   realtype mean = N_VDotProd(y, p->ones) / static_cast<realtype>(kN);
   const realtype *yd = N_VGetArrayPointer(y);
@@ -45,8 +44,7 @@ int CoupledRhs(realtype t, N_Vector y, N_Vector ydot, void *user_data)
   return 0;
 }
 
-std::vector<double> InitialValues()
-{
+std::vector<double> InitialValues() {
   std::vector<double> y0(kN);
   for (long g = 0; g < kN; ++g) y0[g] = 1.0 + 0.1 * static_cast<double>(g);
   return y0;
@@ -54,8 +52,7 @@ std::vector<double> InitialValues()
 
 /* Uneven blocks: process r holds about (r + 1) / (1 + ... + p) of the
  * components, the last one the remainder. */
-std::vector<long> UnevenLayout(int size)
-{
+std::vector<long> UnevenLayout(int size) {
   std::vector<long> layout(size);
   long given = 0;
   for (int r = 0; r + 1 < size; ++r) {
@@ -84,8 +81,7 @@ struct Outcome {
 };
 
 /* Integrates from y0 (a vector of the kind to test) through the outputs. */
-Outcome Solve(N_Vector y0, Coupled &problem)
-{
+Outcome Solve(N_Vector y0, Coupled &problem) {
   Outcome out;
   VecPtr ones(N_VClone(y0));
   VecPtr y(N_VClone(y0));
@@ -113,8 +109,7 @@ Outcome Solve(N_Vector y0, Coupled &problem)
   return out;
 }
 
-TEST(ParallelIntegrator, AdamsFunctionalMatchesTheSerialRun)
-{
+TEST(ParallelIntegrator, AdamsFunctionalMatchesTheSerialRun) {
   std::vector<double> y0 = InitialValues();
   std::vector<long> layout = UnevenLayout(WorldSize());
   int rank = WorldRank();

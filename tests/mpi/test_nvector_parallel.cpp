@@ -35,8 +35,7 @@ const std::vector<std::vector<long>> kLayouts = {
 /* The global vectors of the cases. */
 enum Slot { X, Y, W, ID, C, D, ZERO, INF, Z, kSlots };
 
-double Component(Slot s, long g)
-{
+double Component(Slot s, long g) {
   switch (s) {
   case X: return 0.75 * static_cast<double>(g % 7 - 3); /* zeros at 3 and 10 */
   case Y: return (g % 2 == 0 ? 0.5 : -0.5) * static_cast<double>(g % 5 + 1);
@@ -50,8 +49,7 @@ double Component(Slot s, long g)
   }
 }
 
-std::vector<double> GlobalValues(Slot s)
-{
+std::vector<double> GlobalValues(Slot s) {
   std::vector<double> values(kN);
   for (long g = 0; g < kN; ++g) values[g] = Component(s, g);
   return values;
@@ -63,15 +61,13 @@ struct VecSet {
   N_Vector operator[](Slot s) const { return v[s].get(); }
 };
 
-VecSet SerialSet()
-{
+VecSet SerialSet() {
   VecSet set;
   for (int s = 0; s < kSlots; ++s) set.v[s] = hxtest::MakeVec(GlobalValues(Slot(s)));
   return set;
 }
 
-VecSet ParallelSet(const std::vector<long> &layout)
-{
+VecSet ParallelSet(const std::vector<long> &layout) {
   VecSet set;
   for (int s = 0; s < kSlots; ++s) set.v[s] = ParallelOf(GlobalValues(Slot(s)), layout);
   return set;
@@ -130,16 +126,14 @@ const OpCase kOpCases[] = {
     {"minquotient without denominators", [](const VecSet &v) { return N_VMinQuotient(v[X], v[ZERO]); }},
 };
 
-std::vector<std::vector<long>> LayoutsOfThisSize()
-{
+std::vector<std::vector<long>> LayoutsOfThisSize() {
   std::vector<std::vector<long>> rows;
   for (const auto &layout : kLayouts)
     if (static_cast<int>(layout.size()) == WorldSize()) rows.push_back(layout);
   return rows;
 }
 
-std::string LayoutName(const std::vector<long> &layout)
-{
+std::string LayoutName(const std::vector<long> &layout) {
   std::string name = "layout";
   for (long n : layout) name += " " + std::to_string(n);
   return name;
@@ -147,8 +141,7 @@ std::string LayoutName(const std::vector<long> &layout)
 
 /* ---- operations against the serial vector ---------------------------- */
 
-TEST(ParallelOps, EveryOperationMatchesTheSerialVector)
-{
+TEST(ParallelOps, EveryOperationMatchesTheSerialVector) {
   ASSERT_FALSE(LayoutsOfThisSize().empty());
   for (const auto &layout : LayoutsOfThisSize()) {
     SCOPED_TRACE(LayoutName(layout));
@@ -169,8 +162,7 @@ TEST(ParallelOps, EveryOperationMatchesTheSerialVector)
   }
 }
 
-TEST(ParallelOps, EmptyGlobalVectorHasTheSerialEmptyValues)
-{
+TEST(ParallelOps, EmptyGlobalVectorHasTheSerialEmptyValues) {
   std::vector<long> layout(WorldSize(), 0);
   VecPtr x = ParallelOf({}, layout);
   ASSERT_NE(x, nullptr);
@@ -181,8 +173,7 @@ TEST(ParallelOps, EmptyGlobalVectorHasTheSerialEmptyValues)
   EXPECT_EQ(N_VMinQuotient(x.get(), x.get()), BIG_REAL);
 }
 
-TEST(ParallelOps, CongruentCommunicatorsWorkTogether)
-{
+TEST(ParallelOps, CongruentCommunicatorsWorkTogether) {
   /* A duplicate of the communicator holds the same processes in the same
    * order: vectors on the two may meet in one operation. */
   MPI_Comm dup = MPI_COMM_NULL;
@@ -202,8 +193,7 @@ TEST(ParallelOps, CongruentCommunicatorsWorkTogether)
 
 /* ---- construction ---------------------------------------------------- */
 
-TEST(ParallelConstruct, NewHasItsLengthsDataAndTable)
-{
+TEST(ParallelConstruct, NewHasItsLengthsDataAndTable) {
   int size = WorldSize();
   long local = WorldRank() + 1;
   long global = static_cast<long>(size) * (size + 1) / 2;
@@ -250,8 +240,7 @@ TEST(ParallelConstruct, NewHasItsLengthsDataAndTable)
   EXPECT_EQ(NV_GLOBLENGTH_P(e.get()), global);
 }
 
-TEST(ParallelConstruct, MadeVectorLeavesTheDataToTheCaller)
-{
+TEST(ParallelConstruct, MadeVectorLeavesTheDataToTheCaller) {
   std::vector<double> block(3, 2.0);
   {
     VecPtr v(N_VMake_Parallel(MPI_COMM_WORLD, 3, 3L * WorldSize(), block.data()));
@@ -264,8 +253,7 @@ TEST(ParallelConstruct, MadeVectorLeavesTheDataToTheCaller)
   EXPECT_EQ(block, std::vector<double>(3, 6.0));
 }
 
-TEST(ParallelConstruct, PrintWritesThisProcesssBlockInTheSerialFormat)
-{
+TEST(ParallelConstruct, PrintWritesThisProcesssBlockInTheSerialFormat) {
   std::vector<long> layout(WorldSize(), 2);
   layout.back() = 0; /* an empty block prints only the closing newline */
   std::vector<double> values = GlobalValues(Y);
@@ -281,8 +269,7 @@ TEST(ParallelConstruct, PrintWritesThisProcesssBlockInTheSerialFormat)
   EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
-TEST(ParallelConstruct, VectorArraysCloneAndDestroy)
-{
+TEST(ParallelConstruct, VectorArraysCloneAndDestroy) {
   VecPtr w(N_VNew_Parallel(MPI_COMM_WORLD, 2, 2L * WorldSize()));
   ASSERT_NE(w, nullptr);
   N_Vector *vs = N_VCloneVectorArray_Parallel(3, w.get());
@@ -342,8 +329,7 @@ const Constructor kConstructors[] = {
      }},
 };
 
-TEST(ParallelConstruct, InconsistentLengthsGiveNoneAndSayWhyEverywhere)
-{
+TEST(ParallelConstruct, InconsistentLengthsGiveNoneAndSayWhyEverywhere) {
   int rank = WorldRank(), size = WorldSize();
   for (const BadLengths &bad : kBadLengths) {
     SCOPED_TRACE(bad.name);
@@ -360,8 +346,7 @@ TEST(ParallelConstruct, InconsistentLengthsGiveNoneAndSayWhyEverywhere)
   }
 }
 
-TEST(ParallelConstruct, NullCommunicatorGivesNoneWithoutCommunicating)
-{
+TEST(ParallelConstruct, NullCommunicatorGivesNoneWithoutCommunicating) {
   for (const Constructor &ctor : kConstructors) {
     testing::internal::CaptureStderr();
     N_Vector v = ctor.make(MPI_COMM_NULL, 1, WorldSize());
@@ -374,8 +359,7 @@ TEST(ParallelConstruct, NullCommunicatorGivesNoneWithoutCommunicating)
   }
 }
 
-TEST(ParallelConstruct, ProcessOutsideTheCommunicatorDoesNotHoldUpTheOthers)
-{
+TEST(ParallelConstruct, ProcessOutsideTheCommunicatorDoesNotHoldUpTheOthers) {
   /* The last process is left out of a split; it gets MPI_COMM_NULL and
    * none, while the others build and use their vector among themselves. */
   int rank = WorldRank(), size = WorldSize();
@@ -397,8 +381,7 @@ TEST(ParallelConstruct, ProcessOutsideTheCommunicatorDoesNotHoldUpTheOthers)
   if (sub != MPI_COMM_NULL) MPI_Comm_free(&sub);
 }
 
-TEST(ParallelConstruct, AllocationFailingOnOneProcessGivesNoneEverywhere)
-{
+TEST(ParallelConstruct, AllocationFailingOnOneProcessGivesNoneEverywhere) {
   /* Process 0 asks for more than can be addressed; the others would get
    * their blocks, but a vector missing on one process cannot be used. */
   int size = WorldSize();

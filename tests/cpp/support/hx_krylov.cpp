@@ -10,8 +10,7 @@
 
 namespace hxtest {
 
-KrylovProblem ConvectionDiffusion(long n)
-{
+KrylovProblem ConvectionDiffusion(long n) {
   KrylovProblem pb = FromMatrix(n, Reals(n * n, 0.0));
   for (long i = 0; i < n; i++) {
     pb.a[i * n + i] = 4.0 + 0.1 * i;
@@ -24,8 +23,7 @@ KrylovProblem ConvectionDiffusion(long n)
   return pb;
 }
 
-KrylovProblem FromMatrix(long n, const Reals &rowMajor)
-{
+KrylovProblem FromMatrix(long n, const Reals &rowMajor) {
   KrylovProblem pb;
   pb.n = n;
   pb.a = rowMajor;
@@ -34,16 +32,14 @@ KrylovProblem FromMatrix(long n, const Reals &rowMajor)
   return pb;
 }
 
-Reals Multiply(const KrylovProblem &pb, const Reals &x)
-{
+Reals Multiply(const KrylovProblem &pb, const Reals &x) {
   Reals z(pb.n, 0.0);
   for (long i = 0; i < pb.n; i++)
     for (long j = 0; j < pb.n; j++) z[i] += pb.a[i * pb.n + j] * x[j];
   return z;
 }
 
-int KrylovAtimes(void *A_data, N_Vector v, N_Vector z)
-{
+int KrylovAtimes(void *A_data, N_Vector v, N_Vector z) {
   KrylovProblem &pb = *static_cast<KrylovProblem *>(A_data);
   if (++pb.atimes_calls == pb.atimes_fail_at) return pb.atimes_fail_value;
   const realtype *vd = NV_DATA_S(v);
@@ -52,8 +48,7 @@ int KrylovAtimes(void *A_data, N_Vector v, N_Vector z)
   return 0;
 }
 
-int KrylovPsolve(void *P_data, N_Vector r, N_Vector z, int lr)
-{
+int KrylovPsolve(void *P_data, N_Vector r, N_Vector z, int lr) {
   KrylovProblem &pb = *static_cast<KrylovProblem *>(P_data);
   pb.psolve_sides.push_back(lr);
   const realtype *rd = NV_DATA_S(r);
@@ -65,8 +60,7 @@ int KrylovPsolve(void *P_data, N_Vector r, N_Vector z, int lr)
 }
 
 realtype TransformedResidual(const KrylovProblem &pb, int pretype, N_Vector sb, N_Vector x,
-                             N_Vector b)
-{
+                             N_Vector b) {
   const realtype *xd = NV_DATA_S(x);
   const Reals ax = Multiply(pb, Reals(xd, xd + pb.n));
   const bool left = (pretype == PREC_LEFT || pretype == PREC_BOTH);
@@ -80,16 +74,14 @@ realtype TransformedResidual(const KrylovProblem &pb, int pretype, N_Vector sb, 
   return std::sqrt(sum);
 }
 
-CloneBudget &Budget()
-{
+CloneBudget &Budget() {
   static CloneBudget budget;
   return budget;
 }
 
 namespace {
 
-N_Vector budgetClone(N_Vector w)
-{
+N_Vector budgetClone(N_Vector w) {
   CloneBudget &budget = Budget();
   if (budget.left == 0) return nullptr;
   if (budget.left > 0) budget.left--;
@@ -98,16 +90,14 @@ N_Vector budgetClone(N_Vector w)
   return v;
 }
 
-void budgetDestroy(N_Vector v)
-{
+void budgetDestroy(N_Vector v) {
   Budget().live--;
   N_VDestroy_Serial(v);
 }
 
 }  // namespace
 
-void UseCloneBudget(N_Vector v)
-{
+void UseCloneBudget(N_Vector v) {
   v->ops->nvclone = budgetClone;
   v->ops->nvdestroy = budgetDestroy;
 }
