@@ -4,6 +4,7 @@
 ## @deftypefnx {} {[@var{ewt}, @var{status}] =} HalyxGet ("ErrorWeights")
 ## @deftypefnx {} {[@var{data}, @var{status}] =} HalyxGet ("UserData")
 ## @deftypefnx {} {[@var{data}, @var{status}] =} HalyxGet ("MonitorData")
+## @deftypefnx {} {[@var{list}, @var{status}] =} HalyxGet ("CheckPoints")
 ## Read derived quantities and the current data of the HALYXS problem.
 ##
 ## "DerivSolution": the @var{k}-th derivative (k = 0 gives the solution
@@ -15,7 +16,11 @@
 ## norm.  Both are columns with one value per component.  "UserData" and
 ## "MonitorData": the user data and the monitor data as they are now, after
 ## the user functions and the monitor replaced them (empty when there is
-## none).  The key is matched without regard to case.  @var{status} is 0
+## none).  "CheckPoints": the checkpoints of the forward pass stored since
+## @code{HalyxAdjInit}, a structure array with the fields "t0" and "t1"
+## (the interval that starts at the checkpoint), "nstep" (forward steps
+## before it), "order" and "step" (method order and step size there), the
+## initial checkpoint first and the newest last.  The key is matched without regard to case.  @var{status} is 0
 ## on success.
 ##
 ## Example:
@@ -39,7 +44,8 @@ function [value, status] = HalyxGet (key, varargin)
           "DerivQuadrature", 2, "needs the time T and the order K"
           "ErrorWeights", 0, "takes no further inputs"
           "UserData", 0, "takes no further inputs"
-          "MonitorData", 0, "takes no further inputs"};
+          "MonitorData", 0, "takes no further inputs"
+          "CheckPoints", 0, "takes no further inputs"};
   k = find (strcmpi (key, keys(:, 1)));
   if (isempty (k))
     hxg_fail ("HalyxGet", "unknown key '%s'; valid keys are %s", key, strjoin (keys(:, 1), ", "));
@@ -76,5 +82,5 @@ endfunction
 %! assert ({HalyxGet("MonitorData"), HalyxGet("UserData")}, {[], []});
 %! HalyxFree ();
 
-%!error <unknown key 'Foo'; valid keys are DerivSolution, DerivQuadrature, ErrorWeights, UserData, MonitorData> HalyxGet ("Foo")
+%!error <unknown key 'Foo'; valid keys are DerivSolution, DerivQuadrature, ErrorWeights, UserData, MonitorData, CheckPoints> HalyxGet ("Foo")
 %!error <"UserData" takes no further inputs> HalyxGet ("UserData", 1)

@@ -230,6 +230,54 @@ bjac = @@(t, y, fy) repmat ([1; -2; 1], 1, numel (y));\n\
   return dispatch("hxg_bjac", args, 3);
 }
 
+DEFUN_DLD(hxg_gloc, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{g}, @var{flag}, @var{new_data}] =} hxg_gloc (@var{t}, @var{y}, @var{fct}, @var{data})\n\
+Call the user's local function of the band-block-diagonal preconditioner\n\
+for the HALYXS module.\n\
+\n\
+The \"GlocalFn\" is called as @code{@var{g} = fun (@var{t}, @var{y})} (with\n\
+@var{data} last when the problem has user data) and returns an\n\
+approximation g(t, y) of the right-hand side whose Jacobian the\n\
+preconditioner approximates by difference quotients; often the\n\
+right-hand side itself, or its cheaper local part.  The module calls this\n\
+function; users do not.\n\
+\n\
+Example, the reaction terms alone of a reaction-diffusion system:\n\
+@example\n\
+gloc = @@(t, y) reactions (y);\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_gcom, hxg_psol}\n\
+@end deftypefn") {
+  return dispatch("hxg_gloc", args, 2);
+}
+
+DEFUN_DLD(hxg_gcom, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{flag}, @var{new_data}] =} hxg_gcom (@var{t}, @var{y}, @var{fct}, @var{data})\n\
+Call the user's communication function of the band-block-diagonal\n\
+preconditioner for the HALYXS module.\n\
+\n\
+The \"GcommFn\" is called as @code{@var{flag} = fun (@var{t}, @var{y})}\n\
+(with @var{data} last when the problem has user data) once before the\n\
+calls of the \"GlocalFn\" of each preconditioner update, with the\n\
+unperturbed @var{y}; it prepares in the user data what the local function\n\
+needs.  It returns only a @var{flag} (0 success, positive: recoverable\n\
+failure, negative: stop) and optionally new user data.  The module calls\n\
+this function; users do not.\n\
+\n\
+Example, saving y for the local function:\n\
+@example\n\
+function [flag, data] = gcom (t, y, data)\n\
+  data.ysaved = y;\n\
+  flag = 0;\n\
+endfunction\n\
+@end example\n\
+@seealso{HalyxSetOptions, hxg_gloc}\n\
+@end deftypefn") {
+  return dispatchStatus("hxg_gcom", args, 2);
+}
+
 DEFUN_DLD(hxg_monitor, args, ,
           "-*- texinfo -*-\n\
 @deftypefn {} {@var{new_data} =} hxg_monitor (@var{call}, @var{t}, @var{y}, @var{yQ}, @var{Ns}, @var{yS}, @var{fct}, @var{data})\n\
@@ -346,50 +394,65 @@ endfunction\n\
   return dispatch("hxg_psol", args, 4);
 }
 
-DEFUN_DLD(hxg_gloc, args, ,
+DEFUN_DLD(hxg_rhsB, args, ,
           "-*- texinfo -*-\n\
-@deftypefn {} {[@var{g}, @var{flag}, @var{new_data}] =} hxg_gloc (@var{t}, @var{y}, @var{fct}, @var{data})\n\
-Call the user's local function of the band-block-diagonal preconditioner\n\
-for the HALYXS module.\n\
+@deftypefn {} {[@var{yBd}, @var{flag}, @var{new_data}] =} hxg_rhsB (@var{t}, @var{y}, @var{yB}, @var{fct}, @var{data})\n\
+Call the user's backward right-hand side for the HALYXS module.\n\
 \n\
-The \"GlocalFn\" is called as @code{@var{g} = fun (@var{t}, @var{y})} (with\n\
-@var{data} last when the problem has user data) and returns an\n\
-approximation g(t, y) of the right-hand side whose Jacobian the\n\
-preconditioner approximates by difference quotients; often the\n\
-right-hand side itself, or its cheaper local part.  The module calls this\n\
+The function given to @code{HalyxInitB} is called as\n\
+@code{@var{yBd} = fB (@var{t}, @var{y}, @var{yB})} (with @var{data} last\n\
+when the backward problem has user data), where @var{y} is the forward\n\
+solution at @var{t}, interpolated from the checkpointed forward pass, and\n\
+returns dyB/dt; optionally a @var{flag} (0 success, positive: recoverable\n\
+failure, negative: stop) and new user data.  The module calls this\n\
 function; users do not.\n\
 \n\
-Example, the reaction terms alone of a reaction-diffusion system:\n\
+Example, the adjoint of y' = A y, for which yB' = -A' yB:\n\
 @example\n\
-gloc = @@(t, y) reactions (y);\n\
+fB = @@(t, y, yB) -A' * yB;\n\
 @end example\n\
-@seealso{HalyxSetOptions, hxg_gcom, hxg_psol}\n\
+@seealso{HalyxInitB, HalyxB, hxg_djacB, hxg_bjacB}\n\
 @end deftypefn") {
-  return dispatch("hxg_gloc", args, 2);
+  return dispatch("hxg_rhsB", args, 3);
 }
 
-DEFUN_DLD(hxg_gcom, args, ,
+DEFUN_DLD(hxg_djacB, args, ,
           "-*- texinfo -*-\n\
-@deftypefn {} {[@var{flag}, @var{new_data}] =} hxg_gcom (@var{t}, @var{y}, @var{fct}, @var{data})\n\
-Call the user's communication function of the band-block-diagonal\n\
-preconditioner for the HALYXS module.\n\
+@deftypefn {} {[@var{JB}, @var{flag}, @var{new_data}] =} hxg_djacB (@var{t}, @var{y}, @var{yB}, @var{fyB}, @var{fct}, @var{data})\n\
+Call the user's dense backward Jacobian for the HALYXS module.\n\
 \n\
-The \"GcommFn\" is called as @code{@var{flag} = fun (@var{t}, @var{y})}\n\
-(with @var{data} last when the problem has user data) once before the\n\
-calls of the \"GlocalFn\" of each preconditioner update, with the\n\
-unperturbed @var{y}; it prepares in the user data what the local function\n\
-needs.  It returns only a @var{flag} (0 success, positive: recoverable\n\
-failure, negative: stop) and optionally new user data.  The module calls\n\
+The \"JacobianFn\" of a backward problem is called as\n\
+@code{@var{JB} = fun (@var{t}, @var{y}, @var{yB}, @var{fyB})} (with\n\
+@var{data} last when the problem has user data), where @var{fyB} =\n\
+fB(t, y, yB), and returns the nB-by-nB matrix dfB/dyB.  The module calls\n\
 this function; users do not.\n\
 \n\
-Example, saving y for the local function:\n\
+Example, for fB = -A' yB:\n\
 @example\n\
-function [flag, data] = gcom (t, y, data)\n\
-  data.ysaved = y;\n\
-  flag = 0;\n\
-endfunction\n\
+jacB = @@(t, y, yB, fyB) -A';\n\
 @end example\n\
-@seealso{HalyxSetOptions, hxg_gloc}\n\
+@seealso{HalyxInitB, hxg_rhsB, hxg_bjacB}\n\
 @end deftypefn") {
-  return dispatchStatus("hxg_gcom", args, 2);
+  return dispatch("hxg_djacB", args, 4);
+}
+
+DEFUN_DLD(hxg_bjacB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{JBb}, @var{flag}, @var{new_data}] =} hxg_bjacB (@var{t}, @var{y}, @var{yB}, @var{fyB}, @var{fct}, @var{data})\n\
+Call the user's band backward Jacobian for the HALYXS module.\n\
+\n\
+The \"JacobianFn\" of a backward problem with the band solver is called\n\
+as @code{@var{JBb} = fun (@var{t}, @var{y}, @var{yB}, @var{fyB})} (with\n\
+@var{data} last when the problem has user data) and returns the band of\n\
+dfB/dyB in the layout of @code{hxg_bjac}: a (mu+ml+1)-by-nB matrix whose\n\
+element (mu+1+i-j, j) is JB(i, j).  The module calls this function; users\n\
+do not.\n\
+\n\
+Example, for JB = tridiag (1, -2, 1) with mu = ml = 1:\n\
+@example\n\
+bjacB = @@(t, y, yB, fyB) repmat ([1; -2; 1], 1, numel (yB));\n\
+@end example\n\
+@seealso{HalyxInitB, hxg_rhsB, hxg_djacB}\n\
+@end deftypefn") {
+  return dispatch("hxg_bjacB", args, 4);
 }

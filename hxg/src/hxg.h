@@ -50,6 +50,10 @@ typedef struct hxgPbData_ {
   mxArray *mtlb_data;         /* user data, replaced by the third result of user functions */
   struct hxgPbData_ *fwd;     /* backward record: the forward record; else none */
   int index;                  /* backward record: its idxB; 0 for the forward record */
+  int lmm, iter;              /* backward record: method and iteration of its first
+                                 initialization */
+  int readyB;                 /* backward record: 1 once its last (re-)initialization
+                                 completed; a failed one leaves it half set up */
   struct hxgPbData_ *next;    /* next record of the backward list */
 } *hxgPbData;
 

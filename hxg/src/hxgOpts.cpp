@@ -209,6 +209,18 @@ int readForwardIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o)
   return 0;
 }
 
+/* A backward problem has no stop time, no root functions, no constraints
+ * and no error-message switch of its own: such a field given for it is a
+ * mistake, not something to drop silently. */
+int refuseForwardOnly(const hxgOptionFields &f) {
+  for (int k = 0; k < HXG_OPT_COUNT; k++) {
+    auto id = static_cast<hxgOptionId>(k);
+    if (hxgOptionForwardOnly(id) && f.get(nameOf(id)) != nullptr)
+      return f.fail("%s is not an option of backward problems.", nameOf(id));
+  }
+  return 0;
+}
+
 void setLinSolvDefaults(hxgLinSolvOptions *o) {
   o->mupper = static_cast<long int>(hxgOptionDefault(HXG_OPT_UPPER_BWIDTH));
   o->mlower = static_cast<long int>(hxgOptionDefault(HXG_OPT_LOWER_BWIDTH));
@@ -253,6 +265,7 @@ int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
   if (!f.checkStructure()) return -1;
   if (readCommonIntgr(f, thisPb, opts) != 0) return -1;
   if (fwd) return readForwardIntgr(f, thisPb, opts);
+  if (refuseForwardOnly(f) != 0) return -1;
   return f.flag(nameOf(HXG_OPT_SENS_DEPENDENT), &opts->rhs_s) == HXG_FIELD_BAD ? -1 : 0;
 }
 

@@ -91,18 +91,7 @@ void replaceHostValue(mxArray **field, mxArray *value) {
   if (old != nullptr) mxDestroyArray(old);
 }
 
-/* A vector result of n values into out: 0, or the flag the integrator
- * gets (the user's, or a failure). */
-int vectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, const char *what,
-               double t) {
-  int flag = runUserFunction(call, pb);
-  if (flag != 0) return flag;
-  const double *v = call.vectorResult(n);
-  if (v == nullptr) return HXG_UNRECOVERABLE;
-  if (checkFinite(v, n, what, t) != 0) return HXG_RECOVERABLE;
-  PutData(out, v, n);
-  return 0;
-}
+
 
 /* The Krylov solvers' user functions of (t, y, fy, w) that return one
  * vector: the product J w, the preconditioner solve of P z = w. */
@@ -116,10 +105,42 @@ int applyToVector(const char *dispatcher, const char *what, double t, N_Vector y
   call.vector(w, pb->n);
   call.pass(fct);
   call.pass(pb->mtlb_data);
-  return vectorInto(call, pb, out, pb->n, what, t);
+  return hxgVectorInto(call, pb, out, pb->n, what, t);
 }
 
 }  // namespace
+
+int hxgVectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, const char *what,
+                  double t) {
+  int flag = runUserFunction(call, pb);
+  if (flag != 0) return flag;
+  const double *v = call.vectorResult(n);
+  if (v == nullptr) return HXG_UNRECOVERABLE;
+  if (checkFinite(v, n, what, t) != 0) return HXG_RECOVERABLE;
+  PutData(out, v, n);
+  return 0;
+}
+
+int hxgDenseJacInto(hxgHostCall &call, hxgPbData pb, DlsMat J, double t) {
+  int flag = runUserFunction(call, pb);
+  if (flag != 0) return flag;
+  const double *jac = call.matrixResult(pb->n, pb->n);
+  if (jac == nullptr) return HXG_UNRECOVERABLE;
+  if (checkFinite(jac, pb->n * pb->n, "Jacobian function", t) != 0) return HXG_RECOVERABLE;
+  hxgCopyDenseJac(jac, J, pb->n);
+  return 0;
+}
+
+int hxgBandJacInto(hxgHostCall &call, hxgPbData pb, long int mupper, long int mlower, DlsMat J,
+                   double t) {
+  int flag = runUserFunction(call, pb);
+  if (flag != 0) return flag;
+  const double *jac = call.matrixResult(mupper + mlower + 1, pb->n);
+  if (jac == nullptr) return HXG_UNRECOVERABLE;
+  if (checkFiniteBand(jac, pb->n, mupper, mlower, t) != 0) return HXG_RECOVERABLE;
+  hxgCopyBandJac(jac, J, pb->n, mupper, mlower);
+  return 0;
+}
 
 void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb) {
   replaceHostValue(&pb->mtlb_data, new_mtlb_data);
@@ -137,7 +158,7 @@ int runVectorFunction(const char *dispatcher, const char *what, const mxArray *f
   call.vector(y, pb->n);
   call.pass(fct);
   call.pass(pb->mtlb_data);
-  return vectorInto(call, pb, out, nout, what, t);
+  return hxgVectorInto(call, pb, out, nout, what, t);
 }
 
 int mxW_HalyxRhs(realtype t, N_Vector y, N_Vector yd, void *user_data) {
@@ -183,13 +204,7 @@ int mxW_HalyxDenseJac(long int N, realtype t, N_Vector y, N_Vector fy, DlsMat J,
   call.vector(fy, pb->n);
   call.pass(pb->JACfct);
   call.pass(pb->mtlb_data);
-  int flag = runUserFunction(call, pb);
-  if (flag != 0) return flag;
-  const double *jac = call.matrixResult(pb->n, pb->n);
-  if (jac == nullptr) return HXG_UNRECOVERABLE;
-  if (checkFinite(jac, pb->n * pb->n, "Jacobian function", t) != 0) return HXG_RECOVERABLE;
-  hxgCopyDenseJac(jac, J, pb->n);
-  return 0;
+  return hxgDenseJacInto(call, pb, J, t);
 }
 
 int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N_Vector y,
@@ -202,13 +217,7 @@ int mxW_HalyxBandJac(long int N, long int mupper, long int mlower, realtype t, N
   call.vector(fy, pb->n);
   call.pass(pb->JACfct);
   call.pass(pb->mtlb_data);
-  int flag = runUserFunction(call, pb);
-  if (flag != 0) return flag;
-  const double *jac = call.matrixResult(mupper + mlower + 1, pb->n);
-  if (jac == nullptr) return HXG_UNRECOVERABLE;
-  if (checkFiniteBand(jac, pb->n, mupper, mlower, t) != 0) return HXG_RECOVERABLE;
-  hxgCopyBandJac(jac, J, pb->n, mupper, mlower);
-  return 0;
+  return hxgBandJacInto(call, pb, mupper, mlower, J, t);
 }
 
 int mxW_HalyxSpilsJac(N_Vector v, N_Vector Jv, realtype t, N_Vector y, N_Vector fy,

@@ -47,6 +47,16 @@ bool mxW_HalyxMonitor(int call, double t, N_Vector y, N_Vector yQ, N_Vector *yS,
 void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb);
 void UpdateMonitorData(mxArray *new_mtlb_data, hxgPbData pb);
 
+/* The results of a prepared call of a user function: a vector of n
+ * values into out, an n-by-n Jacobian or a band Jacobian into J (n the
+ * record's size). 0, or the flag the integrator gets. */
+class hxgHostCall;
+int hxgVectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, const char *what,
+                  double t);
+int hxgDenseJacInto(hxgHostCall &call, hxgPbData pb, DlsMat J, double t);
+int hxgBandJacInto(hxgHostCall &call, hxgPbData pb, long int mupper, long int mlower, DlsMat J,
+                   double t);
+
 /* Copy a host Jacobian: an n-by-n matrix column by column into a dense J,
  * or a (mupper+mlower+1)-by-n band layout (host element k of column j is
  * J(j-mupper+k, j)) into the band storage of J. */

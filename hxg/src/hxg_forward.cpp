@@ -40,30 +40,17 @@ int hostFailure(const char *function) {
   return -1;
 }
 
-int readMethod(const mxArray *a, const hxgKeyword *table, const char *unreadable,
-               const char *illegal, int *value) {
+int readMethod(const mxArray *a, const hxgKeyword *table, const char *function,
+               const char *unreadable, const char *illegal, int *value) {
   int r = hxgInputKeyword(a, table, value);
-  if (r == HXG_KEYWORD_UNREADABLE) return fail("HalyxInit", unreadable);
-  if (r == HXG_KEYWORD_ILLEGAL) return fail("HalyxInit", illegal);
+  if (r == HXG_KEYWORD_UNREADABLE) return fail(function, unreadable);
+  if (r == HXG_KEYWORD_ILLEGAL) return fail(function, illegal);
   return 0;
 }
 
-/* t0 and y0 as plain values: a finite real scalar and a real double array. */
 bool readInitialValues(const mxArray *t0_in, const mxArray *y0_in, const char *function,
                        double *t0) {
-  if (!hxgInputScalar(t0_in, t0)) {
-    fail(function, "t0 is not a real scalar.");
-    return false;
-  }
-  if (!std::isfinite(*t0)) {
-    fail(function, "t0 is not finite.");
-    return false;
-  }
-  if (!hxgInputDoubleArray(y0_in)) {
-    fail(function, "y0 is not a real double array.");
-    return false;
-  }
-  return true;
+  return hxgReadInitialValues(t0_in, y0_in, function, "t0", "y0", t0);
 }
 
 /* The rows of y0 are the problem size, and as many values are read: y0
@@ -160,12 +147,7 @@ int firstInitialization(const mxArray *prhs[]) {
   hxgStoreHostValue(&pb->RHSfct, prhs[0]);
 
   int lmm = 0, iter = 0;
-  if (readMethod(prhs[1], LMM_KEYWORDS, "Cannot parse LMM input argument.",
-                 "LMM has an illegal value.", &lmm) != 0)
-    return -1;
-  if (readMethod(prhs[2], NLS_KEYWORDS, "Cannot parse NLS input argument.",
-                 "NLS has an illegal value.", &iter) != 0)
-    return -1;
+  if (hxgReadMethods(prhs[1], prhs[2], "HalyxInit", &lmm, &iter) != 0) return -1;
 
   double t0 = 0.0;
   if (!readInitialValues(prhs[3], prhs[4], "HalyxInit", &t0)) return -1;
@@ -221,6 +203,32 @@ int reInitialization(const mxArray *prhs[]) {
 }
 
 }  // namespace
+
+int hxgReadMethods(const mxArray *lmm_in, const mxArray *nls_in, const char *function, int *lmm,
+                   int *iter) {
+  if (readMethod(lmm_in, LMM_KEYWORDS, function, "Cannot parse LMM input argument.",
+                 "LMM has an illegal value.", lmm) != 0)
+    return -1;
+  return readMethod(nls_in, NLS_KEYWORDS, function, "Cannot parse NLS input argument.",
+                    "NLS has an illegal value.", iter);
+}
+
+bool hxgReadInitialValues(const mxArray *t0_in, const mxArray *y0_in, const char *function,
+                          const char *t_name, const char *y_name, double *t0) {
+  if (!hxgInputScalar(t0_in, t0)) {
+    hxgReport(HXG_ERROR, function, "%s is not a real scalar.", t_name);
+    return false;
+  }
+  if (!std::isfinite(*t0)) {
+    hxgReport(HXG_ERROR, function, "%s is not finite.", t_name);
+    return false;
+  }
+  if (!hxgInputDoubleArray(y0_in)) {
+    hxgReport(HXG_ERROR, function, "%s is not a real double array.", y_name);
+    return false;
+  }
+  return true;
+}
 
 int HXG_Initialization(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   /* Whatever fails from here on leaves a problem that is neither the old

@@ -7,15 +7,27 @@
 
 namespace {
 
-/* keyword, LS code, option reading, attach, "LSInfo" */
+/* keyword, LS code, option reading, attach, "LSInfo", backward attach */
 const hxgLinearSolver LINEAR_SOLVERS[] = {
-    {"Dense", HXG_LS_DENSE, hxgReadDirectOptions, hxgAttachDense, hxgDenseInfo},
-    {"Diag", HXG_LS_DIAG, nullptr, hxgAttachDiag, hxgDiagInfo},
-    {"Band", HXG_LS_BAND, hxgReadBandOptions, hxgAttachBand, hxgBandInfo},
-    {"GMRES", HXG_LS_SPGMR, hxgReadSpgmrOptions, hxgAttachSpgmr, hxgKrylovInfo},
-    {"BiCGStab", HXG_LS_SPBCG, hxgReadKrylovOptions, hxgAttachSpbcg, hxgKrylovInfo},
-    {"TFQMR", HXG_LS_SPTFQMR, hxgReadKrylovOptions, hxgAttachSptfqmr, hxgKrylovInfo},
+    {"Dense", HXG_LS_DENSE, hxgReadDirectOptions, hxgAttachDense, hxgDenseInfo, hxgAttachDenseB},
+    {"Diag", HXG_LS_DIAG, nullptr, hxgAttachDiag, hxgDiagInfo, nullptr},
+    {"Band", HXG_LS_BAND, hxgReadBandOptions, hxgAttachBand, hxgBandInfo, hxgAttachBandB},
+    {"GMRES", HXG_LS_SPGMR, hxgReadSpgmrOptions, hxgAttachSpgmr, hxgKrylovInfo, nullptr},
+    {"BiCGStab", HXG_LS_SPBCG, hxgReadKrylovOptions, hxgAttachSpbcg, hxgKrylovInfo, nullptr},
+    {"TFQMR", HXG_LS_SPTFQMR, hxgReadKrylovOptions, hxgAttachSptfqmr, hxgKrylovInfo, nullptr},
 };
+
+/* The solver's attach function of the wanted direction, or a report. */
+int attachWith(int (*attach)(void *, hxgPbData, const hxgLinSolvOptions &),
+               const hxgLinearSolver *s, void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
+               const char *function) {
+  if (s == nullptr || attach == nullptr) {
+    hxgReport(HXG_ERROR, function, "The linear solver %s is not available in this build.",
+              s != nullptr ? s->keyword : "?");
+    return -1;
+  }
+  return attach(mem, pb, o);
+}
 
 }  // namespace
 
@@ -38,12 +50,13 @@ const hxgKeyword *hxgLinearSolverKeywords(void) {
 int hxgAttachLinearSolver(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
                           const char *function) {
   const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
-  if (s == nullptr || s->attach == nullptr) {
-    hxgReport(HXG_ERROR, function, "The linear solver %s is not available in this build.",
-              s != nullptr ? s->keyword : "?");
-    return -1;
-  }
-  return s->attach(mem, pb, o);
+  return attachWith(s != nullptr ? s->attach : nullptr, s, mem, pb, o, function);
+}
+
+int hxgAttachLinearSolverB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
+                           const char *function) {
+  const hxgLinearSolver *s = hxgFindLinearSolver(pb->LS);
+  return attachWith(s != nullptr ? s->attachB : nullptr, s, mem, pb, o, function);
 }
 
 int hxgLinearSolverInfo(void *mem, hxgPbData pb, mxArray **info) {

@@ -27,6 +27,9 @@ struct hxgLinearSolver {
    * the keyword as its "name"; none leaves "LSInfo" empty. 0, or -1 when a
    * getter failed. */
   int (*info)(void *mem, const char *name, mxArray **info);
+  /* As attach for the backward problem pb (its index names it in the
+   * forward memory mem); none while the solver has no backward form. */
+  int (*attachB)(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 };
 
 /* The row of a record's LS; none for HXG_LS_NONE (functional iteration). */
@@ -40,6 +43,10 @@ const hxgKeyword *hxgLinearSolverKeywords(void);
 int hxgAttachLinearSolver(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
                           const char *function);
 
+/* As hxgAttachLinearSolver for a backward record. */
+int hxgAttachLinearSolverB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
+                           const char *function);
+
 /* "LSInfo" of the record's solver into *info (left as it is when the
  * solver has none). 0 or -1. */
 int hxgLinearSolverInfo(void *mem, hxgPbData pb, mxArray **info);
@@ -49,6 +56,8 @@ int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 int hxgDenseInfo(void *mem, const char *name, mxArray **info);
 int hxgReadBandOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptions *o);
 int hxgAttachBand(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachDenseB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachBandB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 int hxgBandInfo(void *mem, const char *name, mxArray **info);
 int hxgAttachDiag(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 int hxgDiagInfo(void *mem, const char *name, mxArray **info);

@@ -4,6 +4,7 @@
  * solvers.
  */
 #include "hxgWrap.h"
+#include "hxg_backward.h"
 #include "hxg_linsol.h"
 #include "hxg_option_table.h"
 
@@ -25,4 +26,13 @@ int hxgAttachBand(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
 
 int hxgBandInfo(void *mem, const char *name, mxArray **info) {
   return hxgDirectInfo(mem, name, "njeB", "nfeB", info);
+}
+
+int hxgAttachBandB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
+  if (HXBandB(mem, pb->index, pb->n, o.mupper, o.mlower) != HXDLS_SUCCESS) return -1;
+  if (hxgSetDirectOptions(HalyxGetAdjHalyxBmem(mem, pb->index), o) != 0) return -1;
+  if (!mxIsEmpty(pb->JACfct) &&
+      HXDlsSetBandJacFnB(mem, pb->index, mxW_HalyxBandJacB) != HXDLS_SUCCESS)
+    return -1;
+  return 0;
 }

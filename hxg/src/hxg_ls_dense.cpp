@@ -3,6 +3,7 @@
  * options are those of both direct solvers.
  */
 #include "hxgWrap.h"
+#include "hxg_backward.h"
 #include "hxg_linsol.h"
 
 #include "halyxs/halyxs_dense.h"
@@ -17,4 +18,13 @@ int hxgAttachDense(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
 
 int hxgDenseInfo(void *mem, const char *name, mxArray **info) {
   return hxgDirectInfo(mem, name, "njeD", "nfeD", info);
+}
+
+int hxgAttachDenseB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
+  if (HXDenseB(mem, pb->index, pb->n) != HXDLS_SUCCESS) return -1;
+  if (hxgSetDirectOptions(HalyxGetAdjHalyxBmem(mem, pb->index), o) != 0) return -1;
+  if (!mxIsEmpty(pb->JACfct) &&
+      HXDlsSetDenseJacFnB(mem, pb->index, mxW_HalyxDenseJacB) != HXDLS_SUCCESS)
+    return -1;
+  return 0;
 }

@@ -135,6 +135,8 @@ const hxgKeyword *hxgOptionKeywords(hxgOptionId id) {
   return OPTIONS[id].keywords != nullptr ? OPTIONS[id].keywords : hxgLinearSolverKeywords();
 }
 
+bool hxgOptionForwardOnly(hxgOptionId id) { return OPTIONS[id].problems == HXG_FOR_FORWARD; }
+
 int hxgOptionKeywordDefault(hxgOptionId id) {
   for (const hxgKeyword *k = hxgOptionKeywords(id); k->name != nullptr; k++)
     if (std::strcmp(k->name, OPTIONS[id].keyword) == 0) return k->value;

@@ -97,6 +97,8 @@ const char *hxgOptionName(hxgOptionId id);
 double hxgOptionDefault(hxgOptionId id);
 const hxgKeyword *hxgOptionKeywords(hxgOptionId id);
 int hxgOptionKeywordDefault(hxgOptionId id);
+/* True for an option that only the forward problem reads. */
+bool hxgOptionForwardOnly(hxgOptionId id);
 
 /* The query mode: output 0 is a 1-by-K structure array, one element per
  * row, with the fields "name", "kind" ("number", "integer", "flag",

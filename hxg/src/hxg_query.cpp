@@ -10,6 +10,9 @@
 #include "hxg_vector.h"
 #include "nvm.h"
 
+#include <vector>
+
+#include "halyxs/halyxa.h"
 #include "halyxs/halyxs.h"
 
 namespace {
@@ -64,6 +67,33 @@ int getErrWeights(hxgPbData pb, mxArray *value) {
   return 0;
 }
 
+/* The checkpoint list, the initial checkpoint first and the newest last
+ * (the integrator lists them newest first). No value on failure. */
+int getCheckPoints(int nlhs, mxArray *plhs[]) {
+  void *mem = hxgData->halyx_mem;
+  int count = 0;
+  if (!hxgData->asa) {
+    hxgReport(HXG_ERROR, "HalyxGet", "The adjoint module is not initialized (see HalyxAdjInit).");
+    return -1;
+  }
+  if (HalyxGetAdjNumCheckPoints(mem, &count) != HX_SUCCESS) return -1;
+  /* count includes the initial checkpoint; none before the forward pass. */
+  std::vector<HXadjCheckPointRec> ck(count > 0 ? count : 1);
+  if (count > 0 && HalyxGetAdjCheckPointsInfo(mem, ck.data()) != HX_SUCCESS) return -1;
+  const char *names[] = {"t0", "t1", "nstep", "order", "step"};
+  mxArray *list = mxCreateStructMatrix(count, 1, 5, names);
+  for (int j = 0; j < count; j++) {
+    const HXadjCheckPointRec &c = ck[count - 1 - j];
+    mxSetField(list, j, "t0", mxCreateDoubleScalar(c.t0));
+    mxSetField(list, j, "t1", mxCreateDoubleScalar(c.t1));
+    mxSetField(list, j, "nstep", mxCreateDoubleScalar(static_cast<double>(c.nstep)));
+    mxSetField(list, j, "order", mxCreateDoubleScalar(c.order));
+    mxSetField(list, j, "step", mxCreateDoubleScalar(c.step));
+  }
+  hxgSetOutput(nlhs, plhs, 0, list);
+  return 0;
+}
+
 }  // namespace
 
 int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -94,9 +124,7 @@ int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs
       hxgSetOutput(nlhs, plhs, 0, copyOfHostValue(pb->MONdata));
       break;
     case HXG_GET_CHECKPOINTS:
-      hxgReport(HXG_ERROR, "HalyxGet", "The checkpoint list is not available in this build.");
-      hxgSetOutput(nlhs, plhs, 0, mxCreateDoubleMatrix(0, 0, mxREAL));
-      status = -1;
+      status = getCheckPoints(nlhs, plhs);
       break;
     default:
       break;  /* no value */

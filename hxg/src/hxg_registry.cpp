@@ -81,6 +81,9 @@ void hxgInitPbData(hxgPbData pb) {
   for (mxArray **f : hostValueFields(pb)) *f = persistentEmpty();
   pb->fwd = hxgData != nullptr ? hxgData->fwdPb : nullptr;
   pb->index = 0;
+  pb->lmm = 0;
+  pb->iter = 0;
+  pb->readyB = 0;
   pb->next = nullptr;
 }
 

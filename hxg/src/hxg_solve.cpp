@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "hxgWrap.h"
+#include "hxg_backward.h"
 #include "hxg_hostcall.h"
 #include "hxg_inputs.h"
 #include "hxg_ops.h"
@@ -124,7 +125,7 @@ int solveUnmonitored(hxgSolve *s) {
   int flag = 0;
   for (long int k = 0; k < s->ntout; k++) {
     double tret = 0.0;
-    flag = Halyx(s->mem, s->tout[k], s->pb->Y, &tret, s->itask);
+    flag = hxgForwardStep(s->mem, s->tout[k], s->pb->Y, &tret, s->itask);
     if (flag < 0) return integratorFailure();
     if (fetchQuadratures(s) != 0) return HXG_SOLVE_FAILED;
     storeColumn(s, k, tret);
@@ -154,7 +155,7 @@ int solveMonitoredTime(hxgSolve *s, long int k, int *flag) {
         return HXG_SOLVE_FAILED;
       }
       double tret = 0.0;
-      *flag = Halyx(s->mem, tk, s->pb->Y, &tret, HX_ONE_STEP);
+      *flag = hxgForwardStep(s->mem, tk, s->pb->Y, &tret, HX_ONE_STEP);
       if (*flag < 0) return integratorFailure();
       if (fetchQuadratures(s) != 0) return HXG_SOLVE_FAILED;
       if (!mxW_HalyxMonitor(HXG_MON_STEP, tret, s->pb->Y, s->pb->YQ, s->pb->YS, s->pb))

@@ -1,5 +1,6 @@
 /*
- * Statistics of the forward problem (mode 30): the integrator's counters,
+ * Statistics of the forward problem (mode 30) and of a backward one
+ * (mode 31): the integrator's counters,
  * step sizes and orders in one structure, with sub-structures for root
  * functions, quadratures and the linear solver (built by its row of the
  * linear-solver table, hxg_linsol.h). Sensitivities, which have no
@@ -8,6 +9,7 @@
  */
 #include <vector>
 
+#include "hxg_backward.h"
 #include "hxg_linsol.h"
 #include "hxg_ops.h"
 
@@ -21,6 +23,12 @@ const char *const STATS_FIELDS[] = {"nst",    "nfe",      "nge",      "nsetups",
                                     "QuadInfo", "LSInfo", "FSAInfo"};
 constexpr int N_STATS_FIELDS = sizeof STATS_FIELDS / sizeof STATS_FIELDS[0];
 
+/* A backward problem has no root functions, constraints or sensitivities. */
+const char *const STATS_FIELDS_B[] = {"nst",  "nfe",  "nge",  "nsetups", "netf",
+                                      "nni",  "ncfn", "qlast", "qcur",   "h0used",
+                                      "hlast", "hcur", "tcur", "QuadInfo", "LSInfo"};
+constexpr int N_STATS_FIELDS_B = sizeof STATS_FIELDS_B / sizeof STATS_FIELDS_B[0];
+
 mxArray *newStruct(const char *const *names, int count) {
   return mxCreateStructMatrix(1, 1, count, const_cast<const char **>(names));
 }
@@ -29,7 +37,9 @@ void setNumber(mxArray *s, const char *name, double v) {
   mxSetField(s, 0, name, mxCreateDoubleScalar(v));
 }
 
-int fillCounters(void *mem, mxArray *st) {
+/* The counters of an integrator memory; with_nnegf 0 for a backward
+ * problem, whose structure has no "nnegf". */
+int fillCounters(void *mem, mxArray *st, bool with_nnegf) {
   long int nst, nfe, nsetups, netf, nni, ncfn;
   int qlast, qcur;
   double h0used, hlast, hcur, tcur;
@@ -38,12 +48,12 @@ int fillCounters(void *mem, mxArray *st) {
     return -1;
   if (HalyxGetNonlinSolvStats(mem, &nni, &ncfn) != HX_SUCCESS) return -1;
   long int nnegf = 0;
-  if (HalyxGetNumNonNegFails(mem, &nnegf) != HX_SUCCESS) return -1;
+  if (with_nnegf && HalyxGetNumNonNegFails(mem, &nnegf) != HX_SUCCESS) return -1;
   setNumber(st, "nst", nst);
   setNumber(st, "nfe", nfe);
   setNumber(st, "nsetups", nsetups);
   setNumber(st, "netf", netf);
-  setNumber(st, "nnegf", nnegf);
+  if (with_nnegf) setNumber(st, "nnegf", nnegf);
   setNumber(st, "nni", nni);
   setNumber(st, "ncfn", ncfn);
   setNumber(st, "qlast", qlast);
@@ -97,9 +107,22 @@ int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *pr
   hxgPbData pb = hxgData->fwdPb;
   mxArray *st = newStruct(STATS_FIELDS, N_STATS_FIELDS);
   int status = 0;
-  if (fillCounters(mem, st) != 0 || fillRootInfo(mem, pb, st) != 0 ||
+  if (fillCounters(mem, st, true) != 0 || fillRootInfo(mem, pb, st) != 0 ||
       fillQuadInfo(mem, pb, st) != 0 || fillLSInfo(mem, pb, st) != 0)
     status = -1;
+  hxgSetOutput(nlhs, plhs, 0, st);
+  hxgSetStatus(nlhs, plhs, 1, status);
+  return status;
+}
+
+int HXG_StatsB(int, int nlhs, mxArray *plhs[], int, const mxArray *prhs[]) {
+  mxArray *st = newStruct(STATS_FIELDS_B, N_STATS_FIELDS_B);
+  int status = -1;
+  hxgPbData pb = hxgFindBackward(prhs[0], "HalyxGetStatsB");
+  void *memB = pb != nullptr ? HalyxGetAdjHalyxBmem(hxgData->halyx_mem, pb->index) : nullptr;
+  if (memB != nullptr && fillCounters(memB, st, false) == 0 && fillQuadInfo(memB, pb, st) == 0 &&
+      fillLSInfo(memB, pb, st) == 0)
+    status = 0;
   hxgSetOutput(nlhs, plhs, 0, st);
   hxgSetStatus(nlhs, plhs, 1, status);
   return status;

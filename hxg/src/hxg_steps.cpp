@@ -20,6 +20,7 @@
 #include <cmath>
 #include <vector>
 
+#include "hxg_backward.h"
 #include "hxg_hostcall.h"
 #include "hxg_inputs.h"
 #include "hxg_ops.h"
@@ -121,7 +122,7 @@ int collect(hxgSteps *s, double *tret) {
   int flag = 0;
   double tprev = s->tprev;
   while (s->nsteps < s->budget) {
-    flag = Halyx(s->mem, s->tout, s->pb->Y, tret, HX_ONE_STEP);
+    flag = hxgForwardStep(s->mem, s->tout, s->pb->Y, tret, HX_ONE_STEP);
     if (flag < 0) {
       hxgRaisePendingHostError(HXG_STEPS);
       return -1;

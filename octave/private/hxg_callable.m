@@ -30,6 +30,8 @@ function c = hxg_callable (fun, who, what, fallback, krylov = false)
   key = what;
   if (krylov && strcmp (what, "JacobianFn"))
     key = "JacTimesVec";
+  elseif (strcmp (what, "JacobianFn") && any (strcmp (who, {"HalyxInitB", "HalyxReInitB"})))
+    key = "JacobianFnB";  # a backward Jacobian also gets yB
   endif
   if (iscell (fun))
     if (numel (fun) != 2 || ! isscalar (fun{2}) || ! isreal (fun{2})
@@ -84,6 +86,8 @@ function [passed, needed, signature] = convention (what)
     "GlocalFn", 2, 2, "[g, flag, new_data] = gloc (t, y, data)"
     "GcommFn", 2, 2, "[flag, new_data] = gcom (t, y, data)"
     "MonitorFn", 5, 3, "new_data = fun (call, t, y, yQ, yS, data)"
+    "FB", 3, 3, "[yBd, flag, new_data] = fB (t, y, yB, data)"
+    "JacobianFnB", 4, 3, "[JB, flag, new_data] = fun (t, y, yB, fyB, data)"
   };
   k = find (strcmp (what, table(:, 1)));
   if (isempty (k))

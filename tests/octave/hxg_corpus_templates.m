@@ -24,6 +24,8 @@ function t = hxg_corpus_templates ()
                  "RootsFn", @(t, y) [y(1) - 0.5; y(2) - 0.1], "ErrorMessages", false);
   fe_plain = HalyxSetOptions ("RelTol", 1e-6, "AbsTol", 1e-8, "MaxOrder", 4);
   fe_full = HalyxSetOptions (full);
+  fe_band_b = HalyxSetOptions ("LinearSolver", "Band", "UpperBwidth", 1, "LowerBwidth", 1,
+                               "JacobianFn", @(t, y, yB, fyB) [0 1; -1 -1; 1 0]);
   raw = {
     "init", {1, f, "BDF", "Newton", 0, [1; 2], plain}, 1
     "init", {1, f, "BDF", "Newton", 0, [1; 2], full}, 1
@@ -84,6 +86,15 @@ function t = hxg_corpus_templates ()
     "other", @HalyxSetOptions, {"RelTol", 1e-6, "MaxStep", 1}, 1
     "other", @HalyxSetOptions, {fe_plain, "NumRoots", 1}, 1
     "other", @HalyxSetQuadOptions, {"ErrControl", true, "AbsTol", 1e-9}, 1
+    "other", @HalyxAdjInit, {10, "Hermite"}, 1
+    "other", @HalyxAdjReInit, {}, 1
+    "other", @HalyxInitB, {@(t, y, yB) -yB, "BDF", "Newton", 1, [1; 2], fe_band_b}, 1
+    "other", @HalyxInitB, {@(t, y, yB) yB, "Adams", "Functional", 0.5, [1 2]}, 1
+    "other", @HalyxReInitB, {0, 1, [1; 2], fe_plain}, 1
+    "other", @HalyxB, {[0.5 0]}, 3
+    "other", @HalyxB, {0, "OneStep"}, 3
+    "other", @HalyxGetStatsB, {0}, 1
+    "other", @HalyxGet, {"CheckPoints"}, 1
   };
   t = struct ("fn", {}, "name", {}, "args", {}, "nout", {}, "raw", {}, "group", {});
   for k = 1:rows (raw)

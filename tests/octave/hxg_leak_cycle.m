@@ -10,13 +10,19 @@
 ## after user functions were stored, a right-hand side that raises an error
 ## in the middle of a step, a Jacobian of the wrong size, a monitor that
 ## fails after a few steps followed by a failed re-initialization, and a
-## bad input of the module.  The errors are expected and not reported.
+## bad input of the module; with @var{kind} "adjoint", a checkpointed
+## forward solve, two backward problems (one with a dense Jacobian, the
+## other with the band solver or functional iteration) solved together
+## and released, every third one with a backward function that raises an
+## error half-way.  The errors are expected and not reported.
 ## @end deftypefn
 function hxg_leak_cycle (kind, k)
   n = 100;
   data = ones (1e5, 1);
   if (strcmp (kind, "solve"))
     solve_cycle (k, n, data);
+  elseif (strcmp (kind, "adjoint"))
+    adjoint_cycle (k, n, data);
   else
     failing_cycle (k, n, data);
   endif
@@ -59,7 +65,6 @@ endfunction
 
 function failing_cycle (k, n, data)
   base = {"RelTol", 1e-6, "AbsTol", 1e-8, "UserData", data};
-  calls = 0;
   function out = stop_at (out, m)
     calls += 1;
     if (calls == m)
@@ -91,4 +96,28 @@ function failing_cycle (k, n, data)
         hxg (1, @(t, y, d) -y, "BDF", "Newton", 0, zeros (n, 0), struct ("UserData", data));
     endswitch
   end_try_catch
+endfunction
+
+function adjoint_cycle (k, n, data)
+  opts = struct ("RelTol", 1e-6, "AbsTol", 1e-8, "UserData", data);
+  interp = {"Hermite", "Polynomial"}{1 + mod (k, 2)};
+  HalyxInit (@(t, y, d) -y, "BDF", "Newton", 0, ones (n, 1), opts);
+  HalyxAdjInit (5, interp);
+  Halyx (1);
+  HalyxGet ("CheckPoints");
+  fB = @(t, y, yB, d) yB;
+  if (mod (k, 3) == 0)
+    fB = @(t, y, yB, d) error ("leak:fB", "backward function stopped");
+  endif
+  optsB = setfield (opts, "JacobianFn", @(t, y, yB, fyB, d) eye (n));
+  HalyxInitB (fB, "BDF", "Newton", 1, ones (n, 1), optsB);
+  optsB = struct ("UserData", data, "LinearSolver", "Band", "UpperBwidth", 1, "LowerBwidth", 1);
+  nls = {"Newton", "Functional"}{1 + mod (k, 2)};
+  HalyxInitB (@(t, y, yB, d) yB, "Adams", nls, 1, ones (n, 1), optsB);
+  try
+    HalyxB ([0.5 0]);
+    HalyxGetStatsB (1);
+  catch
+  end_try_catch
+  HalyxFree ();
 endfunction

@@ -32,7 +32,7 @@
 %!   @() HalyxInit (f, "BDF", "Newton", -Inf, 1), "halyxs:HalyxInit", 'HalyxInit: T0 is -Inf; it must be finite'
 %!   @() Halyx ([0.5 NaN]), "halyxs:Halyx", 'Halyx: TOUT has NaN in element 2; it must be finite'
 %!   @() HalyxInit (f, "BDF"), "halyxs:HalyxInit", 'Invalid call to HalyxInit.*'
-%!   @() HalyxGet ("Data"), "halyxs:HalyxGet", "HalyxGet: unknown key 'Data'; valid keys are DerivSolution, DerivQuadrature, ErrorWeights, UserData, MonitorData"
+%!   @() HalyxGet ("Data"), "halyxs:HalyxGet", "HalyxGet: unknown key 'Data'; valid keys are DerivSolution, DerivQuadrature, ErrorWeights, UserData, MonitorData, CheckPoints"
 %!   ## user functions that cannot take what they are given: refused at set-up
 %!   @() solve ("JacobianFn", @(t) -eye (2)), "halyxs:HalyxInit", 'HalyxInit: JacobianFn takes 1 input\(s\), but it is called as \[J, flag, new_data\] = fun \(t, y, fy, data\) \(data last only when there is user data\)'
 %!   @() HalyxInit ([], "BDF", "Newton", 0, 1), "halyxs:HalyxInit", 'HalyxInit: ODEFUN must be a function handle or the name of a function'

@@ -36,11 +36,12 @@
 %! endif
 %! good = cycles ("solve", n, 50);
 %! bad = cycles ("fail", n, 50);
+%! adj = cycles ("adjoint", n, 50);
 %! try, HalyxFree (); end_try_catch
-%! printf ("resident memory growth over %d cycles: %d kB (set-up, solve, release), %d kB (failing calls)\n",
-%!         n, good, bad);
+%! printf ("resident memory growth over %d cycles: %d kB (set-up, solve, release), %d kB (failing calls), %d kB (checkpoints and two backward problems)\n",
+%!         n, good, bad, adj);
 %! if (! sanitized)
 %!   ## A kept Jacobian, state or user data per cycle would add 80 MB or more.
-%!   assert (good < 4096 && bad < 4096);
+%!   assert (good < 4096 && bad < 4096 && adj < 4096);
 %! endif
 %! assert (mislocked ("hxg"), false);

@@ -192,7 +192,7 @@
 %!   setup (false, extra);
 %!   opts = base_options (false, extra);
 %!   out = call (opts);
-%!   assert (out{1}, -1, sprintf ("case %d (%s)", k, msg));
+%!   assert (isequal (out{1}, -1), sprintf ("case %d (%s)", k, msg));
 %!   for j = 2:numel (out)
 %!     assert (isempty (out{j}), true);
 %!   endfor
@@ -260,4 +260,83 @@
 %! lastwarn ("");
 %! [s, t, y] = Halyx (1, "OneStep");
 %! assert (lastwarn (), "");
+%! HalyxFree ();
+
+%!function adjoint_ready (nb)
+%!  ## The problem solved to t = 1 with checkpoints, and nb backward problems.
+%!  HalyxAdjInit (10, "Hermite");
+%!  Halyx (1);
+%!  for k = 1:nb
+%!    HalyxInitB (@(t, y, yB) yB, "BDF", "Newton", 1, [1; 1; 1]);
+%!  endfor
+%!endfunction
+
+%!function out = after_ready (nb, call)
+%!  adjoint_ready (nb);
+%!  out = call ();
+%!endfunction
+
+%!function out = backward_solve (varargin)
+%!  [s, t, yB] = HalyxB (varargin{:});
+%!  out = {s, t, yB};
+%!endfunction
+
+%!function out = backward_stats (idxB)
+%!  [~, s] = HalyxGetStatsB (idxB);
+%!  out = {s};
+%!endfunction
+
+%!function cases = adjoint_cases ()
+%!  ## {call, function, message, prefix}; the problem of setup () has N = 3.
+%!  fB = @(t, y, yB) yB;
+%!  R = @(nb, call) @() after_ready (nb, call);
+%!  B = @(varargin) {nthargout(2, @HalyxInitB, fB, "BDF", "Newton", 1, [1; 1; 1], HalyxSetOptions (varargin{:}))};
+%!  FB = "HalyxInitB/HalyxReInitB";
+%!  LMMS = "\nValid values of LMM (case matters): \"Adams\", \"BDF\".";
+%!  NLSS = "\nValid values of NLS (case matters): \"Functional\", \"Newton\".";
+%!  ITASKS = "\nValid values of itask (case matters): \"Normal\", \"OneStep\".";
+%!  cases = {
+%!    @() {HalyxAdjInit(10, 1)}, "HalyxAdjInit", "Could not parse InterpType.", ""
+%!    @() {HalyxAdjInit(10, "hermite")}, "HalyxAdjInit", "Interp. type has an illegal value.", ""
+%!    R(0, @() {nthargout(2, @HalyxInitB, fB, 1, "Newton", 1, [1; 1; 1])}), "HalyxInitB", ["Cannot parse LMM input argument." LMMS], ""
+%!    R(0, @() {nthargout(2, @HalyxInitB, fB, "BDF", "newton", 1, [1; 1; 1])}), "HalyxInitB", ["NLS has an illegal value." NLSS], ""
+%!    R(0, @() B("StopTime", 0.5)), FB, "StopTime is not an option of backward problems.", ""
+%!    R(0, @() B("NumRoots", 1, "RootsFn", @(t, y) y(1))), FB, "NumRoots is not an option of backward problems.", ""
+%!    R(0, @() B("NonNegative", 1)), FB, "NonNegative is not an option of backward problems.", ""
+%!    R(0, @() B("SensDependent", true)), FB, "SensDependent backward problems are not available in this build.", ""
+%!    R(0, @() B("MonitorFn", @(varargin) [])), FB, "Monitoring of backward problems is not available in this build.", ""
+%!    R(0, @() B("RelTol", -1)), FB, "RelTol is negative.", ""
+%!    R(0, @() B("LinearSolver", "Diag")), "HalyxInitB", "The linear solver Diag is not available in this build.", ""
+%!    R(1, @() {HalyxReInitB(7, 1, [1; 1; 1])}), "HalyxReInitB", "idxB has an illegal value.", ""
+%!    R(1, @() {HalyxReInitB(0, 1, [1; 1])}), "HalyxReInitB", "Size of yB0 changed from HalyxInitB call.", ""
+%!    R(2, @() backward_stats (7)), "HalyxGetStatsB", "idxB has an illegal value.", ""
+%!    R(1, @() backward_solve (2)), "HalyxB", "tout value in wrong direction.", ""
+%!    R(1, @() backward_solve (0, "normal")), "HalyxB", ["Illegal value for itask." ITASKS], ""
+%!    R(1, @() backward_solve ([0.5 0], "OneStep")), "HalyxB", "More than one tout value prohibited in ONE_STEP mode.", ""
+%!    R(1, @() backward_solve ([0.5 0.8])), "HalyxB", "tout values are not monotonic.", ""
+%!    R(1, @() {HalyxB(0.5), backward_solve(0.9)}{2}), "HalyxB", "Illegal value of tout.", ""
+%!    R(2, @() backward_solve ([0.5 0.8])), "HalyxB", "HalyxB:: tout values are not monotonic (pb. 2).", ""
+%!    R(2, @() {HalyxB(0.5), backward_solve(0.9)}{2}), "HalyxB", "HalyxB:: illegal value of tout (pb. 2).", ""
+%!    R(1, @() {hxg(21, 0, "Normal")}), "HalyxB", "Too few output arguments.", "hxg: "
+%!    R(1, @() nthargout (1:4, @hxg, 21, 0, "Normal")), "HalyxB", "Too many output arguments.", "hxg: "
+%!  };
+%!endfunction
+
+%!test
+%! ## The messages of the adjoint set-up and of backward problems, with
+%! ## error messages on and off; the backward problems work on after each.
+%! cases = adjoint_cases ();
+%! for errmsg = [true false]
+%!   for k = 1:rows (cases)
+%!     [call, fn, msg, prefix] = cases{k, :};
+%!     setup (errmsg, {});
+%!     if (errmsg)
+%!       assert (error_of (call), sprintf ("%sError using ==> %s\n%s", prefix, fn, msg));
+%!     else
+%!       out = call ();
+%!       assert (isequal (out{1}, -1), sprintf ("case %d (%s)", k, msg));
+%!       assert (all (cellfun ("isempty", out(2:end))), sprintf ("case %d (%s)", k, msg));
+%!     endif
+%!   endfor
+%! endfor
 %! HalyxFree ();

@@ -1,0 +1,57 @@
+/*
+ * Host callbacks of backward problems: the right-hand side fB(t, y, yB)
+ * and the dense and band Jacobians of fB with respect to yB, each given
+ * the interpolated forward state y as well. The results are checked as
+ * those of the forward callbacks (hxgWrap.cpp).
+ */
+#include "hxgWrap.h"
+#include "hxg_backward.h"
+#include "hxg_hostcall.h"
+
+namespace {
+
+/* The inputs shared by the backward callbacks: t, y (forward size), yB. */
+void backwardState(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vector yB) {
+  call.time(t);
+  call.vector(y, pb->fwd->n);
+  call.vector(yB, pb->n);
+}
+
+/* The inputs of a backward Jacobian: the state, fyB, the function, the
+ * user data. */
+void jacobianInputs(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vector yB,
+                    N_Vector fyB) {
+  backwardState(call, pb, t, y, yB);
+  call.vector(fyB, pb->n);
+  call.pass(pb->JACfct);
+  call.pass(pb->mtlb_data);
+}
+
+}  // namespace
+
+int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB) {
+  auto pb = static_cast<hxgPbData>(user_dataB);
+  const char *what = "backward right-hand side function";
+  hxgHostCall call("hxg_rhsB", what);
+  backwardState(call, pb, t, y, yB);
+  call.pass(pb->RHSfct);
+  call.pass(pb->mtlb_data);
+  return hxgVectorInto(call, pb, yBdot, pb->n, what, t);
+}
+
+int mxW_HalyxDenseJacB(long int, realtype t, N_Vector y, N_Vector yB, N_Vector fyB, DlsMat JB,
+                       void *user_dataB, N_Vector, N_Vector, N_Vector) {
+  auto pb = static_cast<hxgPbData>(user_dataB);
+  hxgHostCall call("hxg_djacB", "backward Jacobian function");
+  jacobianInputs(call, pb, t, y, yB, fyB);
+  return hxgDenseJacInto(call, pb, JB, t);
+}
+
+int mxW_HalyxBandJacB(long int, long int mupperB, long int mlowerB, realtype t, N_Vector y,
+                      N_Vector yB, N_Vector fyB, DlsMat JB, void *user_dataB, N_Vector, N_Vector,
+                      N_Vector) {
+  auto pb = static_cast<hxgPbData>(user_dataB);
+  hxgHostCall call("hxg_bjacB", "backward band Jacobian function");
+  jacobianInputs(call, pb, t, y, yB, fyB);
+  return hxgBandJacInto(call, pb, mupperB, mlowerB, JB, t);
+}

@@ -1,0 +1,45 @@
+/*
+ * Backward problems of the adjoint module in the gateway: the list of
+ * backward records, their set-up (modes 5 and 15), the adjoint set-up
+ * (modes 4 and 14), the backward solve (mode 21), their statistics
+ * (mode 31), and the forward step that stores checkpoints while the
+ * adjoint module is on.
+ */
+#ifndef HXG_BACKWARD_H
+#define HXG_BACKWARD_H
+
+#include "hxg.h"
+
+#include "halyxs/halyxa.h"
+
+/* The backward record with the given idxB, or none after the report
+ * "idxB has an illegal value." with the function name. */
+hxgPbData hxgFindBackward(const mxArray *idxB, const char *function);
+
+/* Unlinks the records whose creation in the integrator failed (index
+ * -1): a report raised by the integrator ends the call before the set-up
+ * can unlink them. */
+void hxgDropUncreatedBackward(void);
+
+/* The forward integrator call of the solves: through the checkpointed
+ * driver while the adjoint module is on, which updates the checkpoint
+ * count. */
+int hxgForwardStep(void *mem, double tout, N_Vector yout, double *tret, int itask);
+
+int HXG_AdjInitialization(int action, int nlhs, mxArray *plhs[], int nrhs,
+                          const mxArray *prhs[]);
+int HXG_InitializationB(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+int HXG_SolveB(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+int HXG_StatsB(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+
+/* Callbacks of backward problems: the right-hand side and the dense and
+ * band Jacobians, with the interpolated forward state y. */
+int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB);
+int mxW_HalyxDenseJacB(long int NeqB, realtype t, N_Vector y, N_Vector yB, N_Vector fyB,
+                       DlsMat JB, void *user_dataB, N_Vector tmp1B, N_Vector tmp2B,
+                       N_Vector tmp3B);
+int mxW_HalyxBandJacB(long int NeqB, long int mupperB, long int mlowerB, realtype t, N_Vector y,
+                      N_Vector yB, N_Vector fyB, DlsMat JB, void *user_dataB, N_Vector tmp1B,
+                      N_Vector tmp2B, N_Vector tmp3B);
+
+#endif
