@@ -6,8 +6,7 @@
 // solution so that the exact solution is that solution alone. The
 // eigenvalues -zeta w_i +- i w_i sqrt(1 - zeta^2) lie about 87 degrees
 // from the negative real axis, inside the instability regions of BDF of
-// orders 3 to 5 for moderate h w (A. C. Hindmarsh, "Detecting Stability
-// Barriers in BDF Solvers", 1992, describes the method). Newton iteration
+// orders 3 to 5 for moderate h w. Newton iteration
 // with the dense solver and its difference-quotient Jacobian, output at
 // t = 1, 2, ..., 100. For each W and tolerance it prints the steps, rhs
 // calls, error-test and corrector failures, order reductions by the

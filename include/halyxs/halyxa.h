@@ -6,11 +6,8 @@
  * own, are then integrated from a final time toward the initial one
  * (HalyxB), while each checkpoint interval is re-integrated forward to
  * regenerate the data from which the forward solution is interpolated
- * (cubic Hermite or variable-degree polynomial). The method follows
- * Y. Cao, S. Li, L. Petzold and R. Serban, "Adjoint sensitivity analysis
- * for differential-algebraic equations: the adjoint DAE system and its
- * numerical solution", SIAM J. Sci. Comput. 24 (2003), and the
- * checkpointing scheme of A. Griewank, "Achieving logarithmic growth of
+ * (cubic Hermite or variable-degree polynomial). The checkpointing
+ * scheme follows A. Griewank, "Achieving logarithmic growth of
  * temporal and spatial complexity in reverse automatic differentiation",
  * Optim. Methods Softw. 1 (1992).
  *

@@ -5,8 +5,7 @@
  * the newest interval, and the forward driver HalyxF. Checkpointing after
  * A. Griewank, "Achieving logarithmic growth of temporal and spatial
  * complexity in reverse automatic differentiation", Optim. Methods Softw.
- * 1 (1992); the adjoint method after Cao, Li, Petzold and Serban, SIAM J.
- * Sci. Comput. 24 (2003).
+ * 1 (1992).
  */
 #include <cstdlib>
 

@@ -5,8 +5,8 @@
  * user's function), and the backward driver HalyxB, which walks the
  * checkpoints from the newest to the oldest, regenerates each interval's
  * data by re-integrating it forward and advances every backward problem
- * across it (Cao, Li, Petzold and Serban, SIAM J. Sci. Comput. 24 (2003);
- * checkpointing after Griewank, Optim. Methods Softw. 1 (1992)).
+ * across it (checkpointing after Griewank, Optim. Methods Softw. 1
+ * (1992)).
  */
 #include <cstdlib>
 

@@ -3,10 +3,7 @@
  * estimated from one right-hand side call at a state perturbed along the
  * predicted correction, M = I - gamma J is then diagonal and kept as the
  * vector of its inverse entries. A change of gamma between setups is
- * absorbed by rescaling that vector, without a new rhs call. The method
- * follows the diagonal Jacobian option of Hindmarsh's LSODE family
- * (A. C. Hindmarsh, "ODEPACK, a systematized collection of ODE solvers",
- * 1983).
+ * absorbed by rescaling that vector, without a new rhs call.
  */
 #include <cstdlib>
 #include <cstring>

@@ -6,9 +6,6 @@
  * characteristic root of the method applied to the problem, whose modulus
  * is estimated from the data. A root above the cutoff means the step is
  * held at the edge of the stability region, and the order is lowered.
- * The method is that of A. C. Hindmarsh, "Detecting Stability Barriers in
- * BDF Solvers", in Computational Ordinary Differential Equations,
- * J. R. Cash and I. Gladwell (eds.), Oxford University Press, 1992.
  */
 #include "halyxs_impl.h"
 

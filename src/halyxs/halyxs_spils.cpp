@@ -7,9 +7,7 @@
  *
  * Without a user routine J v is the forward difference
  *   J v ~ (f(t, y + sig v) - f(t, y)) / sig,  sig = 1 / ||v||_wrms,
- * whose perturbation has unit size in the error norm (Brown and
- * Hindmarsh, "Reduced storage matrix methods in stiff ODE systems",
- * J. Appl. Math. Comput. 31 (1989)).
+ * whose perturbation has unit size in the error norm.
  */
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,8 @@
 /*
  * SPGMR: scaled, preconditioned, restarted GMRES after Saad and Schultz,
  * GMRES: a generalized minimal residual algorithm for solving nonsymmetric
- * linear systems, SIAM J. Sci. Stat. Comput. 7 (1986), with the scaled
- * preconditioned form of Brown and Hindmarsh, Reduced storage matrix
- * methods in stiff ODE systems, J. Appl. Math. Comput. 31 (1989). The
+ * linear systems, SIAM J. Sci. Stat. Comput. 7 (1986), with scaling and
+ * preconditioning on both sides. The
  * residual norm of each iterate comes from the Givens rotations; the
  * correction is formed once per cycle.
  */
