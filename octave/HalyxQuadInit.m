@@ -52,6 +52,6 @@ function status = HalyxQuadInit (fQ, yQ0, qopts)
     hxg_fail ("HalyxQuadInit", "FQ must be a function handle or the name of a function");
   endif
   qopts = hxg_prepare_options (qopts, "HalyxQuadInit", @HalyxSetQuadOptions, {"quadrature"});
-  yQ0 = hxg_quad_values (yQ0, "HalyxQuadInit");
+  yQ0 = hxg_real_vector (yQ0, "YQ0", "HalyxQuadInit");
   status = hxg_call ("HalyxQuadInit", "QuadInit", fun, yQ0, qopts);
 endfunction

@@ -31,6 +31,6 @@ function status = HalyxQuadReInit (yQ0, qopts)
     qopts = [];
   endif
   qopts = hxg_prepare_options (qopts, "HalyxQuadReInit", @HalyxSetQuadOptions, {"quadrature"});
-  yQ0 = hxg_quad_values (yQ0, "HalyxQuadReInit");
+  yQ0 = hxg_real_vector (yQ0, "YQ0", "HalyxQuadReInit");
   status = hxg_call ("HalyxQuadReInit", "QuadReInit", yQ0, qopts);
 endfunction

@@ -8,11 +8,8 @@ function [t0, y0] = hxg_initial_values (t0, y0, who)
   if (! isreal (t0) || ! isscalar (t0) || ! (isnumeric (t0) || islogical (t0)))
     hxg_fail (who, "T0 must be a real scalar");
   endif
-  if (! isreal (y0) || ! (isnumeric (y0) || islogical (y0)) || ! isvector (y0))
-    hxg_fail (who, "Y0 must be a real vector");
-  endif
+  y0 = hxg_real_vector (y0, "Y0", who);
   t0 = double (t0);
-  y0 = double (full (y0(:)));
   if (! (isfinite (t0) && all (isfinite (y0))))
     hxg_check_finite (t0, "T0", who);
     hxg_check_finite (y0, "Y0", who);
