@@ -18,8 +18,9 @@ function HalyxFree ()
   if (nargin != 0)
     hxg_usage ("HalyxFree");
   endif
+  persistent free = hxg_mode ("Free");
   try
-    hxg_call ("HalyxFree", "Free");
+    hxg_call ("HalyxFree", free);
   catch err
     ## Nothing to release: the work is already done.
     if (! strcmp (err.message, "HALYXS - Illegal attempt to call before HalyxInit."))

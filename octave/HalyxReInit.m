@@ -32,8 +32,16 @@ function status = HalyxReInit (t0, y0, options)
   if (nargin < 3)
     options = [];
   endif
-  [t0, y0] = hxg_initial_values (t0, y0, "HalyxReInit");
-  options = hxg_problem_options (options, "HalyxReInit", t0, y0);
+  ## The module prepares the usual inputs in one call; for any others it
+  ## answers [] and the front end does the work and says what is wrong.
+  persistent prepare = hxg_module_mode ("Prepare");
+  p = hxg (prepare, "HalyxReInit", {"integrator", "linear solver"}, options, {t0, y0});
+  if (iscell (p))
+    [options, t0, y0] = p{:};
+  else
+    [t0, y0] = hxg_initial_values (t0, y0, "HalyxReInit");
+    options = hxg_problem_options (options, "HalyxReInit", t0, y0);
+  endif
   status = hxg_call ("HalyxReInit", "ReInit", t0, y0, options);
 endfunction
 

@@ -6,6 +6,7 @@
 #include "hxg_hostcall.h"
 #include "hxg_ops.h"
 #include "hxg_option_table.h"
+#include "hxg_prepare.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ const std::vector<hxgModeEntry> &hxgModeTable(void) {
       {40, "HXG_Free", "HalyxFree", 0, 0, -1, 0, hxgFreeOperation, 0},
       {HXG_OPTION_TABLE_MODE, "HXG_OptionTable", "HalyxSetOptions", 0, 0, -1, 0,
        HXG_OptionTable, 1},
+      {HXG_SET_OPTIONS_MODE, "HXG_SetOptions", "HalyxSetOptions", 0, 0, -1, 0, HXG_SetOptions, 1},
+      {HXG_PREPARE_MODE, "HXG_Prepare", "HalyxInit", 0, 0, -1, 0, HXG_Prepare, 1},
   };
   return table;
 }

@@ -4,7 +4,9 @@
  */
 #include <cstring>
 
+#include "hxg_callable.h"
 #include "hxg_linsol.h"
+#include "hxg_option_rows.h"
 #include "hxg_option_table.h"
 
 namespace {
@@ -156,5 +158,16 @@ int HXG_OptionTable(int, int nlhs, mxArray *plhs[], int, const mxArray *[]) {
     mxSetField(t, k, "results", resultsValue(o));
   }
   hxgSetOutput(nlhs, plhs, 0, t);
+  if (nlhs > 1) hxgSetOutput(nlhs, plhs, 1, static_cast<mxArray *>(hxgConventionTable()));
   return 0;
 }
+
+int hxgOptionRowCount(void) { return N_OPTIONS; }
+
+const char *hxgOptionRowName(int k) { return OPTIONS[k].name; }
+
+const char *hxgOptionRowStructure(int k) { return STRUCTURE_NAMES[OPTIONS[k].structure]; }
+
+bool hxgOptionRowIsFunction(int k) { return OPTIONS[k].kind == HXG_KIND_FUNCTION; }
+
+int hxgOptionRowResults(int k) { return OPTIONS[k].results; }

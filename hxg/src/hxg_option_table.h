@@ -105,8 +105,9 @@ bool hxgOptionForwardOnly(hxgOptionId id);
  * "keyword", "tolerance", "function", "value", "indices"), "default" (empty when the
  * row has none; a logical for flags, a string for keywords), "structure"
  * ("integrator", "linear solver", "quadrature"), "problems" ("both", "forward",
- * "backward") and "results" (empty but for functions). It needs no
- * registry and changes nothing. */
+ * "backward") and "results" (empty but for functions). Output 1, when
+ * asked for, is the table of the user functions' calling conventions
+ * (hxg_callable.h). It needs no registry and changes nothing. */
 enum { HXG_OPTION_TABLE_MODE = 50 };
 int HXG_OptionTable(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 

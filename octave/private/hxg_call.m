@@ -1,7 +1,7 @@
 ## -*- texinfo -*-
 ## @deftypefn {} {[@dots{}] =} hxg_call (@var{who}, @var{mode}, @dots{})
-## Call the operation @var{mode} (a name, see @code{hxg_mode}) of the HALYXS
-## module for the front-end function @var{who}, and pass its errors on in
+## Call the operation @var{mode} (a name, see @code{hxg_mode}, or the
+## number it stands for) of the HALYXS module for the front-end function @var{who}, and pass its errors on in
 ## the form users read.
 ##
 ## An error of the module itself loses the prefix @qcode{"hxg: "} and gets
@@ -12,11 +12,14 @@
 ## identifier.
 ## @end deftypefn
 function varargout = hxg_call (who, mode, varargin)
+  if (ischar (mode))
+    mode = hxg_mode (mode);
+  endif
   try
     if (nargout == 0)
-      hxg (hxg_mode (mode), varargin{:});
+      hxg (mode, varargin{:});
     else
-      [varargout{1:nargout}] = hxg (hxg_mode (mode), varargin{:});
+      [varargout{1:nargout}] = hxg (mode, varargin{:});
     endif
   catch err
     msg = err.message;

@@ -71,24 +71,15 @@ function c = constant_jacobian (J, who, krylov)
   endif
 endfunction
 
-## The inputs that the convention of each user function passes, and how
-## many of them a function must take at least: {what, passed (without the
-## data), needed, signature}.
+## The inputs that the convention of each user function passes (without
+## the data), how many of them a function must take at least, and the call
+## as messages show it; the module keeps the table, beside its option
+## table.
 function [passed, needed, signature] = convention (what)
-  persistent table = {
-    "ODEFUN", 2, 2, "[ydot, flag, new_data] = odefun (t, y, data)"
-    "RootsFn", 2, 2, "[g, flag, new_data] = fun (t, y, data)"
-    "FQ", 2, 2, "[yQd, flag, new_data] = fQ (t, y, data)"
-    "JacobianFn", 3, 2, "[J, flag, new_data] = fun (t, y, fy, data)"
-    "JacTimesVec", 4, 4, "[Jv, flag, new_data] = jtv (t, y, fy, v, data)"
-    "PrecSetupFn", 5, 5, "[jcur, flag, new_data] = pset (t, y, fy, jok, gamma, data)"
-    "PrecSolveFn", 4, 4, "[z, flag, new_data] = psol (t, y, fy, r, data)"
-    "GlocalFn", 2, 2, "[g, flag, new_data] = gloc (t, y, data)"
-    "GcommFn", 2, 2, "[flag, new_data] = gcom (t, y, data)"
-    "MonitorFn", 5, 3, "new_data = fun (call, t, y, yQ, yS, data)"
-    "FB", 3, 3, "[yBd, flag, new_data] = fB (t, y, yB, data)"
-    "JacobianFnB", 4, 3, "[JB, flag, new_data] = fun (t, y, yB, fyB, data)"
-  };
+  persistent table;
+  if (isempty (table))
+    [~, table] = hxg (hxg_mode ("OptionTable"));
+  endif
   k = find (strcmp (what, table(:, 1)));
   if (isempty (k))
     [passed, needed, signature] = deal (-1, 0, "");

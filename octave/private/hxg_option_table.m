@@ -17,10 +17,7 @@ function [rows, names, blank, lookup, functions] = hxg_option_table (varargin)
   persistent asked = {};
   persistent answer;
   if (isempty (table))
-    if (exist ("hxg") != 3)
-      error ("HALYXS: the module hxg is not on the path (see halyxs_setup)");
-    endif
-    table = hxg (hxg_mode ("OptionTable"));
+    table = hxg (hxg_module_mode ("OptionTable"));
   endif
   if (numel (varargin) != numel (asked) || ! all (strcmp (varargin, asked)))
     answer.rows = table(ismember ({table.structure}, varargin));

@@ -16,6 +16,14 @@ function opts = hxg_prepare_options (options, who, setter, structures)
     setter = @HalyxSetOptions;
     structures = {"integrator", "linear solver"};
   endif
+  ## The module completes the usual structures in one call; for any others
+  ## it answers [] and the code below does the work or says what is wrong.
+  persistent prepare = hxg_module_mode ("Prepare");
+  p = hxg (prepare, who, structures, options, {});
+  if (iscell (p))
+    opts = p{1};
+    return;
+  endif
   if (isempty (options))
     options = struct ();
   elseif (! isstruct (options) || ! isscalar (options))

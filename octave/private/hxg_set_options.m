@@ -10,6 +10,14 @@
 ## error messages.
 ## @end deftypefn
 function options = hxg_set_options (who, structures, varargin)
+  ## The module builds the structure from the usual inputs; for any others
+  ## it answers [] and the code below builds it or says what is wrong.
+  persistent mode = hxg_module_mode ("SetOptions");
+  options = hxg (mode, structures, varargin{:});
+  if (iscell (options))
+    options = options{1};
+    return;
+  endif
   [~, names, options, lookup] = hxg_option_table (structures{:});
   args = varargin;
   if (! isempty (args) && isstruct (args{1}))

@@ -1,0 +1,36 @@
+/*
+ * The front end's option structures and set-up inputs, completed by the
+ * module: the work that the option setters and the set-up functions would
+ * otherwise do in interpreted code on every call. Both modes need no
+ * registry and change nothing. They answer a cell of their results; where
+ * an input is not as they expect they answer [] and the front end does the
+ * work itself (and reports what is wrong), so that every message stays the
+ * front end's.
+ *
+ * Works with the interpreter's own values and so does not include the MEX
+ * header (see hxg_octcall.h): mxArray is void there, and these are
+ * operations of the mode table all the same.
+ */
+#ifndef HXG_PREPARE_H
+#define HXG_PREPARE_H
+
+/* {options} = hxg (51, structures, ...): the option setters' structure from
+ * NAME, VALUE pairs, optionally after an old structure, with one field per
+ * row of the option table that belongs to one of structures (a cell of
+ * their names), in the table's order, empty when not set; names are
+ * matched without regard to case. */
+enum { HXG_SET_OPTIONS_MODE = 51 };
+int HXG_SetOptions(int action, int nlhs, void *plhs[], int nin, const void *in[]);
+
+/* {options, t0, y0[, fun]} = hxg (52, who, structures, options, values[,
+ * fun, what]): the inputs of a set-up by who in the form the set-up modes
+ * read: the options completed as above with their user functions in the
+ * dispatchers' form, the initial time and values (a column), and the user
+ * function fun, given as what (a calling convention), when one is passed.
+ * values is {t0, y0}, both finite; or {v}, a vector of initial values of
+ * another kind (quadratures), not checked for finite values, which comes
+ * back as y0 (t0 is then empty); or {}, for the options alone. */
+enum { HXG_PREPARE_MODE = 52 };
+int HXG_Prepare(int action, int nlhs, void *plhs[], int nin, const void *in[]);
+
+#endif
