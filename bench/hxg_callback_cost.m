@@ -3,17 +3,13 @@
 ## 10-component and a 3-component linear problem. Run from the top of the
 ## tree after a build:
 ##   octave-cli --norc -H --eval "addpath('octave'); halyxs_setup('build'); run('bench/hxg_callback_cost.m')"
-## The right-hand side figure is the wall time of a whole solve divided by
-## the number of evaluations, so it also holds the integrator's own (small)
-## share per evaluation. The root figure is the extra time of the same
-## solve with a root function that never changes sign (the same steps)
-## per root evaluation. The Jacobian figure is the extra time of a BDF
-## solve with the user's Jacobian over the same solve with difference
-## quotients (the same steps on a linear problem), less the right-hand
-## side calls of the quotients, per Jacobian evaluation. The bare figure
-## is an interpreted loop of calls, loop included. All are the best of
-## many short runs, taken in turn, since the machine's noise is larger
-## than the difference.
+## The 10-component right-hand side figures are the wall time of a whole
+## solve divided by the number of evaluations, so they also hold the
+## integrator's own (small) share per evaluation; the bare figure is an
+## interpreted loop of calls, loop included. The 3-component figures are
+## those of the suite's report (bench/octave/bench_callback_cost.m, whose
+## help says how each is measured). All are the best of many short runs,
+## taken in turn, since the machine's noise is larger than the difference.
 
 reps = 15;
 K = 4000;
@@ -93,38 +89,13 @@ for c = 1:rows (cases)
   hxg_bench_print (name, best_bare, best_mod);
 endfor
 
-## A 3-component oscillator with a slowly decaying third component: the
-## right-hand side, a root function and the Jacobian.
-A3 = [0, 1, 0; -1, 0, 0; 0, 0, -0.01];
-y3 = [1; 0; 1];
-f3 = @(t, y) A3 * y;
-g3 = @(t, y) y(3) + 10;
-j3 = @(t, y, fy) A3;
-## Each solve's best time; the differences are taken between these.
-best = struct ("plain", Inf, "rooted", Inf, "dq", Inf, "jac", Inf, "brhs", Inf, "broot", Inf,
-               "bjac", Inf);
-for r = 1:reps
-  best.brhs = min (best.brhs, bare_cost (K, f3, y3));
-  best.broot = min (best.broot, bare_cost (K, g3, y3));
-  best.bjac = min (best.bjac, bare_cost (K, j3, y3, y3));
-  [us, st] = solve_cost (f3, "Adams", "Functional", y3, 100);
-  best.plain = min (best.plain, us);
-  [us, sr] = solve_cost (f3, "Adams", "Functional", y3, 100, "NumRoots", 1, "RootsFn", g3);
-  best.rooted = min (best.rooted, us);
-  [us, sd] = solve_cost (f3, "BDF", "Newton", y3, 100, "LinearSolver", "Dense");
-  best.dq = min (best.dq, us);
-  [us, sj] = solve_cost (f3, "BDF", "Newton", y3, 100, "LinearSolver", "Dense", "JacobianFn", j3);
-  best.jac = min (best.jac, us);
-endfor
-same_steps = (sr.nst == st.nst && sr.nfe == st.nfe && sd.nst == sj.nst && sd.nfe == sj.nfe
-              && sd.LSInfo.njeD == sj.LSInfo.njeD);
-best.rhs = best.plain / st.nfe;
-best.root = (best.rooted - best.plain) / sr.RootInfo.nge;
-best.jacobian = (best.jac - best.dq + sd.LSInfo.nfeD * best.rhs) / sj.LSInfo.njeD;
-hxg_bench_print ("3 components: right-hand side", best.brhs, best.rhs);
-hxg_bench_print ("3 components: root function", best.broot, best.root);
-hxg_bench_print ("3 components: Jacobian", best.bjac, best.jacobian);
-if (! same_steps)
-  printf ("(the solves compared for the root or the Jacobian took different steps: %d/%d/%d against %d/%d/%d)\n",
-          sd.nst, sd.nfe, sd.LSInfo.njeD, sj.nst, sj.nfe, sj.LSInfo.njeD);
+## The 3-component problem: right-hand side, root function and Jacobian,
+## measured as the suite's report does.
+addpath (fullfile (fileparts (mfilename ("fullpath")), "octave"));
+c = bench_callback_cost (reps);
+hxg_bench_print ("3 components: right-hand side", 1e6 * c.rhs(1), 1e6 * c.rhs(2));
+hxg_bench_print ("3 components: root function", 1e6 * c.root(1), 1e6 * c.root(2));
+hxg_bench_print ("3 components: Jacobian", 1e6 * c.jacobian(1), 1e6 * c.jacobian(2));
+if (! c.same_steps)
+  printf ("(the solves compared for the root or the Jacobian took different steps)\n");
 endif

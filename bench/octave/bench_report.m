@@ -124,6 +124,7 @@ function default_targets (fid, res, q)
   row (fid, "Callback overhead at most 1.3 on a small non-stiff problem (solve time / (rhs evaluations x bare call))",
        parts, v);
   fixed_cost_row (fid, res);
+  callback_cost_row (fid, res);
 endfunction
 
 ## The targets of the tuned rows: time against lsode's at matched accuracy
@@ -183,6 +184,26 @@ function fixed_cost_row (fid, res)
     v = ifelse_str (c.total < 0.2e-3, "met", "missed");
   endif
   row (fid, "Fixed cost: HalyxSetOptions + HalyxInit + HalyxFree below 0.2 ms (3 components, dense solver with a Jacobian)",
+       parts, v);
+endfunction
+
+## 3. Cost of one user-function call through the module against a bare
+## call of the same function (bench_callback_cost).
+function callback_cost_row (fid, res)
+  parts = {};
+  v = "not measured";
+  if (isfield (res, "callbacks") && ! isempty (res.callbacks))
+    c = res.callbacks;
+    names = {"rhs", "root", "jacobian"};
+    ratio = cellfun (@(n) c.(n)(2) / c.(n)(1), names);
+    parts = arrayfun (@(k) sprintf ("%s %.3f (%.2f us over %.2f us)", names{k}, ratio(k),
+                                    1e6 * c.(names{k})([2 1])), 1:3, "uniformoutput", false);
+    if (! c.same_steps)
+      parts{end+1} = "rough: the solves compared took different steps";
+    endif
+    v = ifelse_str (all (ratio <= 1.05), "met", "missed");
+  endif
+  row (fid, "Callback cost at most 1.05 times a bare call (3 components; right-hand side, root, Jacobian)",
        parts, v);
 endfunction
 

@@ -63,13 +63,16 @@ function res = bench_run (varargin)
   runs = counting_pass (runs, probs, solvers, o);
   [runs, bare] = timed_rounds (runs, probs, solvers, o);
   fixed = [];
+  callbacks = [];
   if (have_ours)
     fixed = bench_fixed_cost ();
+    ## A quick run takes fewer of the short solves whose best is kept.
+    callbacks = bench_callback_cost (15 - 10 * o.quick);
   endif
 
   res = struct ("runs", runs, "probs", {probs}, "solvers", solvers,
                 "options", o, "have_ours", have_ours, "why_not", why_not,
-                "bare", bare, "fixed", fixed, "load", [load_before, load_average()]);
+                "bare", bare, "fixed", fixed, "callbacks", callbacks, "load", [load_before, load_average()]);
   bench_write_results (res, o.outdir);
 endfunction
 

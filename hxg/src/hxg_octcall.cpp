@@ -22,6 +22,7 @@ struct hxgHostCall::Frame {
   int nin = 0;
   octave_value_list out;
   NDArray result;  /* keeps the data of result 0 alive while it is read */
+  double scalar = 0.0;  /* result 0 when it is a real double scalar */
 };
 
 namespace {
@@ -181,8 +182,13 @@ const double *hxgHostCall::checkedData(long int rows, long int cols, bool any_sh
                       m, n, rows, cols);
     return nullptr;
   }
-  /* A full double matrix shares its data; other double values (a scalar,
-   * a range, a diagonal matrix) are made full here. */
+  /* A scalar (an event function's usual result) is read as it is; a full
+   * double matrix shares its data; other double values (a range, a
+   * diagonal matrix) are made full here. */
+  if (r.is_real_scalar()) {
+    f.scalar = r.double_value();
+    return &f.scalar;
+  }
   f.result = r.array_value();
   static const double none = 0.0;
   return f.result.numel() > 0 ? f.result.data() : &none;
