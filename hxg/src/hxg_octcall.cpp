@@ -8,6 +8,8 @@
 #include <new>
 
 #include <octave/oct.h>
+#include <octave/ov-re-mat.h>
+#include <octave/ov-scalar.h>
 #include <octave/mxarray.h>
 #include <octave/interpreter.h>
 #include <octave/parse.h>
@@ -27,17 +29,63 @@ struct hxgHostCall::Frame {
 
 namespace {
 
-/* Inputs built by the module are column vectors of doubles. */
-octave_value columnOf(const N_Vector *v, int count, long int n) {
-  NDArray a(dim_vector(n * count, 1));
-  double *dst = a.fortran_vec();
+/* Fills dst with the count vectors of length n (zeros for none). */
+void fillColumn(double *dst, const N_Vector *v, int count, long int n) {
   for (int k = 0; k < count; k++) {
     if (v != nullptr && v[k] != nullptr)
       GetData(v[k], dst + k * n, n);
     else
       std::fill(dst + k * n, dst + (k + 1) * n, 0.0);
   }
+}
+
+/* Inputs built by the module are column vectors of doubles. */
+octave_value columnOf(const N_Vector *v, int count, long int n) {
+  NDArray a(dim_vector(n * count, 1));
+  fillColumn(a.fortran_vec(), v, count, n);
   return octave_value(a);
+}
+
+/* The inputs of the module call in progress, one per dispatcher and input
+ * position, kept for the next call of the same dispatcher: a solve makes
+ * thousands of calls with inputs of the same sizes, and an input that
+ * nothing but this list holds any more (the user function kept no copy)
+ * is refilled in place instead of built anew. */
+struct hxgKeptInput {
+  const char *dispatcher;
+  int position;
+  octave_value value;
+};
+constexpr int HXG_KEPT_INPUTS = 24;
+hxgKeptInput kept[HXG_KEPT_INPUTS];
+int nkept = 0;
+
+/* The slot of (dispatcher, position), a new one if need be; none when the
+ * list is full. */
+hxgKeptInput *keptInput(const char *dispatcher, int position) {
+  for (int k = 0; k < nkept; k++)
+    if (kept[k].dispatcher == dispatcher && kept[k].position == position) return &kept[k];
+  if (nkept == HXG_KEPT_INPUTS) return nullptr;
+  kept[nkept] = {dispatcher, position, octave_value()};
+  return &kept[nkept++];
+}
+
+/* The value of slot when nothing else refers to it, else none. */
+octave_base_value *unshared(hxgKeptInput *slot) {
+  if (slot == nullptr || !slot->value.is_defined() || slot->value.get_count() != 1)
+    return nullptr;
+  return slot->value.internal_rep();
+}
+
+/* The data of the slot's column when it has len elements and may be
+ * written (a copy that the user kept of the data is left alone); else
+ * none. */
+double *reusableColumn(hxgKeptInput *slot, octave_idx_type len) {
+  auto *m = dynamic_cast<octave_matrix *>(unshared(slot));
+  if (m == nullptr) return nullptr;
+  NDArray &a = m->matrix_ref();
+  if (a.numel() != len || a.is_shared()) return nullptr;
+  return a.fortran_vec();
 }
 
 /* The dispatchers found during the module call in progress. A solve
@@ -82,6 +130,8 @@ double firstElement(const octave_value &v) {
 void hxgForgetDispatchers(void) {
   for (int k = 0; k < nknown; k++) known[k] = {nullptr, octave_value()};
   nknown = 0;
+  for (int k = 0; k < nkept; k++) kept[k] = {nullptr, 0, octave_value()};
+  nkept = 0;
 }
 
 hxgHostCall::hxgHostCall(const char *dispatcher, const char *what)
@@ -103,7 +153,16 @@ void hxgHostCall::pass(const void *host_value) {
 
 void hxgHostCall::scalar(double v) {
   Frame &f = frame();
-  f.in(f.nin++) = octave_value(v);
+  hxgKeptInput *slot = keptInput(name_, f.nin);
+  if (auto *s = dynamic_cast<octave_scalar *>(unshared(slot))) {
+    s->scalar_ref() = v;
+  } else if (slot != nullptr) {
+    slot->value = octave_value(v);
+  } else {
+    f.in(f.nin++) = octave_value(v);
+    return;
+  }
+  f.in(f.nin++) = slot->value;
 }
 
 void hxgHostCall::empty() {
@@ -116,14 +175,20 @@ void hxgHostCall::logical(bool v) {
   f.in(f.nin++) = octave_value(v);
 }
 
-void hxgHostCall::vector(N_Vector v, long int n) {
-  Frame &f = frame();
-  f.in(f.nin++) = columnOf(v != nullptr ? &v : nullptr, 1, n);
-}
+void hxgHostCall::vector(N_Vector v, long int n) { vectors(v != nullptr ? &v : nullptr, 1, n); }
 
 void hxgHostCall::vectors(const N_Vector *v, int count, long int n) {
   Frame &f = frame();
-  f.in(f.nin++) = columnOf(v, count, n);
+  hxgKeptInput *slot = keptInput(name_, f.nin);
+  if (double *dst = reusableColumn(slot, n * count)) {
+    fillColumn(dst, v, count, n);
+  } else if (slot != nullptr) {
+    slot->value = columnOf(v, count, n);
+  } else {
+    f.in(f.nin++) = columnOf(v, count, n);
+    return;
+  }
+  f.in(f.nin++) = slot->value;
 }
 
 bool hxgHostCall::run(int nout) {

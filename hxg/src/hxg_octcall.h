@@ -36,8 +36,9 @@ const char *hxgNonFiniteNoted(void);
 void hxgNonFiniteMessage(char *msg, std::size_t size, const char *what, double t,
                          long int component, double value);
 
-/* Drops the dispatchers found during a module call; called when the call
- * ends, also when an error unwinds it. */
+/* Drops the dispatchers found during a module call and the inputs kept
+ * for reuse between its dispatcher calls; called when the call ends, also
+ * when an error unwinds it. */
 void hxgForgetDispatchers(void);
 
 /* One call of a dispatcher: inputs in order, then run, then the results.

@@ -306,3 +306,49 @@
 %! assert (y, exp (-1), 1e-3);
 %! HalyxFree ();
 %! assert (mislocked ("hxg"), false);
+
+%!function yd = hxg_cb_keeper (t, y, fy, how)
+%!  ## Keeps its inputs of the previous call in the way given (as they are,
+%!  ## as views of their data, in cells) with copies, and fails when a kept
+%!  ## input changed since.
+%!  persistent kept;
+%!  if (isempty (t))
+%!    kept = [];
+%!    return;
+%!  endif
+%!  if (! isempty (kept))
+%!    now = kept.values;
+%!    if (strcmp (kept.how, "in a cell"))
+%!      now = cellfun (@(c) c{1}, now, "uniformoutput", false);
+%!    endif
+%!    if (! isequal (cellfun (@(v) v(:), now, "uniformoutput", false), kept.copies))
+%!      error ("hxg:kept", "an input kept from the call at t = %g changed", kept.copies{1});
+%!    endif
+%!  endif
+%!  switch (how)
+%!    case "as is"
+%!      values = {t, y, fy};
+%!    case "data"
+%!      values = {t(:), y(:), reshape(fy, 1, [])};
+%!    otherwise
+%!      values = {{t}, {y}, {fy}};
+%!  endswitch
+%!  kept = struct ("how", how, "values", {values}, "copies", {{t + 0, y + 0, fy + 0}});
+%!  yd = -fy;
+%!endfunction
+
+%!test
+%! ## Inputs that a user function keeps are never overwritten by the
+%! ## module's later calls (it refills only inputs that nobody holds).
+%! for how = {"as is", "data", "in a cell"}
+%!   hxg_cb_keeper ([], [], [], "");
+%!   jac = @(t, y, fy) -eye (2) + 0 * sum (hxg_cb_keeper (t, y, fy, how{1}));
+%!   opts = HalyxSetOptions ("JacobianFn", jac, "RootsFn", @(t, y) hxg_cb_keeper (t, y, y, how{1}),
+%!                           "NumRoots", 2);
+%!   HalyxInit (@(t, y) hxg_cb_keeper (t, y, y, how{1}), "BDF", "Newton", 0, [1; 2], opts);
+%!   [s, t, y] = Halyx (1);
+%!   HalyxFree ();
+%!   assert ([s, t], [0, 1]);
+%!   assert (y, [1; 2] * exp (-1), 1e-2);
+%! endfor
+%! hxg_cb_keeper ([], [], [], "");
