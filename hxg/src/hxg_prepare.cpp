@@ -106,11 +106,16 @@ bool takeArguments(const octave_value_list &args, int first, hxgOptionValues *o)
 }
 
 /* The structure of o, fields in the table's order; an option not set is
- * the empty matrix. */
-octave_value optionStructure(const hxgOptionValues &o) {
+ * the empty matrix, or has no field when set_only (the option readers take
+ * a missing field and an empty one alike, and a set-up reads its options
+ * faster without the empty ones). */
+octave_value optionStructure(const hxgOptionValues &o, bool set_only) {
   octave_scalar_map m;
-  for (size_t i = 0; i < o.rows.size(); i++)
-    m.setfield(hxgOptionRowName(o.rows[i]), o.values[i].is_defined() ? o.values[i] : Matrix());
+  for (size_t i = 0; i < o.rows.size(); i++) {
+    const octave_value &v = o.values[i];
+    bool set = v.is_defined() && !v.isempty();
+    if (set || !set_only) m.setfield(hxgOptionRowName(o.rows[i]), v.is_defined() ? v : Matrix());
+  }
   return m;
 }
 
@@ -240,7 +245,9 @@ bool prepare(int nin, const void *in[], octave_value_list *results) {
         !fun.iscell())
       return false;
   }
-  *results = ovl(optionStructure(o), t0, y0);
+  /* Options for a set-up mode hold only what is set; asked alone, they are
+   * the setters' whole structure. */
+  *results = ovl(optionStructure(o, !y0.isempty()), t0, y0);
   if (nin == 6) results->append(fun);
   return true;
 }
@@ -255,7 +262,7 @@ int HXG_SetOptions(int, int nlhs, void *plhs[], int nin, const void *in[]) {
     answer(nlhs, plhs, nullptr);
     return 0;
   }
-  octave_value_list results = ovl(optionStructure(o));
+  octave_value_list results = ovl(optionStructure(o, false));
   answer(nlhs, plhs, &results);
   return 0;
 }

@@ -24,8 +24,10 @@ int HXG_SetOptions(int action, int nlhs, void *plhs[], int nin, const void *in[]
 
 /* {options, t0, y0[, fun]} = hxg (52, who, structures, options, values[,
  * fun, what]): the inputs of a set-up by who in the form the set-up modes
- * read: the options completed as above with their user functions in the
- * dispatchers' form, the initial time and values (a column), and the user
+ * read: the options with their user functions in the dispatchers' form
+ * (completed as above when asked for alone; otherwise only the options
+ * that are set, since the set-up modes take a missing option and an empty
+ * one alike), the initial time and values (a column), and the user
  * function fun, given as what (a calling convention), when one is passed.
  * values is {t0, y0}, both finite; or {v}, a vector of initial values of
  * another kind (quadratures), not checked for finite values, which comes

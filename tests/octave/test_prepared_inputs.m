@@ -79,20 +79,25 @@
 %! end_unwind_protect
 
 %!test
-%! ## The completed inputs: every option in the table's order, the names put
-%! ## right, values passed on as they are, the last of repeated names kept,
-%! ## initial values as a column.
+%! ## The completed inputs: the names put right, values passed on as they
+%! ## are, the last of repeated names kept, initial values as a column; a
+%! ## set-up gets the options that are set, in the table's order, and the
+%! ## options asked for alone are the setters' whole structure.
 %! data = struct ("k", {1, 2});
 %! o = HalyxSetOptions ("UserData", {data}, "reltol", 1, "RELTOL", 2);
-%! p = hxg (52, "HalyxInit", {"integrator", "linear solver"},
-%!          struct ("MaxNumSteps", 5, "userdata", data, "maxnumsteps", 7), {0, [1 2 3]});
+%! given = struct ("MaxNumSteps", 5, "userdata", data, "maxnumsteps", 7, "RelTol", []);
+%! p = hxg (52, "HalyxInit", {"integrator", "linear solver"}, given, {0, [1 2 3]});
 %! [opts, t0, y0] = p{:};
-%! assert (fieldnames (opts), fieldnames (o));
+%! assert (fieldnames (opts), {"UserData"; "MaxNumSteps"});
 %! assert ({o.UserData, o.RelTol, opts.UserData, opts.MaxNumSteps, t0, y0},
 %!         {{data}, 2, data, 7, 0, [1; 2; 3]});
+%! whole = hxg (52, "HalyxInit", {"integrator", "linear solver"}, given, {}){1};
+%! assert (fieldnames (whole), fieldnames (o));
+%! assert ({whole.UserData, whole.MaxNumSteps, whole.RelTol}, {data, 7, []});
 %! q = hxg (52, "HalyxQuadInit", {"quadrature"}, [], {[4 5]}, @(t, y) y, "FQ");
 %! assert (q(2:3), {[], [4; 5]});
-%! assert (fieldnames (q{1}), fieldnames (HalyxSetQuadOptions ()));
+%! assert (fieldnames (hxg (52, "HalyxQuadInit", {"quadrature"}, [], {}){1}),
+%!         fieldnames (HalyxSetQuadOptions ()));
 
 %!test
 %! ## A set-up that the module prepares solves as one that the front end
