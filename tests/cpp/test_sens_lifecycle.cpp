@@ -205,6 +205,33 @@ TEST(SensLifecycle, DifferenceQuotientCounts) {
   }
 }
 
+/* Releasing the quadratures or the sensitivities in the middle of an
+ * integration stops the quadrature sensitivities that depend on them; the
+ * integration goes on. */
+TEST(SensLifecycle, ReleasingWhatQuadratureSensitivitiesNeedStopsThem) {
+  for (bool free_quad : {true, false}) {
+    SensData data;
+    data.p = RATES;
+    data.plist = {0, 1, 2};
+    Mem mem = MakeSensMem(Robertson(HX_STAGGERED, SensRhs::UserAll), &data);
+    Vec q0 = NewVec(1, 0.0);
+    ASSERT_EQ(HalyxQuadInit(mem.get(), FirstComponent, q0.get()), HX_SUCCESS);
+    Vec a = NewVec(1, 0.0), b = NewVec(1, 0.0), c = NewVec(1, 0.0);
+    N_Vector yQS[3] = {a.get(), b.get(), c.get()};
+    ASSERT_EQ(HalyxQuadSensInit(mem.get(), nullptr, yQS), HX_SUCCESS);
+    Solve(mem.get(), 3, 0.4);
+    if (free_quad)
+      HalyxQuadFree(mem.get());
+    else
+      HalyxSensFree(mem.get());
+    realtype t;
+    EXPECT_EQ(HalyxGetQuadSens(mem.get(), &t, yQS), HX_NO_QUADSENS);
+    Solve(mem.get(), 3, 4.0);
+    long nfSe = 0;
+    EXPECT_EQ(HalyxGetSensNumRhsEvals(mem.get(), &nfSe), free_quad ? HX_SUCCESS : HX_NO_SENS);
+  }
+}
+
 /* The whole workflow (state, sensitivities with vector tolerances,
  * quadratures and their sensitivities with vector tolerances, a solve)
  * with vectors whose clones fail once a budget is spent: for every budget
