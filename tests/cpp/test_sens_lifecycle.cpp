@@ -2,7 +2,8 @@
  * The life of sensitivities on one memory: a re-initialization repeats a
  * run exactly, toggling off leaves the state's run as without
  * sensitivities and a re-initialization turns them on again, the
- * one-at-a-time corrector's per-sensitivity counters and their sums,
+ * one-at-a-time corrector's per-sensitivity counters and their sums, a
+ * failing sensitivity solve of the staggered Newton corrector,
  * estimated tolerances with a user weight function, the evaluation counts
  * of the difference quotients, and the release of everything after a
  * failed allocation anywhere in the workflow.
@@ -15,6 +16,7 @@
 #include "halyxs/halyxs_dense.h"
 #include "support/hx_krylov.h"
 #include "support/hx_sens.h"
+#include "support/hx_test_run.h"
 
 using namespace hxtest;
 
@@ -148,6 +150,70 @@ TEST(SensLifecycle, Staggered1CountersAndTheirSums) {
   EXPECT_EQ(untouched[0], -7);
   ASSERT_EQ(HalyxGetSensNumNonlinSolvIters(mem.get(), &nniS), HX_SUCCESS);
   EXPECT_GT(nniS, 0);
+}
+
+/* One recoverable failure of sensitivity 2 of 3 under the one-at-a-time
+ * corrector: the step is retried (sensitivities 0 and 1 are corrected
+ * again), the failure is counted for sensitivity 2 alone, and the total is
+ * their sum when the driver returns. */
+TEST(SensLifecycle, Staggered1FailureCountsForItsSensitivity) {
+  SensData data;
+  data.p = {1.5};
+  data.plist = {0, 0, 0};
+  data.fs_fail_is = 2;
+  data.fs_fail_from = 10;
+  data.fs_fail_count = 1;
+  data.fs_fail_value = 1;
+  Mem mem = MakeSensMem(
+      {DecayP, {1.0}, HX_ADAMS, HX_FUNCTIONAL, 1e-8, {1e-10}, HX_STAGGERED1, SensRhs::UserOne, true, {}},
+      &data);
+  Vec y = NewVec(1), s = NewVec(1);
+  realtype t;
+  ASSERT_EQ(Halyx(mem.get(), 1.0, y.get(), &t, HX_NORMAL), HX_SUCCESS);
+  long ncfn1[3] = {-1, -1, -1};
+  ASSERT_EQ(HalyxGetStgrSensNumNonlinSolvConvFails(mem.get(), ncfn1), HX_SUCCESS);
+  EXPECT_EQ(ncfn1[0], 0);
+  EXPECT_EQ(ncfn1[1], 0);
+  EXPECT_EQ(ncfn1[2], 1);
+  long ncfnS = 0;
+  ASSERT_EQ(HalyxGetSensNumNonlinSolvConvFails(mem.get(), &ncfnS), HX_SUCCESS);
+  EXPECT_EQ(ncfnS, 1);
+  for (int is = 0; is < 3; is++) {
+    ASSERT_EQ(HalyxGetSens1(mem.get(), &t, is, s.get()), HX_SUCCESS);
+    EXPECT_NEAR(At(s.get(), 0), -std::exp(-1.5), 1e-6) << is;
+  }
+}
+
+/* A sensitivity solve of the staggered Newton corrector that fails
+ * recoverably with stale Jacobian data brings a new setup with the hint
+ * of a bad Jacobian, counted in both setup counters, not a convergence
+ * failure. */
+TEST(SensLifecycle, StaggeredNewtonSolveFailureBringsANewSetup) {
+  SensData data;
+  data.p = {1.5};
+  data.plist = {0};
+  Problem p{"decay", {1.0}, DecayP, nullptr, &data};
+  Integration s = MakeIntegration(p, HX_BDF, HX_NEWTON, 1e-6, 1e-8, Solver::TestDense);
+  HalyxSetUserData(s.mem.get(), &data);
+  Vec s0 = NewVec(1, 0.0);
+  N_Vector yS0[1] = {s0.get()};
+  ASSERT_EQ(HalyxSensInit(s.mem.get(), 1, HX_STAGGERED, DecaySensAll, yS0), HX_SUCCESS);
+  ASSERT_EQ(HalyxSensEEtolerances(s.mem.get()), HX_SUCCESS);
+  /* The state's first step solves with current data; the first solve
+   * with stale ones is the first sensitivity solve. */
+  s.ls->fail_solve_jcur = 0;
+  s.ls->fail_solve_value = 1;
+  realtype t;
+  ASSERT_EQ(Halyx(s.mem.get(), 1.0, s.y.get(), &t, HX_ONE_STEP), HX_SUCCESS);
+  long nsetupsS = 0, nsetups = 0, ncfnS = -1;
+  HalyxGetSensNumLinSolvSetups(s.mem.get(), &nsetupsS);
+  HalyxGetNumLinSolvSetups(s.mem.get(), &nsetups);
+  HalyxGetSensNumNonlinSolvConvFails(s.mem.get(), &ncfnS);
+  EXPECT_EQ(nsetupsS, 1);
+  EXPECT_EQ(nsetups, 2);
+  EXPECT_EQ(ncfnS, 0);
+  ASSERT_EQ(s.ls->convfails.size(), 2u);
+  EXPECT_EQ(s.ls->convfails[1], HX_CONVFAIL_BAD_J);
 }
 
 /* w_i = 1 / (1e-4 |y_i| + 1e-3 (i + 1)). */

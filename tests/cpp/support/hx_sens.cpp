@@ -72,7 +72,9 @@ int RobertsonSensAll(int Ns, realtype, N_Vector y, N_Vector, N_Vector *yS, N_Vec
 int DecaySensOne(int, realtype, N_Vector y, N_Vector, int is, N_Vector yS, N_Vector ySdot,
                  void *data, N_Vector, N_Vector) {
   SensData *d = Data(data);
-  if (Fails(&d->fs_calls, d->fs_fail_from, d->fs_fail_count)) return d->fs_fail_value;
+  if ((d->fs_fail_is < 0 || d->fs_fail_is == is) &&
+      Fails(&d->fs_calls, d->fs_fail_from, d->fs_fail_count))
+    return d->fs_fail_value;
   /* Only p0 enters f. */
   At(ySdot, 0) = -d->p[0] * At(yS, 0) - (d->plist[is] == 0 ? At(y, 0) : 0.0);
   return 0;
