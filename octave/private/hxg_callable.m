@@ -22,16 +22,20 @@ function c = hxg_callable (fun, who, what, fallback, krylov = false)
     c = [];
     return;
   endif
+  backward = any (strcmp (who, {"HalyxInitB", "HalyxReInitB"}));
   if (strcmp (what, "JacobianFn") && (isnumeric (fun) || islogical (fun)))
-    c = constant_jacobian (fun, who, krylov);
+    c = constant_jacobian (fun, who, krylov, backward);
     return;
   endif
-  ## The product J v has a convention of its own.
+  ## The product J v has a convention of its own; backward functions
+  ## also get yB (and the product and the preconditioner fyB).
   key = what;
   if (krylov && strcmp (what, "JacobianFn"))
     key = "JacTimesVec";
-  elseif (strcmp (what, "JacobianFn") && any (strcmp (who, {"HalyxInitB", "HalyxReInitB"})))
-    key = "JacobianFnB";  # a backward Jacobian also gets yB
+  endif
+  if (backward && any (strcmp (key, {"JacobianFn", "JacTimesVec", "PrecSetupFn", ...
+                                     "PrecSolveFn", "GlocalFn", "GcommFn"})))
+    key = [key "B"];
   endif
   if (iscell (fun))
     if (numel (fun) != 2 || ! isscalar (fun{2}) || ! isreal (fun{2})
@@ -55,8 +59,9 @@ function c = hxg_callable (fun, who, what, fallback, krylov = false)
 endfunction
 
 ## A constant Jacobian is a function of no inputs that returns it, or, as
-## a Jacobian-vector product, one of t, y, fy, v that returns J * v.
-function c = constant_jacobian (J, who, krylov)
+## a Jacobian-vector product, one of t, y, fy, v (backward: t, y, yB, fyB,
+## vB) that returns J * v.
+function c = constant_jacobian (J, who, krylov, backward)
   if (! isreal (J) || ndims (J) != 2)
     hxg_fail (who, "JacobianFn given as a matrix must be a real matrix");
   endif
@@ -64,7 +69,9 @@ function c = constant_jacobian (J, who, krylov)
   if (! all (isfinite (J(:))))
     hxg_fail (who, "JacobianFn given as a matrix has NaN or Inf elements");
   endif
-  if (krylov)
+  if (krylov && backward)
+    c = {@(t, y, yB, fyB, v) J * v, 1, 5};
+  elseif (krylov)
     c = {@(t, y, fy, v) J * v, 1, 4};
   else
     c = {@() J, 1, 0};
@@ -88,6 +95,11 @@ function [passed, needed, signature] = convention (what)
     "MonitorFn", 5, 3, "new_data = fun (call, t, y, yQ, yS, data)"
     "FB", 3, 3, "[yBd, flag, new_data] = fB (t, y, yB, data)"
     "JacobianFnB", 4, 3, "[JB, flag, new_data] = fun (t, y, yB, fyB, data)"
+    "JacTimesVecB", 5, 5, "[JvB, flag, new_data] = jtvB (t, y, yB, fyB, vB, data)"
+    "PrecSetupFnB", 6, 6, "[jcur, flag, new_data] = psetB (t, y, yB, fyB, jok, gamma, data)"
+    "PrecSolveFnB", 5, 5, "[zB, flag, new_data] = psolB (t, y, yB, fyB, rB, data)"
+    "GlocalFnB", 3, 3, "[gB, flag, new_data] = glocB (t, y, yB, data)"
+    "GcommFnB", 3, 3, "[flag, new_data] = gcomB (t, y, yB, data)"
   };
   k = find (strcmp (what, table(:, 1)));
   if (isempty (k))
