@@ -9,7 +9,8 @@
 %!function p = brusselator ()
 %!  ## Two species on a 5-by-5 grid, those of a point next to each other;
 %!  ## g weights u with 1 + x.
-%!  p = hxg_brusselator (5, 0.1);
+%!  addpath (fullfile (fileparts (which ("HalyxInit")), "examples"));
+%!  p = hxg_brusselator2d (5, 0.1);
 %!  x = repmat (linspace (0, 1, p.mx)', p.mx, 1);
 %!  p.c = reshape ([1 + x'; zeros(1, p.mx^2)], [], 1);
 %!  p.T = 1;
@@ -59,7 +60,7 @@
 %!  ## The forward pass with checkpoints, then one backward problem with
 %!  ## the given options; its gradient and statistics.
 %!  base = {"RelTol", 1e-8, "AbsTol", 1e-10, "MaxNumSteps", 20000, "UserData", p};
-%!  HalyxInit (@hxg_brusselator_rhs, "BDF", "Newton", 0, p.y0,
+%!  HalyxInit (p.rhs, "BDF", "Newton", 0, p.y0,
 %!             HalyxSetOptions (base{:}));
 %!  HalyxAdjInit (25, "Hermite");
 %!  Halyx (p.T);
@@ -181,7 +182,7 @@
 %! ## preconditioner uses only the new ones, and the forward problem keeps
 %! ## its own.
 %! base = {"RelTol", 1e-8, "AbsTol", 1e-10, "MaxNumSteps", 20000, "UserData", p};
-%! HalyxInit (@hxg_brusselator_rhs, "BDF", "Newton", 0, p.y0,
+%! HalyxInit (p.rhs, "BDF", "Newton", 0, p.y0,
 %!            HalyxSetOptions (base{:}, "LinearSolver", "GMRES", "PrecType", "Left",
 %!                             "PrecModule", "BandPre", "UpperBwidth", 2 * p.mx,
 %!                             "LowerBwidth", 2 * p.mx));

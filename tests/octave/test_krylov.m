@@ -8,11 +8,12 @@
 
 %!function p = brusselator ()
 %!  ## Grid, rates and the initial value; the user data of every function.
-%!  p = hxg_brusselator (8, 0.4);
+%!  addpath (fullfile (fileparts (which ("HalyxInit")), "examples"));
+%!  p = hxg_brusselator2d (8, 0.4);
 %!endfunction
 
 %!function yd = brusselator_rhs (t, y, p)
-%!  yd = hxg_brusselator_rhs (t, y, p);
+%!  yd = p.rhs (t, y, p);
 %!endfunction
 
 %!function Jv = brusselator_jtv (t, y, fy, w, p)
