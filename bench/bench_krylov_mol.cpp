@@ -17,12 +17,12 @@
 // N (1 is linear).
 //
 // Usage: bench_krylov_mol [largest N]   (default 1000000)
+#include <malloc.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <vector>
 
 #include "bench_handles.h"
@@ -44,8 +44,8 @@ struct Result {
   bool ok = false;
   long nst = 0, nni = 0, nli = 0;
   double seconds = 0.0;
-  double peakMB = 0.0;       /* resident memory the run added at its peak */
-  double workspaceMB = 0.0;  /* what the integrator and its solvers report */
+  double peakMB = 0.0;      /* resident memory the run added at its peak */
+  double workspaceMB = 0.0; /* what the integrator and its solvers report */
   std::vector<double> y;
 };
 
@@ -153,9 +153,8 @@ int main(int argc, char **argv) {
   /* The band factorizations cost N (2 mx)^2: up to this N only. */
   const long bandLimit = 100000;
   std::printf("2-D Brusselator, GMRES (maxl 5, left preconditioning) and the band solver\n\n");
-  std::printf("%-20s %9s %6s %6s %7s %8s %9s %11s %9s %9s %10s\n", "solver", "N", "steps",
-              "nni", "nli", "nli/nni", "seconds", "s per step", "peak MB", "work MB",
-              "max diff");
+  std::printf("%-20s %9s %6s %6s %7s %8s %9s %11s %9s %9s %10s\n", "solver", "N", "steps", "nni",
+              "nli", "nli/nni", "seconds", "s per step", "peak MB", "work MB", "max diff");
   std::vector<double> sizes[NUM_SOLVERS], perStep[NUM_SOLVERS], memory[NUM_SOLVERS];
   for (long mx : {71L, 100L, 224L, 316L, 500L, 707L, 1000L, 2236L}) {
     const long N = 2 * mx * mx;
@@ -174,8 +173,8 @@ int main(int argc, char **argv) {
       sizes[s].push_back(double(N));
       perStep[s].push_back(r.seconds / r.nst);
       memory[s].push_back(r.peakMB > 0.0 ? r.peakMB : r.workspaceMB);
-      std::printf("%-20s %9ld %6ld %6ld %7ld %8.2f %9.3f %11.3e %9.1f %9.1f %10.2e\n", NAMES[s],
-                  N, r.nst, r.nni, r.nli, r.nni > 0 ? double(r.nli) / r.nni : 0.0, r.seconds,
+      std::printf("%-20s %9ld %6ld %6ld %7ld %8.2f %9.3f %11.3e %9.1f %9.1f %10.2e\n", NAMES[s], N,
+                  r.nst, r.nni, r.nli, r.nni > 0 ? double(r.nli) / r.nni : 0.0, r.seconds,
                   r.seconds / r.nst, r.peakMB, r.workspaceMB, diff);
       std::fflush(stdout);
     }

@@ -28,9 +28,9 @@ constexpr double A = 1.0, B = 3.0, D = 0.02;
 constexpr long LOCAL_BAND = 2;
 
 struct Brusselator2D {
-  long mx;                /* grid points per side */
-  double coef;            /* d / dx^2 */
-  std::vector<double> P;  /* the block preconditioner: 4 entries per point */
+  long mx;               /* grid points per side */
+  double coef;           /* d / dx^2 */
+  std::vector<double> P; /* the block preconditioner: 4 entries per point */
   explicit Brusselator2D(long m) : mx(m), coef(D * (m - 1) * (m - 1)), P(4 * m * m) {}
   long size() const { return 2 * mx * mx; }
 };

@@ -65,16 +65,20 @@ void PrintStatistics(void *mem, double seconds) {
   HalyxGetWorkSpace(mem, &lenrw, &leniw);
   HXSpilsGetWorkSpace(mem, &lenrwLS, &leniwLS);
   HXBBDPrecGetWorkSpace(mem, &lenrwBBD, &leniwBBD);
-  std::printf("\nIntegrator: steps %ld, rhs calls %ld, setups %ld, error test failures %ld\n",
-              nst, nfe, nsetups, netf);
+  std::printf("\nIntegrator: steps %ld, rhs calls %ld, setups %ld, error test failures %ld\n", nst,
+              nfe, nsetups, netf);
   std::printf("Newton:     iterations %ld, convergence failures %ld\n", nni, ncfn);
-  std::printf("GMRES:      nli %ld, npe %ld, nps %ld, ncfl %ld, products %ld, "
-              "their rhs calls %ld\n", nli, npe, nps, ncfl, njv, nfeSG);
+  std::printf(
+      "GMRES:      nli %ld, npe %ld, nps %ld, ncfl %ld, products %ld, "
+      "their rhs calls %ld\n",
+      nli, npe, nps, ncfl, njv, nfeSG);
   std::printf("            linear iterations per Newton iteration %.2f\n",
               nni > 0 ? double(nli) / nni : 0.0);
   std::printf("BBDPre:     local function calls %ld\n", nge);
-  std::printf("Workspace:  integrator %ld + %ld, GMRES %ld + %ld, BBDPre %ld + %ld "
-              "(real + integer words)\n", lenrw, leniw, lenrwLS, leniwLS, lenrwBBD, leniwBBD);
+  std::printf(
+      "Workspace:  integrator %ld + %ld, GMRES %ld + %ld, BBDPre %ld + %ld "
+      "(real + integer words)\n",
+      lenrw, leniw, lenrwLS, leniwLS, lenrwBBD, leniwBBD);
   std::printf("Time:       %.3f s, %.3e s per step\n", seconds, nst > 0 ? seconds / nst : 0.0);
 }
 
@@ -90,8 +94,10 @@ int main(int argc, char **argv) {
   hxmol::Brusselator2D problem(mx);
   const long N = problem.size();
   std::printf("2-D Brusselator, %ld-by-%ld grid, N = %ld unknowns\n", mx, mx, N);
-  std::printf("BDF, Newton, GMRES (left), band-block-diagonal preconditioner "
-              "(one block, bands %ld)\n\n", hxmol::LOCAL_BAND);
+  std::printf(
+      "BDF, Newton, GMRES (left), band-block-diagonal preconditioner "
+      "(one block, bands %ld)\n\n",
+      hxmol::LOCAL_BAND);
 
   Run run;
   run.y = N_VNew_Serial(N);

@@ -29,8 +29,7 @@ void jacobianInputs(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vec
 }  // namespace
 
 int hxgBackwardVectorFunction(const char *dispatcher, const char *what, const mxArray *fct,
-                              realtype t, N_Vector y, N_Vector yB, N_Vector out,
-                              hxgPbData pb) {
+                              realtype t, N_Vector y, N_Vector yB, N_Vector out, hxgPbData pb) {
   hxgHostCall call(dispatcher, what);
   hxgBackwardState(call, pb, t, y, yB);
   call.pass(fct);
@@ -40,8 +39,8 @@ int hxgBackwardVectorFunction(const char *dispatcher, const char *what, const mx
 
 int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB) {
   auto pb = static_cast<hxgPbData>(user_dataB);
-  return hxgBackwardVectorFunction("hxg_rhsB", "backward right-hand side function", pb->RHSfct,
-                                   t, y, yB, yBdot, pb);
+  return hxgBackwardVectorFunction("hxg_rhsB", "backward right-hand side function", pb->RHSfct, t,
+                                   y, yB, yBdot, pb);
 }
 
 int mxW_HalyxDenseJacB(long int, realtype t, N_Vector y, N_Vector yB, N_Vector fyB, DlsMat JB,

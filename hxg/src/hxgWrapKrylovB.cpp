@@ -13,9 +13,8 @@ namespace {
 
 /* The product and the preconditioner solve: a function of
  * (t, y, yB, fyB, w) whose result, nB values, goes into out. */
-int krylovVector(const char *dispatcher, const char *what, const mxArray *fct, double t,
-                 N_Vector y, N_Vector yB, N_Vector fyB, N_Vector w, N_Vector out,
-                 hxgPbData pb) {
+int krylovVector(const char *dispatcher, const char *what, const mxArray *fct, double t, N_Vector y,
+                 N_Vector yB, N_Vector fyB, N_Vector w, N_Vector out, hxgPbData pb) {
   hxgHostCall call(dispatcher, what);
   hxgBackwardState(call, pb, t, y, yB);
   call.vector(fyB, pb->n);
@@ -27,11 +26,11 @@ int krylovVector(const char *dispatcher, const char *what, const mxArray *fct, d
 
 }  // namespace
 
-int mxW_HalyxSpilsJacB(N_Vector vB, N_Vector JvB, realtype t, N_Vector y, N_Vector yB,
-                       N_Vector fyB, void *user_dataB, N_Vector) {
+int mxW_HalyxSpilsJacB(N_Vector vB, N_Vector JvB, realtype t, N_Vector y, N_Vector yB, N_Vector fyB,
+                       void *user_dataB, N_Vector) {
   auto pb = static_cast<hxgPbData>(user_dataB);
-  return krylovVector("hxg_jtvB", "backward Jacobian-vector product function", pb->JACfct, t,
-                      y, yB, fyB, vB, JvB, pb);
+  return krylovVector("hxg_jtvB", "backward Jacobian-vector product function", pb->JACfct, t, y, yB,
+                      fyB, vB, JvB, pb);
 }
 
 int mxW_HalyxSpilsPsetB(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, booleantype jokB,
@@ -48,18 +47,18 @@ int mxW_HalyxSpilsPsetB(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, boole
   return hxgJcurInto(call, pb, jcurPtrB);
 }
 
-int mxW_HalyxSpilsPsolB(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, N_Vector rB,
-                        N_Vector zB, realtype, realtype, int, void *user_dataB, N_Vector) {
+int mxW_HalyxSpilsPsolB(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, N_Vector rB, N_Vector zB,
+                        realtype, realtype, int, void *user_dataB, N_Vector) {
   auto pb = static_cast<hxgPbData>(user_dataB);
-  return krylovVector("hxg_psolB", "backward preconditioner solve function", pb->PSOLfct, t, y,
-                      yB, fyB, rB, zB, pb);
+  return krylovVector("hxg_psolB", "backward preconditioner solve function", pb->PSOLfct, t, y, yB,
+                      fyB, rB, zB, pb);
 }
 
 int mxW_HalyxBBDglocB(long int, realtype t, N_Vector y, N_Vector yB, N_Vector gB,
                       void *user_dataB) {
   auto pb = static_cast<hxgPbData>(user_dataB);
-  return hxgBackwardVectorFunction("hxg_glocB", "backward local function", pb->GLOCfct, t, y,
-                                   yB, gB, pb);
+  return hxgBackwardVectorFunction("hxg_glocB", "backward local function", pb->GLOCfct, t, y, yB,
+                                   gB, pb);
 }
 
 /* Its dispatcher returns only [flag, new_data]. */

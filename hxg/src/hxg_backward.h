@@ -46,18 +46,16 @@ int mxW_HalyxBandJacB(long int NeqB, long int mupperB, long int mlowerB, realtyp
 /* Callbacks of backward problems with a Krylov solver: the user's
  * product and preconditioner, and the local and communication functions
  * of the band-block-diagonal preconditioner (hxgWrapKrylovB.cpp). */
-int mxW_HalyxSpilsJacB(N_Vector vB, N_Vector JvB, realtype t, N_Vector y, N_Vector yB,
-                       N_Vector fyB, void *user_dataB, N_Vector tmpB);
+int mxW_HalyxSpilsJacB(N_Vector vB, N_Vector JvB, realtype t, N_Vector y, N_Vector yB, N_Vector fyB,
+                       void *user_dataB, N_Vector tmpB);
 int mxW_HalyxSpilsPsetB(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, booleantype jokB,
-                        booleantype *jcurPtrB, realtype gammaB, void *user_dataB,
-                        N_Vector tmp1B, N_Vector tmp2B, N_Vector tmp3B);
-int mxW_HalyxSpilsPsolB(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, N_Vector rB,
-                        N_Vector zB, realtype gammaB, realtype deltaB, int lrB,
-                        void *user_dataB, N_Vector tmpB);
+                        booleantype *jcurPtrB, realtype gammaB, void *user_dataB, N_Vector tmp1B,
+                        N_Vector tmp2B, N_Vector tmp3B);
+int mxW_HalyxSpilsPsolB(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, N_Vector rB, N_Vector zB,
+                        realtype gammaB, realtype deltaB, int lrB, void *user_dataB, N_Vector tmpB);
 int mxW_HalyxBBDglocB(long int NlocalB, realtype t, N_Vector y, N_Vector yB, N_Vector gB,
                       void *user_dataB);
-int mxW_HalyxBBDgcomB(long int NlocalB, realtype t, N_Vector y, N_Vector yB,
-                      void *user_dataB);
+int mxW_HalyxBBDgcomB(long int NlocalB, realtype t, N_Vector y, N_Vector yB, void *user_dataB);
 
 /* The inputs that the backward callbacks begin with: t, y (forward
  * size), yB. */

@@ -57,12 +57,11 @@ const KrylovSide BACKWARD = {
     },
     [](void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
       HXCommFnB gcom = mxIsEmpty(pb->GCOMfct) ? nullptr : mxW_HalyxBBDgcomB;
-      return ok(HXBBDPrecInitB(mem, pb->index, pb->n, o.mudq, o.mldq, o.mupper, o.mlower,
-                               o.dqrely, mxW_HalyxBBDglocB, gcom));
+      return ok(HXBBDPrecInitB(mem, pb->index, pb->n, o.mudq, o.mldq, o.mupper, o.mlower, o.dqrely,
+                               mxW_HalyxBBDglocB, gcom));
     },
     [](void *mem, hxgPbData pb, bool withSetup) {
-      return ok(HXSpilsSetPreconditionerB(mem, pb->index,
-                                          withSetup ? mxW_HalyxSpilsPsetB : nullptr,
+      return ok(HXSpilsSetPreconditionerB(mem, pb->index, withSetup ? mxW_HalyxSpilsPsetB : nullptr,
                                           mxW_HalyxSpilsPsolB));
     }};
 

@@ -94,12 +94,11 @@ typedef int (*HXSpilsPrecSetupFnB)(realtype t, N_Vector y, N_Vector yB, N_Vector
                                    booleantype jokB, booleantype *jcurPtrB, realtype gammaB,
                                    void *user_dataB, N_Vector tmp1B, N_Vector tmp2B,
                                    N_Vector tmp3B);
-typedef int (*HXSpilsPrecSolveFnB)(realtype t, N_Vector y, N_Vector yB, N_Vector fyB,
-                                   N_Vector rB, N_Vector zB, realtype gammaB, realtype deltaB,
-                                   int lrB, void *user_dataB, N_Vector tmpB);
-typedef int (*HXSpilsJacTimesVecFnB)(N_Vector vB, N_Vector JvB, realtype t, N_Vector y,
-                                     N_Vector yB, N_Vector fyB, void *user_dataB,
-                                     N_Vector tmpB);
+typedef int (*HXSpilsPrecSolveFnB)(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, N_Vector rB,
+                                   N_Vector zB, realtype gammaB, realtype deltaB, int lrB,
+                                   void *user_dataB, N_Vector tmpB);
+typedef int (*HXSpilsJacTimesVecFnB)(N_Vector vB, N_Vector JvB, realtype t, N_Vector y, N_Vector yB,
+                                     N_Vector fyB, void *user_dataB, N_Vector tmpB);
 
 /* The optional inputs above, on the problem's own Krylov solver. */
 int HXSpilsSetPrecTypeB(void *halyx_mem, int which, int pretypeB);

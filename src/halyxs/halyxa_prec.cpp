@@ -77,9 +77,9 @@ int HXBandPrecInitB(void *halyx_mem, int which, long int nB, long int muB, long 
   return flag;
 }
 
-int HXBBDPrecInitB(void *halyx_mem, int which, long int NlocalB, long int mudqB,
-                   long int mldqB, long int mukeepB, long int mlkeepB, realtype dqrelyB,
-                   HXLocalFnB glocB, HXCommFnB cfnB) {
+int HXBBDPrecInitB(void *halyx_mem, int which, long int NlocalB, long int mudqB, long int mldqB,
+                   long int mukeepB, long int mlkeepB, realtype dqrelyB, HXLocalFnB glocB,
+                   HXCommFnB cfnB) {
   const char *fname = "HXBBDPrecInitB";
   int flag;
   HalyxBMemRec *b = hxaLinSolBackward(halyx_mem, which, BBDPRE_CHECKS, fname, &flag);
@@ -97,8 +97,8 @@ int HXBBDPrecInitB(void *halyx_mem, int which, long int NlocalB, long int mudqB,
   if (rec == nullptr) return HXSPILS_MEM_FAIL;
   rec->glocB = glocB;
   rec->cfnB = cfnB;
-  flag = HXBBDPrecInit(b->hx_mem, NlocalB, mudqB, mldqB, mukeepB, mlkeepB, dqrelyB,
-                       hxGlocWrapper, hxCfnWrapper);
+  flag = HXBBDPrecInit(b->hx_mem, NlocalB, mudqB, mldqB, mukeepB, mlkeepB, dqrelyB, hxGlocWrapper,
+                       hxCfnWrapper);
   if (flag != HXSPILS_SUCCESS) {
     std::free(rec);
     return flag;
@@ -107,8 +107,7 @@ int HXBBDPrecInitB(void *halyx_mem, int which, long int NlocalB, long int mudqB,
   return HXSPILS_SUCCESS;
 }
 
-int HXBBDPrecReInitB(void *halyx_mem, int which, long int mudqB, long int mldqB,
-                     realtype dqrelyB) {
+int HXBBDPrecReInitB(void *halyx_mem, int which, long int mudqB, long int mldqB, realtype dqrelyB) {
   int flag;
   HalyxBMemRec *b = hxaLinSolBackward(halyx_mem, which, BBDPRE_CHECKS, "HXBBDPrecReInitB", &flag);
   if (b == nullptr) return flag;

@@ -39,8 +39,8 @@ int hxaSpilsAttachB(void *halyx_mem, int which, const char *module, const char *
   int flag;
   HalyxBMemRec *b = hxaLinSolBackward(halyx_mem, which, checks, fname, &flag);
   if (b == nullptr) return flag;
-  void *rec = hxaNewRecordB(static_cast<HalyxMem>(halyx_mem), sizeof(HXSpilsMemRecB), module,
-                            fname);
+  void *rec =
+      hxaNewRecordB(static_cast<HalyxMem>(halyx_mem), sizeof(HXSpilsMemRecB), module, fname);
   if (rec == nullptr) return HXSPILS_MEM_FAIL;
   return hxaAttachWithRecordB(b, rec, hxSpilsFreeB, attach);
 }
@@ -105,8 +105,8 @@ int hxSpilsPrecSetupBWrapper(realtype t, N_Vector yB, N_Vector fyB, booleantype 
   const HalyxBMemRec *b = nullptr;
   const HXSpilsMemRecB *rec = hxaSpilsPoint(m, t, "hxSpilsPrecSetupBWrapper", &b);
   if (rec == nullptr || rec->s_psetB == nullptr) return -1;
-  return rec->s_psetB(t, m->hx_adj_mem->ca_ytmp, yB, fyB, jokB, jcurPtrB, gammaB,
-                      b->hx_user_data, tmp1B, tmp2B, tmp3B);
+  return rec->s_psetB(t, m->hx_adj_mem->ca_ytmp, yB, fyB, jokB, jcurPtrB, gammaB, b->hx_user_data,
+                      tmp1B, tmp2B, tmp3B);
 }
 
 int hxSpilsPrecSolveBWrapper(realtype t, N_Vector yB, N_Vector fyB, N_Vector rB, N_Vector zB,
@@ -120,8 +120,8 @@ int hxSpilsPrecSolveBWrapper(realtype t, N_Vector yB, N_Vector fyB, N_Vector rB,
                         b->hx_user_data, tmpB);
 }
 
-int hxSpilsJacTimesVecBWrapper(N_Vector vB, N_Vector JvB, realtype t, N_Vector yB,
-                               N_Vector fyB, void *forward_mem, N_Vector tmpB) {
+int hxSpilsJacTimesVecBWrapper(N_Vector vB, N_Vector JvB, realtype t, N_Vector yB, N_Vector fyB,
+                               void *forward_mem, N_Vector tmpB) {
   HalyxMem m = static_cast<HalyxMem>(forward_mem);
   const HalyxBMemRec *b = nullptr;
   const HXSpilsMemRecB *rec = hxaSpilsPoint(m, t, "hxSpilsJacTimesVecBWrapper", &b);

@@ -94,7 +94,7 @@ AdjointProblem Brusselator() {
       const realtype x = realtype(i) / (MX - 1), y = realtype(j) / (MX - 1);
       p.y0[Point(i, j)] = BA + 0.5 * std::sin(M_PI * x) * std::cos(M_PI * y);
       p.y0[Point(i, j) + 1] = BB / BA + 0.3 * x * y;
-      p.c[Point(i, j)] = 1.0 + x;  /* a weighted total of u */
+      p.c[Point(i, j)] = 1.0 + x; /* a weighted total of u */
     }
   return p;
 }
@@ -102,9 +102,9 @@ AdjointProblem Brusselator() {
 /* ---- the user's backward functions, JB = -J(y)^T ---- */
 struct BackwardUser {
   const AdjointProblem *p = nullptr;
-  long block = 1;      /* block size of the block-diagonal preconditioner */
-  Reals J;             /* df/dy at the last y, row-major */
-  Reals P;             /* the diagonal blocks of I - gammaB JB */
+  long block = 1; /* block size of the block-diagonal preconditioner */
+  Reals J;        /* df/dy at the last y, row-major */
+  Reals P;        /* the diagonal blocks of I - gammaB JB */
   long psetCalls = 0, psolveCalls = 0, jtvCalls = 0, glocCalls = 0, commCalls = 0;
 };
 
@@ -146,7 +146,7 @@ int PsetB(realtype, N_Vector y, N_Vector, N_Vector, booleantype, booleantype *jc
   u.P.assign(n * bs, 0.0);
   for (long i = 0; i < n; i++)
     for (long k = 0; k < bs; k++) {
-      const long j = (i / bs) * bs + k;  /* column of the block row i lies in */
+      const long j = (i / bs) * bs + k; /* column of the block row i lies in */
       u.P[i * bs + k] = (i == j ? 1.0 : 0.0) + gammaB * u.J[j * n + i];
     }
   *jcurPtrB = 1;
@@ -195,7 +195,7 @@ using AttachB = int (*)(void *mem, int which, int pretype, int maxl);
 
 struct KrylovCase {
   const char *name;
-  bool brusselator;  /* else Robertson */
+  bool brusselator; /* else Robertson */
   AttachB attach;
   int pretype;
   Prec prec;
@@ -221,12 +221,13 @@ int AddBackward(AdjointRun &run, BackwardUser &u, const KrylovCase *c) {
   if (c == nullptr) return HXDenseB(mem, which, n) == HXDLS_SUCCESS ? which : -1;
   flag = c->attach(mem, which, c->pretype, 0);
   if (flag == 0 && c->userJtv) flag = HXSpilsSetJacTimesVecFnB(mem, which, JtvB);
-  if (flag == 0 && c->prec == Prec::User) flag = HXSpilsSetPreconditionerB(mem, which, PsetB, PsolveB);
+  if (flag == 0 && c->prec == Prec::User)
+    flag = HXSpilsSetPreconditionerB(mem, which, PsetB, PsolveB);
   if (flag == 0 && c->prec == Prec::Band)
     flag = HXBandPrecInitB(mem, which, n, c->bandwidth, c->bandwidth);
   if (flag == 0 && c->prec == Prec::BBD)
-    flag = HXBBDPrecInitB(mem, which, n, c->bandwidth, c->bandwidth, c->kept, c->kept, 0.0,
-                          GlocB, CommB);
+    flag = HXBBDPrecInitB(mem, which, n, c->bandwidth, c->bandwidth, c->kept, c->kept, 0.0, GlocB,
+                          CommB);
   return flag == 0 ? which : flag;
 }
 
