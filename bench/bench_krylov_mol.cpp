@@ -1,167 +1,167 @@
 // Timed integrations of the 2-D Brusselator reaction-diffusion system by
-// the method of lines with the Krylov solvers:
-//   u_t = 1 - 4 u + u^2 v + d lap u,   v_t = 3 u - u^2 v + d lap v
-// on the unit square, zero-flux boundaries, an mx by mx grid with the two
-// species of a point interleaved (N = 2 mx^2, half-bandwidth 2 mx),
-// d = 0.02, from smooth initial data to t = 1 under BDF, rtol 1e-6,
-// atol 1e-8. Each size runs GMRES with a compiled block-diagonal
-// preconditioner (the 2-by-2 reaction Jacobian of each point plus the
-// diagonal of the diffusion), and, while it fits, the band direct solver
+// the method of lines with the Krylov solvers (the problem of
+// examples/hx_brusselator2d.h): an mx by mx grid with the two species of a
+// point interleaved (N = 2 mx^2, half-bandwidth 2 mx), from smooth initial
+// data to t = 1 under BDF, rtol 1e-6, atol 1e-8. Each size runs GMRES with
+// a compiled block-diagonal preconditioner (the 2-by-2 reaction Jacobian
+// of each point plus the diagonal of the diffusion) and with the
+// band-block-diagonal preconditioner of the local part of the right-hand
+// side (one block, bands 2), and, while they fit, the band direct solver
 // and GMRES with the band preconditioner (both O(N mx^2) per
 // factorization). It prints the steps, Newton and linear iterations,
 // linear iterations per Newton iteration (should stay bounded as the grid
-// is refined), the wall time, the time per step and the exponent of its
-// growth between successive sizes of the same solver (1 is linear), and
-// the largest difference from the first solver of that size.
+// is refined), the wall time, the time per step, the peak resident memory
+// of the run and the workspace the solver reports, and the largest
+// difference from the first solver of that size; then, per solver, the
+// exponents of least-squares fits of time per step and of memory against
+// N (1 is linear).
 //
 // Usage: bench_krylov_mol [largest N]   (default 1000000)
+#include <malloc.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 #include "bench_handles.h"
-#include "halyxs/halyxs.h"
 #include "halyxs/halyxs_band.h"
 #include "halyxs/halyxs_bandpre.h"
+#include "halyxs/halyxs_bbdpre.h"
 #include "halyxs/halyxs_spgmr.h"
-#include "nvector/nvector_serial.h"
+#include "hx_brusselator2d.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Grid {
-  long mx;
-  double coef;              /* d / dx^2 */
-  std::vector<double> P;    /* 4 entries of each point's block of P */
-};
-
-double diffusion(const double *c, const Grid &g, long i, long j, long s) {
-  const long k = 2 * (j * g.mx + i) + s;
-  double sum = 0.0;
-  if (i > 0) sum += c[k - 2] - c[k];
-  if (i < g.mx - 1) sum += c[k + 2] - c[k];
-  if (j > 0) sum += c[k - 2 * g.mx] - c[k];
-  if (j < g.mx - 1) sum += c[k + 2 * g.mx] - c[k];
-  return g.coef * sum;
-}
-
-int rhs(realtype, N_Vector y, N_Vector ydot, void *data) {
-  const Grid &g = *static_cast<Grid *>(data);
-  const double *c = NV_DATA_S(y);
-  double *dc = NV_DATA_S(ydot);
-  for (long j = 0; j < g.mx; j++)
-    for (long i = 0; i < g.mx; i++) {
-      const long k = 2 * (j * g.mx + i);
-      const double u = c[k], v = c[k + 1];
-      dc[k] = 1.0 - 4.0 * u + u * u * v + diffusion(c, g, i, j, 0);
-      dc[k + 1] = 3.0 * u - u * u * v + diffusion(c, g, i, j, 1);
-    }
-  return 0;
-}
-
-int blockPset(realtype, N_Vector y, N_Vector, booleantype, booleantype *jcurPtr, realtype gamma,
-              void *data, N_Vector, N_Vector, N_Vector) {
-  Grid &g = *static_cast<Grid *>(data);
-  const double *c = NV_DATA_S(y);
-  for (long j = 0; j < g.mx; j++)
-    for (long i = 0; i < g.mx; i++) {
-      const long p = j * g.mx + i;
-      const double u = c[2 * p], v = c[2 * p + 1];
-      const double diag =
-          -g.coef * ((i > 0) + (i < g.mx - 1) + (j > 0) + (j < g.mx - 1));
-      double *P = &g.P[4 * p];
-      P[0] = 1.0 - gamma * (-4.0 + 2.0 * u * v + diag);
-      P[1] = -gamma * u * u;
-      P[2] = -gamma * (3.0 - 2.0 * u * v);
-      P[3] = 1.0 - gamma * (-u * u + diag);
-    }
-  *jcurPtr = 1;
-  return 0;
-}
-
-int blockPsolve(realtype, N_Vector, N_Vector, N_Vector r, N_Vector z, realtype, realtype, int,
-                void *data, N_Vector) {
-  const Grid &g = *static_cast<Grid *>(data);
-  const double *rr = NV_DATA_S(r);
-  double *zz = NV_DATA_S(z);
-  for (long p = 0; p < g.mx * g.mx; p++) {
-    const double *P = &g.P[4 * p];
-    const double det = P[0] * P[3] - P[1] * P[2];
-    zz[2 * p] = (P[3] * rr[2 * p] - P[1] * rr[2 * p + 1]) / det;
-    zz[2 * p + 1] = (P[0] * rr[2 * p + 1] - P[2] * rr[2 * p]) / det;
-  }
-  return 0;
-}
-
-enum Solver { BLOCK, BANDPRE, BAND, NUM_SOLVERS };
-const char *const NAMES[] = {"GMRES + block diag.", "GMRES + BandPre", "Band (direct)"};
+enum Solver { BLOCK, BBD, BANDPRE, BAND, NUM_SOLVERS };
+const char *const NAMES[] = {"GMRES + block diag.", "GMRES + BBDPre", "GMRES + BandPre",
+                             "Band (direct)"};
 
 struct Result {
   bool ok = false;
   long nst = 0, nni = 0, nli = 0;
   double seconds = 0.0;
+  double peakMB = 0.0;      /* resident memory the run added at its peak */
+  double workspaceMB = 0.0; /* what the integrator and its solvers report */
   std::vector<double> y;
 };
 
+/* A line "key: value kB" of /proc/self/status, in MB; 0 when unknown. */
+double statusMB(const char *key) {
+  FILE *f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0.0;
+  char line[256];
+  double kb = 0.0;
+  const size_t len = std::strlen(key);
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, key, len) == 0) kb = std::atof(line + len + 1);
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+/* Starts a new peak of the resident memory (Linux clear_refs). */
+void resetPeak() {
+  FILE *f = std::fopen("/proc/self/clear_refs", "w");
+  if (f == nullptr) return;
+  std::fputs("5", f);
+  std::fclose(f);
+}
+
+/* The workspace in MB: the integrator's, the linear solver's and the
+ * preconditioner's real and integer words. */
+double workspaceMB(void *m, Solver solver) {
+  long rw = 0, iw = 0, lrw = 0, liw = 0, prw = 0, piw = 0;
+  HalyxGetWorkSpace(m, &rw, &iw);
+  if (solver == BAND) {
+    HXDlsGetWorkSpace(m, &lrw, &liw);
+  } else {
+    HXSpilsGetWorkSpace(m, &lrw, &liw);
+    if (solver == BBD) HXBBDPrecGetWorkSpace(m, &prw, &piw);
+    if (solver == BANDPRE) HXBandPrecGetWorkSpace(m, &prw, &piw);
+  }
+  return 8.0 * (rw + iw + lrw + liw + prw + piw) / (1024.0 * 1024.0);
+}
+
+int attach(void *m, Solver solver, long N, long mx) {
+  if (solver == BAND) return HXBand(m, N, 2 * mx, 2 * mx) == HXDLS_SUCCESS ? 0 : -1;
+  if (HXSpgmr(m, PREC_LEFT, 0) != HXSPILS_SUCCESS) return -1;
+  const long band = hxmol::LOCAL_BAND;
+  int flag = HXSPILS_SUCCESS;
+  if (solver == BLOCK) flag = HXSpilsSetPreconditioner(m, hxmol::BlockPset, hxmol::BlockPsolve);
+  if (solver == BBD)
+    flag = HXBBDPrecInit(m, N, band, band, band, band, 0.0, hxmol::LocalRhs, nullptr);
+  if (solver == BANDPRE) flag = HXBandPrecInit(m, N, 2 * mx, 2 * mx);
+  return flag == HXSPILS_SUCCESS ? 0 : -1;
+}
+
 Result run(Solver solver, long mx) {
   Result res;
-  const long N = 2 * mx * mx;
-  Grid g{mx, 0.02 * (mx - 1) * (mx - 1), std::vector<double>(4 * mx * mx)};
+  hxmol::Brusselator2D g(mx);
+  const long N = g.size();
+  const double before = statusMB("VmRSS:");
+  resetPeak();
   VecPtr y(N_VNew_Serial(N));
-  double *c = NV_DATA_S(y.get());
-  for (long j = 0; j < mx; j++)
-    for (long i = 0; i < mx; i++) {
-      const double x = double(i) / (mx - 1), yy = double(j) / (mx - 1);
-      c[2 * (j * mx + i)] = 1.0 + 0.5 * std::sin(M_PI * x) * std::cos(M_PI * yy);
-      c[2 * (j * mx + i) + 1] = 3.0 + 0.3 * x * yy;
-    }
+  hxmol::InitialValue(g, y.get());
   MemPtr mem(HalyxCreate(HX_BDF, HX_NEWTON));
   void *m = mem.get();
-  if (HalyxInit(m, rhs, 0.0, y.get()) != HX_SUCCESS) return res;
+  if (HalyxInit(m, hxmol::Rhs, 0.0, y.get()) != HX_SUCCESS) return res;
   HalyxSStolerances(m, 1e-6, 1e-8);
   HalyxSetUserData(m, &g);
   HalyxSetMaxNumSteps(m, 100000);
-  if (solver == BAND) {
-    if (HXBand(m, N, 2 * mx, 2 * mx) != HXDLS_SUCCESS) return res;
-  } else {
-    if (HXSpgmr(m, PREC_LEFT, 0) != HXSPILS_SUCCESS) return res;
-    const int flag = (solver == BLOCK)
-                         ? HXSpilsSetPreconditioner(m, blockPset, blockPsolve)
-                         : HXBandPrecInit(m, N, 2 * mx, 2 * mx);
-    if (flag != HXSPILS_SUCCESS) return res;
-  }
+  if (attach(m, solver, N, mx) != 0) return res;
   const auto start = Clock::now();
   double t = 0.0;
   res.ok = Halyx(m, 1.0, y.get(), &t, HX_NORMAL) == HX_SUCCESS;
   res.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  res.peakMB = statusMB("VmHWM:") - before;
+  res.workspaceMB = workspaceMB(m, solver);
   HalyxGetNumSteps(m, &res.nst);
   HalyxGetNumNonlinSolvIters(m, &res.nni);
   if (solver != BAND) HXSpilsGetNumLinIters(m, &res.nli);
+  const double *c = NV_DATA_S(y.get());
   res.y.assign(c, c + N);
   return res;
+}
+
+/* The slope of the least-squares line through (log x, log y). */
+double fitExponent(const std::vector<double> &x, const std::vector<double> &y) {
+  const size_t n = x.size();
+  if (n < 2) return NAN;
+  double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  for (size_t i = 0; i < n; i++) {
+    const double lx = std::log(x[i]), ly = std::log(y[i]);
+    sx += lx;
+    sy += ly;
+    sxx += lx * lx;
+    sxy += lx * ly;
+  }
+  return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   const long largest = (argc > 1) ? std::atol(argv[1]) : 1000000;
+  /* Every large block straight from and back to the system, so that the
+   * resident peak of a run is its own (a fixed threshold also stops the
+   * allocator from raising it after each release). */
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   /* The band factorizations cost N (2 mx)^2: up to this N only. */
   const long bandLimit = 100000;
   std::printf("2-D Brusselator, GMRES (maxl 5, left preconditioning) and the band solver\n\n");
-  std::printf("%-20s %9s %6s %6s %7s %8s %9s %12s %6s %10s\n", "solver", "N", "steps", "nni",
-              "nli", "nli/nni", "seconds", "s per step", "exp", "max diff");
-  double lastPerStep[NUM_SOLVERS] = {0.0, 0.0, 0.0};
-  long lastN[NUM_SOLVERS] = {0, 0, 0};
-  for (long mx : {71L, 224L, 316L, 707L, 1000L, 2236L}) {
+  std::printf("%-20s %9s %6s %6s %7s %8s %9s %11s %9s %9s %10s\n", "solver", "N", "steps", "nni",
+              "nli", "nli/nni", "seconds", "s per step", "peak MB", "work MB", "max diff");
+  std::vector<double> sizes[NUM_SOLVERS], perStep[NUM_SOLVERS], memory[NUM_SOLVERS];
+  for (long mx : {71L, 100L, 224L, 316L, 500L, 707L, 1000L, 2236L}) {
     const long N = 2 * mx * mx;
     if (N > largest) break;
     std::vector<double> first;
     for (int s = 0; s < NUM_SOLVERS; s++) {
-      if (s != BLOCK && N > bandLimit) continue;
+      if ((s == BAND || s == BANDPRE) && N > bandLimit) continue;
       const Result r = run(static_cast<Solver>(s), mx);
       if (!r.ok) {
         std::printf("%-20s %9ld  failed\n", NAMES[s], N);
@@ -170,14 +170,20 @@ int main(int argc, char **argv) {
       if (first.empty()) first = r.y;
       double diff = 0.0;
       for (long i = 0; i < N; i++) diff = std::fmax(diff, std::fabs(r.y[i] - first[i]));
-      const double perStep = r.seconds / r.nst;
-      double expo = NAN;
-      if (lastN[s] > 0) expo = std::log(perStep / lastPerStep[s]) / std::log(double(N) / lastN[s]);
-      lastN[s] = N;
-      lastPerStep[s] = perStep;
-      std::printf("%-20s %9ld %6ld %6ld %7ld %8.2f %9.3f %12.3e %6.2f %10.2e\n", NAMES[s], N,
-                  r.nst, r.nni, r.nli, double(r.nli) / r.nni, r.seconds, perStep, expo, diff);
+      sizes[s].push_back(double(N));
+      perStep[s].push_back(r.seconds / r.nst);
+      memory[s].push_back(r.peakMB > 0.0 ? r.peakMB : r.workspaceMB);
+      std::printf("%-20s %9ld %6ld %6ld %7ld %8.2f %9.3f %11.3e %9.1f %9.1f %10.2e\n", NAMES[s], N,
+                  r.nst, r.nni, r.nli, r.nni > 0 ? double(r.nli) / r.nni : 0.0, r.seconds,
+                  r.seconds / r.nst, r.peakMB, r.workspaceMB, diff);
+      std::fflush(stdout);
     }
   }
+  std::printf("\nExponents of least-squares fits against N (1 is linear):\n");
+  for (int s = 0; s < NUM_SOLVERS; s++)
+    if (sizes[s].size() >= 2)
+      std::printf("%-20s time per step %5.2f   memory %5.2f   (%zu sizes)\n", NAMES[s],
+                  fitExponent(sizes[s], perStep[s]), fitExponent(sizes[s], memory[s]),
+                  sizes[s].size());
   return 0;
 }

@@ -19,11 +19,18 @@
 ## @item lmm
 ## "Adams" or "BDF".
 ## @item nls
-## "Functional" or "Newton" (with the "Dense" or "Band" solver of
-## @var{optionsB}).
+## "Functional" or "Newton" (with the linear solver of @var{optionsB}:
+## "Dense", "Band", "Diag", or the Krylov solvers with their
+## preconditioners).
 ## @item optionsB
 ## A structure from @code{HalyxSetOptions}; its "JacobianFn" is called as
-## @code{JB = fun (t, y, yB, fyB)} (data last).  The forward options
+## @code{JB = fun (t, y, yB, fyB)} (data last), with a Krylov solver as
+## @code{JvB = fun (t, y, yB, fyB, vB)}; "PrecSetupFn" as
+## @code{jcur = fun (t, y, yB, fyB, jok, gamma)}, "PrecSolveFn" as
+## @code{zB = fun (t, y, yB, fyB, rB)}, "GlocalFn" as
+## @code{gB = fun (t, y, yB)} and "GcommFn" as @code{flag = fun (t, y, yB)}
+## (see @code{help hxg_jtvB}, @code{help hxg_psetB}, @code{help hxg_psolB},
+## @code{help hxg_glocB}, @code{help hxg_gcomB}).  The forward options
 ## "StopTime", "NumRoots", "RootsFn", "NonNegative" and "ErrorMessages"
 ## are refused here.
 ## @end table

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and writes bench/results/: the Octave problems
 # (bench/octave) with HALYXS and with Octave's lsode, ode45, ode23 and
-# ode23s, then the C++ benchmarks (bench/bench_*.cpp), whose output is
+# ode23s, then the C++ benchmarks (bench/bench_*.cpp) and the Krylov
+# method-of-lines comparison from Octave, whose output is
 # appended to the report.
 #
 # Usage: bash scripts/bench.sh [--quick]
@@ -76,4 +77,18 @@ for name in "${programs[@]}"; do
     echo
   } | tee -a "$cpp" >> "$report"
 done
+# The method-of-lines problem from Octave: Krylov solvers against the band
+# direct solver at 10,000 unknowns and more.
+mxs="[71 100]"
+$quick && mxs="[71]"
+{
+  echo "## Octave: 2-D Brusselator with the Krylov solvers (bench/octave/bench_krylov_mol.m)"
+  echo
+  echo '```'
+  octave-cli --norc -H --no-window-system --eval \
+    "addpath('$root/bench/octave'); bench_krylov_mol($mxs, '$build');" 2>&1 ||
+    echo "(bench_krylov_mol ended with status $?)"
+  echo '```'
+  echo
+} >> "$report"
 echo "bench.sh: done in $(( $(date +%s) - start )) s; report in $report"

@@ -394,6 +394,118 @@ endfunction\n\
   return dispatch("hxg_psol", args, 4);
 }
 
+DEFUN_DLD(hxg_jtvB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{JvB}, @var{flag}, @var{new_data}] =} hxg_jtvB (@var{t}, @var{y}, @var{yB}, @var{fyB}, @var{vB}, @var{fct}, @var{data})\n\
+Call the user's backward Jacobian-vector product for the HALYXS module.\n\
+\n\
+With a Krylov linear solver the \"JacobianFn\" of a backward problem is\n\
+called as @code{@var{JvB} = fun (@var{t}, @var{y}, @var{yB}, @var{fyB},\n\
+@var{vB})} (with @var{data} last when the problem has user data), where\n\
+@var{y} is the interpolated forward solution and @var{fyB} =\n\
+fB(t, y, yB), and returns the product of dfB/dyB with the column\n\
+@var{vB}.  The module calls this function; users do not.\n\
+\n\
+Example, for fB = -A' yB:\n\
+@example\n\
+jtvB = @@(t, y, yB, fyB, vB) -A' * vB;\n\
+@end example\n\
+@seealso{HalyxInitB, hxg_psetB, hxg_psolB, hxg_jtv}\n\
+@end deftypefn") {
+  return dispatch("hxg_jtvB", args, 5);
+}
+
+DEFUN_DLD(hxg_psetB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{jcur}, @var{flag}, @var{new_data}] =} hxg_psetB (@var{t}, @var{y}, @var{yB}, @var{fyB}, @var{jok}, @var{gamma}, @var{fct}, @var{data})\n\
+Call the user's backward preconditioner setup for the HALYXS module.\n\
+\n\
+The \"PrecSetupFn\" of a backward problem is called as\n\
+@code{@var{jcur} = fun (@var{t}, @var{y}, @var{yB}, @var{fyB}, @var{jok},\n\
+@var{gamma})} (with @var{data} last when the problem has user data), with\n\
+@var{y} the interpolated forward solution, and prepares a preconditioner\n\
+for I - gamma dfB/dyB as @code{hxg_pset} does for a forward problem.  The\n\
+module calls this function; users do not.\n\
+\n\
+Example, for fB = -A' yB with a diagonal preconditioner:\n\
+@example\n\
+function [jcur, flag, data] = psetB (t, y, yB, fyB, jok, gamma, data)\n\
+  data.P = 1 + gamma * diag (A);\n\
+  jcur = true;\n\
+  flag = 0;\n\
+endfunction\n\
+@end example\n\
+@seealso{HalyxInitB, hxg_psolB, hxg_pset}\n\
+@end deftypefn") {
+  return dispatch("hxg_psetB", args, 6);
+}
+
+DEFUN_DLD(hxg_psolB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{zB}, @var{flag}, @var{new_data}] =} hxg_psolB (@var{t}, @var{y}, @var{yB}, @var{fyB}, @var{rB}, @var{fct}, @var{data})\n\
+Call the user's backward preconditioner solve for the HALYXS module.\n\
+\n\
+The \"PrecSolveFn\" of a backward problem is called as\n\
+@code{@var{zB} = fun (@var{t}, @var{y}, @var{yB}, @var{fyB}, @var{rB})}\n\
+(with @var{data} last when the problem has user data) and returns the\n\
+solution of P zB = rB with the preconditioner that the setup prepared.\n\
+The module calls this function; users do not.\n\
+\n\
+Example, with the diagonal preconditioner of @code{hxg_psetB}:\n\
+@example\n\
+psolB = @@(t, y, yB, fyB, rB, data) rB ./ data.P;\n\
+@end example\n\
+@seealso{HalyxInitB, hxg_psetB, hxg_psol}\n\
+@end deftypefn") {
+  return dispatch("hxg_psolB", args, 5);
+}
+
+DEFUN_DLD(hxg_glocB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{gB}, @var{flag}, @var{new_data}] =} hxg_glocB (@var{t}, @var{y}, @var{yB}, @var{fct}, @var{data})\n\
+Call the user's backward local function of the band-block-diagonal\n\
+preconditioner for the HALYXS module.\n\
+\n\
+The \"GlocalFn\" of a backward problem is called as\n\
+@code{@var{gB} = fun (@var{t}, @var{y}, @var{yB})} (with @var{data} last\n\
+when the problem has user data), with @var{y} the interpolated forward\n\
+solution, and returns an approximation of fB(t, y, yB), often fB itself.\n\
+The module calls this function; users do not.\n\
+\n\
+Example, for fB = -A' yB:\n\
+@example\n\
+glocB = @@(t, y, yB) -A' * yB;\n\
+@end example\n\
+@seealso{HalyxInitB, hxg_gcomB, hxg_gloc}\n\
+@end deftypefn") {
+  return dispatch("hxg_glocB", args, 3);
+}
+
+DEFUN_DLD(hxg_gcomB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{flag}, @var{new_data}] =} hxg_gcomB (@var{t}, @var{y}, @var{yB}, @var{fct}, @var{data})\n\
+Call the user's backward communication function of the\n\
+band-block-diagonal preconditioner for the HALYXS module.\n\
+\n\
+The \"GcommFn\" of a backward problem is called as\n\
+@code{@var{flag} = fun (@var{t}, @var{y}, @var{yB})} (with @var{data}\n\
+last when the problem has user data) once before the calls of its\n\
+\"GlocalFn\" at each preconditioner update; it returns only a @var{flag}\n\
+and optionally new user data.  The module calls this function; users do\n\
+not.\n\
+\n\
+Example:\n\
+@example\n\
+function [flag, data] = gcomB (t, y, yB, data)\n\
+  data.yBsaved = yB;\n\
+  flag = 0;\n\
+endfunction\n\
+@end example\n\
+@seealso{HalyxInitB, hxg_glocB, hxg_gcom}\n\
+@end deftypefn") {
+  return dispatchStatus("hxg_gcomB", args, 3);
+}
+
 DEFUN_DLD(hxg_rhsB, args, ,
           "-*- texinfo -*-\n\
 @deftypefn {} {[@var{yBd}, @var{flag}, @var{new_data}] =} hxg_rhsB (@var{t}, @var{y}, @var{yB}, @var{fct}, @var{data})\n\

@@ -142,6 +142,15 @@ int hxgBandJacInto(hxgHostCall &call, hxgPbData pb, long int mupper, long int ml
   return 0;
 }
 
+int hxgJcurInto(hxgHostCall &call, hxgPbData pb, booleantype *jcurPtr) {
+  int flag = runUserFunction(call, pb);
+  if (flag != 0) return flag;
+  *jcurPtr = call.logicalTrueResult() ? 1 : 0;
+  return 0;
+}
+
+int hxgFlagInto(hxgHostCall &call, hxgPbData pb) { return runFlagged(call, pb, 0); }
+
 void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb) {
   replaceHostValue(&pb->mtlb_data, new_mtlb_data);
 }
@@ -238,10 +247,7 @@ int mxW_HalyxSpilsPset(realtype t, N_Vector y, N_Vector fy, booleantype jok,
   call.scalar(gamma);
   call.pass(pb->PSETfct);
   call.pass(pb->mtlb_data);
-  int flag = runUserFunction(call, pb);
-  if (flag != 0) return flag;
-  *jcurPtr = call.logicalTrueResult() ? 1 : 0;
-  return 0;
+  return hxgJcurInto(call, pb, jcurPtr);
 }
 
 int mxW_HalyxSpilsPsol(realtype t, N_Vector y, N_Vector fy, N_Vector r, N_Vector z, realtype,
@@ -263,7 +269,7 @@ int mxW_HalyxBBDgcom(long int, realtype t, N_Vector y, void *user_data) {
   call.vector(y, pb->n);
   call.pass(pb->GCOMfct);
   call.pass(pb->mtlb_data);
-  return runFlagged(call, pb, 0);
+  return hxgFlagInto(call, pb);
 }
 
 bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector *yS,

@@ -56,6 +56,11 @@ int hxgVectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, con
 int hxgDenseJacInto(hxgHostCall &call, hxgPbData pb, DlsMat J, double t);
 int hxgBandJacInto(hxgHostCall &call, hxgPbData pb, long int mupper, long int mlower, DlsMat J,
                    double t);
+/* The results of a preconditioner setup: jcur into *jcurPtr (true only
+ * for a logical true). And of a function that returns only [flag,
+ * new_data]. 0, or the flag the integrator gets. */
+int hxgJcurInto(hxgHostCall &call, hxgPbData pb, booleantype *jcurPtr);
+int hxgFlagInto(hxgHostCall &call, hxgPbData pb);
 
 /* Copy a host Jacobian: an n-by-n matrix column by column into a dense J,
  * or a (mupper+mlower+1)-by-n band layout (host element k of column j is

@@ -8,20 +8,19 @@
 #include "hxg_backward.h"
 #include "hxg_hostcall.h"
 
-namespace {
-
-/* The inputs shared by the backward callbacks: t, y (forward size), yB. */
-void backwardState(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vector yB) {
+void hxgBackwardState(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vector yB) {
   call.time(t);
   call.vector(y, pb->fwd->n);
   call.vector(yB, pb->n);
 }
 
+namespace {
+
 /* The inputs of a backward Jacobian: the state, fyB, the function, the
  * user data. */
 void jacobianInputs(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vector yB,
                     N_Vector fyB) {
-  backwardState(call, pb, t, y, yB);
+  hxgBackwardState(call, pb, t, y, yB);
   call.vector(fyB, pb->n);
   call.pass(pb->JACfct);
   call.pass(pb->mtlb_data);
@@ -29,14 +28,19 @@ void jacobianInputs(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vec
 
 }  // namespace
 
+int hxgBackwardVectorFunction(const char *dispatcher, const char *what, const mxArray *fct,
+                              realtype t, N_Vector y, N_Vector yB, N_Vector out, hxgPbData pb) {
+  hxgHostCall call(dispatcher, what);
+  hxgBackwardState(call, pb, t, y, yB);
+  call.pass(fct);
+  call.pass(pb->mtlb_data);
+  return hxgVectorInto(call, pb, out, pb->n, what, t);
+}
+
 int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB) {
   auto pb = static_cast<hxgPbData>(user_dataB);
-  const char *what = "backward right-hand side function";
-  hxgHostCall call("hxg_rhsB", what);
-  backwardState(call, pb, t, y, yB);
-  call.pass(pb->RHSfct);
-  call.pass(pb->mtlb_data);
-  return hxgVectorInto(call, pb, yBdot, pb->n, what, t);
+  return hxgBackwardVectorFunction("hxg_rhsB", "backward right-hand side function", pb->RHSfct, t,
+                                   y, yB, yBdot, pb);
 }
 
 int mxW_HalyxDenseJacB(long int, realtype t, N_Vector y, N_Vector yB, N_Vector fyB, DlsMat JB,

@@ -11,6 +11,7 @@
 #include "hxg.h"
 
 #include "halyxs/halyxa.h"
+#include "halyxs/halyxs_spils.h"
 
 /* The backward record with the given idxB, or none after the report
  * "idxB has an illegal value." with the function name. */
@@ -41,5 +42,28 @@ int mxW_HalyxDenseJacB(long int NeqB, realtype t, N_Vector y, N_Vector yB, N_Vec
 int mxW_HalyxBandJacB(long int NeqB, long int mupperB, long int mlowerB, realtype t, N_Vector y,
                       N_Vector yB, N_Vector fyB, DlsMat JB, void *user_dataB, N_Vector tmp1B,
                       N_Vector tmp2B, N_Vector tmp3B);
+
+/* Callbacks of backward problems with a Krylov solver: the user's
+ * product and preconditioner, and the local and communication functions
+ * of the band-block-diagonal preconditioner (hxgWrapKrylovB.cpp). */
+int mxW_HalyxSpilsJacB(N_Vector vB, N_Vector JvB, realtype t, N_Vector y, N_Vector yB, N_Vector fyB,
+                       void *user_dataB, N_Vector tmpB);
+int mxW_HalyxSpilsPsetB(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, booleantype jokB,
+                        booleantype *jcurPtrB, realtype gammaB, void *user_dataB, N_Vector tmp1B,
+                        N_Vector tmp2B, N_Vector tmp3B);
+int mxW_HalyxSpilsPsolB(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, N_Vector rB, N_Vector zB,
+                        realtype gammaB, realtype deltaB, int lrB, void *user_dataB, N_Vector tmpB);
+int mxW_HalyxBBDglocB(long int NlocalB, realtype t, N_Vector y, N_Vector yB, N_Vector gB,
+                      void *user_dataB);
+int mxW_HalyxBBDgcomB(long int NlocalB, realtype t, N_Vector y, N_Vector yB, void *user_dataB);
+
+/* The inputs that the backward callbacks begin with: t, y (forward
+ * size), yB. */
+class hxgHostCall;
+void hxgBackwardState(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vector yB);
+/* A backward user function of (t, y, yB) whose result, nB values, goes
+ * into out. 0, or the flag the integrator gets. */
+int hxgBackwardVectorFunction(const char *dispatcher, const char *what, const mxArray *fct,
+                              realtype t, N_Vector y, N_Vector yB, N_Vector out, hxgPbData pb);
 
 #endif

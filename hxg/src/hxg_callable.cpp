@@ -42,6 +42,11 @@ const hxgConvention CONVENTIONS[] = {
     {"MonitorFn", 5, 3, "new_data = fun (call, t, y, yQ, yS, data)"},
     {"FB", 3, 3, "[yBd, flag, new_data] = fB (t, y, yB, data)"},
     {"JacobianFnB", 4, 3, "[JB, flag, new_data] = fun (t, y, yB, fyB, data)"},
+    {"JacTimesVecB", 5, 5, "[JvB, flag, new_data] = jtvB (t, y, yB, fyB, vB, data)"},
+    {"PrecSetupFnB", 6, 6, "[jcur, flag, new_data] = psetB (t, y, yB, fyB, jok, gamma, data)"},
+    {"PrecSolveFnB", 5, 5, "[zB, flag, new_data] = psolB (t, y, yB, fyB, rB, data)"},
+    {"GlocalFnB", 3, 3, "[gB, flag, new_data] = glocB (t, y, yB, data)"},
+    {"GcommFnB", 3, 3, "[flag, new_data] = gcomB (t, y, yB, data)"},
 };
 constexpr int N_CONVENTIONS = sizeof CONVENTIONS / sizeof CONVENTIONS[0];
 

@@ -10,11 +10,14 @@ namespace {
 /* keyword, LS code, option reading, attach, "LSInfo", backward attach */
 const hxgLinearSolver LINEAR_SOLVERS[] = {
     {"Dense", HXG_LS_DENSE, hxgReadDirectOptions, hxgAttachDense, hxgDenseInfo, hxgAttachDenseB},
-    {"Diag", HXG_LS_DIAG, nullptr, hxgAttachDiag, hxgDiagInfo, nullptr},
+    {"Diag", HXG_LS_DIAG, nullptr, hxgAttachDiag, hxgDiagInfo, hxgAttachDiagB},
     {"Band", HXG_LS_BAND, hxgReadBandOptions, hxgAttachBand, hxgBandInfo, hxgAttachBandB},
-    {"GMRES", HXG_LS_SPGMR, hxgReadSpgmrOptions, hxgAttachSpgmr, hxgKrylovInfo, nullptr},
-    {"BiCGStab", HXG_LS_SPBCG, hxgReadKrylovOptions, hxgAttachSpbcg, hxgKrylovInfo, nullptr},
-    {"TFQMR", HXG_LS_SPTFQMR, hxgReadKrylovOptions, hxgAttachSptfqmr, hxgKrylovInfo, nullptr},
+    {"GMRES", HXG_LS_SPGMR, hxgReadSpgmrOptions, hxgAttachSpgmr, hxgKrylovInfo,
+     hxgAttachSpgmrB},
+    {"BiCGStab", HXG_LS_SPBCG, hxgReadKrylovOptions, hxgAttachSpbcg, hxgKrylovInfo,
+     hxgAttachSpbcgB},
+    {"TFQMR", HXG_LS_SPTFQMR, hxgReadKrylovOptions, hxgAttachSptfqmr, hxgKrylovInfo,
+     hxgAttachSptfqmrB},
 };
 
 /* The solver's attach function of the wanted direction, or a report. */

@@ -66,6 +66,10 @@ int hxgReadKrylovOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOptio
 int hxgAttachSpgmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 int hxgAttachSpbcg(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 int hxgAttachSptfqmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachSpgmrB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachSpbcgB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachSptfqmrB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+int hxgAttachDiagB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
 int hxgKrylovInfo(void *mem, const char *name, mxArray **info);
 
 /* What the dense and band solvers share: reading "JacobianMaxAge"

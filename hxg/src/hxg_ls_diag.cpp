@@ -11,6 +11,10 @@ int hxgAttachDiag(void *mem, hxgPbData, const hxgLinSolvOptions &) {
   return (HXDiag(mem) == HXDIAG_SUCCESS) ? 0 : -1;
 }
 
+int hxgAttachDiagB(void *mem, hxgPbData pb, const hxgLinSolvOptions &) {
+  return (HXDiagB(mem, pb->index) == HXDIAG_SUCCESS) ? 0 : -1;
+}
+
 /* "name" and "nfeDI", the right-hand side calls of the diagonal estimate. */
 int hxgDiagInfo(void *mem, const char *name, mxArray **info) {
   long int nfe = 0;

@@ -4,9 +4,10 @@
  * their attachment with the user's Jacobian-vector product and
  * preconditioner functions, the band or the band-block-diagonal
  * preconditioner, and their "LSInfo"
- * counters.
+ * counters; forward and backward problems alike.
  */
 #include "hxgWrap.h"
+#include "hxg_backward.h"
 #include "hxg_linsol.h"
 #include "hxg_option_table.h"
 
@@ -18,28 +19,62 @@
 
 namespace {
 
+/* What the set-up of a Krylov solver does with the record's functions and
+ * preconditioner module, for the forward problem or a backward one (the
+ * record's index names it in the forward memory). Each returns 0, or -1
+ * after the integrator's report. */
+struct KrylovSide {
+  int (*jtv)(void *mem, hxgPbData pb);
+  int (*bandPre)(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+  int (*bbdPre)(void *mem, hxgPbData pb, const hxgLinSolvOptions &o);
+  int (*userPrec)(void *mem, hxgPbData pb, bool withSetup);
+};
+
+int ok(int flag) { return flag == HXSPILS_SUCCESS ? 0 : -1; }
+
 /* The whole problem is one block, with g the user's local function. */
-int attachBBDPre(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
-  HXCommFn gcom = mxIsEmpty(pb->GCOMfct) ? nullptr : mxW_HalyxBBDgcom;
-  return HXBBDPrecInit(mem, pb->n, o.mudq, o.mldq, o.mupper, o.mlower, o.dqrely,
-                       mxW_HalyxBBDgloc, gcom) == HXSPILS_SUCCESS
-             ? 0
-             : -1;
-}
+const KrylovSide FORWARD = {
+    [](void *mem, hxgPbData) { return ok(HXSpilsSetJacTimesVecFn(mem, mxW_HalyxSpilsJac)); },
+    [](void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
+      return ok(HXBandPrecInit(mem, pb->n, o.mupper, o.mlower));
+    },
+    [](void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
+      HXCommFn gcom = mxIsEmpty(pb->GCOMfct) ? nullptr : mxW_HalyxBBDgcom;
+      return ok(HXBBDPrecInit(mem, pb->n, o.mudq, o.mldq, o.mupper, o.mlower, o.dqrely,
+                              mxW_HalyxBBDgloc, gcom));
+    },
+    [](void *mem, hxgPbData, bool withSetup) {
+      return ok(HXSpilsSetPreconditioner(mem, withSetup ? mxW_HalyxSpilsPset : nullptr,
+                                         mxW_HalyxSpilsPsol));
+    }};
+
+const KrylovSide BACKWARD = {
+    [](void *mem, hxgPbData pb) {
+      return ok(HXSpilsSetJacTimesVecFnB(mem, pb->index, mxW_HalyxSpilsJacB));
+    },
+    [](void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
+      return ok(HXBandPrecInitB(mem, pb->index, pb->n, o.mupper, o.mlower));
+    },
+    [](void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
+      HXCommFnB gcom = mxIsEmpty(pb->GCOMfct) ? nullptr : mxW_HalyxBBDgcomB;
+      return ok(HXBBDPrecInitB(mem, pb->index, pb->n, o.mudq, o.mldq, o.mupper, o.mlower, o.dqrely,
+                               mxW_HalyxBBDglocB, gcom));
+    },
+    [](void *mem, hxgPbData pb, bool withSetup) {
+      return ok(HXSpilsSetPreconditionerB(mem, pb->index, withSetup ? mxW_HalyxSpilsPsetB : nullptr,
+                                          mxW_HalyxSpilsPsolB));
+    }};
 
 /* What all three solvers do after their attach call: the user's product,
  * then the band or band-block-diagonal preconditioner, or the user's
  * preconditioner functions when a solve function is given. */
-int attachUserFunctions(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
-  if (!mxIsEmpty(pb->JACfct) &&
-      HXSpilsSetJacTimesVecFn(mem, mxW_HalyxSpilsJac) != HXSPILS_SUCCESS)
-    return -1;
-  if (pb->PM == HXG_PM_BANDPRE)
-    return HXBandPrecInit(mem, pb->n, o.mupper, o.mlower) == HXSPILS_SUCCESS ? 0 : -1;
-  if (pb->PM == HXG_PM_BBDPRE) return attachBBDPre(mem, pb, o);
+int attachUserFunctions(void *mem, hxgPbData pb, const hxgLinSolvOptions &o,
+                        const KrylovSide &side) {
+  if (!mxIsEmpty(pb->JACfct) && side.jtv(mem, pb) != 0) return -1;
+  if (pb->PM == HXG_PM_BANDPRE) return side.bandPre(mem, pb, o);
+  if (pb->PM == HXG_PM_BBDPRE) return side.bbdPre(mem, pb, o);
   if (pb->PM != HXG_PM_NONE || mxIsEmpty(pb->PSOLfct)) return 0;
-  HXSpilsPrecSetupFn pset = mxIsEmpty(pb->PSETfct) ? nullptr : mxW_HalyxSpilsPset;
-  return HXSpilsSetPreconditioner(mem, pset, mxW_HalyxSpilsPsol) == HXSPILS_SUCCESS ? 0 : -1;
+  return side.userPrec(mem, pb, !mxIsEmpty(pb->PSETfct));
 }
 
 /* The user's preconditioner functions, or a band or band-block-diagonal
@@ -82,17 +117,33 @@ int hxgReadSpgmrOptions(const hxgOptionFields &f, hxgPbData pb, hxgLinSolvOption
 int hxgAttachSpgmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
   if (HXSpgmr(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
   if (HXSpilsSetGSType(mem, o.gstype) != HXSPILS_SUCCESS) return -1;
-  return attachUserFunctions(mem, pb, o);
+  return attachUserFunctions(mem, pb, o, FORWARD);
 }
 
 int hxgAttachSpbcg(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
   if (HXSpbcg(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
-  return attachUserFunctions(mem, pb, o);
+  return attachUserFunctions(mem, pb, o, FORWARD);
 }
 
 int hxgAttachSptfqmr(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
   if (HXSptfqmr(mem, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
-  return attachUserFunctions(mem, pb, o);
+  return attachUserFunctions(mem, pb, o, FORWARD);
+}
+
+int hxgAttachSpgmrB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
+  if (HXSpgmrB(mem, pb->index, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
+  if (HXSpilsSetGSTypeB(mem, pb->index, o.gstype) != HXSPILS_SUCCESS) return -1;
+  return attachUserFunctions(mem, pb, o, BACKWARD);
+}
+
+int hxgAttachSpbcgB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
+  if (HXSpbcgB(mem, pb->index, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
+  return attachUserFunctions(mem, pb, o, BACKWARD);
+}
+
+int hxgAttachSptfqmrB(void *mem, hxgPbData pb, const hxgLinSolvOptions &o) {
+  if (HXSptfqmrB(mem, pb->index, o.ptype, o.maxl) != HXSPILS_SUCCESS) return -1;
+  return attachUserFunctions(mem, pb, o, BACKWARD);
 }
 
 int hxgKrylovInfo(void *mem, const char *name, mxArray **info) {

@@ -27,6 +27,12 @@ int HXBandPrecGetWorkSpace(void *halyx_mem, long int *lenrwBP, long int *leniwBP
 /* Right-hand side calls of its difference quotients. */
 int HXBandPrecGetNumRhsEvals(void *halyx_mem, long int *nfevalsBP);
 
+/* The band preconditioner of backward problem which of the forward
+ * memory halyx_mem (halyxa.h), from difference quotients of fB; its
+ * Krylov solver must be attached. Also HXSPILS_NO_ADJ, and
+ * HXSPILS_ILL_INPUT for a bad which. */
+int HXBandPrecInitB(void *halyx_mem, int which, long int nB, long int muB, long int mlB);
+
 #ifdef __cplusplus
 }
 #endif

@@ -46,6 +46,22 @@ int HXBBDPrecGetWorkSpace(void *halyx_mem, long int *lenrwBBDP, long int *leniwB
 /* Calls of g made by its difference quotients. */
 int HXBBDPrecGetNumGfnEvals(void *halyx_mem, long int *ngevalsBBDP);
 
+/* ---- backward problems (halyxa.h) ----
+ * The local and communication functions of a backward problem are given
+ * the forward solution y at t, interpolated from the checkpointed pass,
+ * beside the backward state yB; their data is the problem's own. */
+typedef int (*HXLocalFnB)(long int NlocalB, realtype t, N_Vector y, N_Vector yB, N_Vector gB,
+                          void *user_dataB);
+typedef int (*HXCommFnB)(long int NlocalB, realtype t, N_Vector y, N_Vector yB, void *user_dataB);
+
+/* HXBBDPrecInit and HXBBDPrecReInit for backward problem which of the
+ * forward memory halyx_mem; glocB is required, cfnB may be NULL. Also
+ * HXSPILS_NO_ADJ, and HXSPILS_ILL_INPUT for a bad which. */
+int HXBBDPrecInitB(void *halyx_mem, int which, long int NlocalB, long int mudqB, long int mldqB,
+                   long int mukeepB, long int mlkeepB, realtype dqrelyB, HXLocalFnB glocB,
+                   HXCommFnB cfnB);
+int HXBBDPrecReInitB(void *halyx_mem, int which, long int mudqB, long int mldqB, realtype dqrelyB);
+
 #ifdef __cplusplus
 }
 #endif

@@ -44,6 +44,11 @@ int HXDiagGetLastFlag(void *halyx_mem, long int *flag);
  * free(); "NONE" for any other value. */
 char *HXDiagGetReturnFlagName(long int flag);
 
+/* Attaches the diagonal solver to backward problem which of the forward
+ * memory halyx_mem (halyxa.h); its estimate uses the problem's fB. Also
+ * HXDIAG_NO_ADJ, and HXDIAG_ILL_INPUT for a bad which. */
+int HXDiagB(void *halyx_mem, int which);
+
 #ifdef __cplusplus
 }
 #endif

@@ -84,6 +84,36 @@ int HXSpilsPSolve(void *halyx_mem, N_Vector r, N_Vector z, int lr);
 int HXSpilsDQJtimes(N_Vector v, N_Vector Jv, realtype t, N_Vector y, N_Vector fy, void *data,
                     N_Vector work);
 
+/* ---- backward problems (halyxa.h) ----
+ * The first argument is the forward integrator memory and which names
+ * the backward problem. The user's backward routines are given the
+ * forward solution y at t, interpolated from the checkpointed pass,
+ * beside the backward state yB and fyB = fB(t, y, yB); their data is the
+ * problem's own (HalyxSetUserDataB). */
+typedef int (*HXSpilsPrecSetupFnB)(realtype t, N_Vector y, N_Vector yB, N_Vector fyB,
+                                   booleantype jokB, booleantype *jcurPtrB, realtype gammaB,
+                                   void *user_dataB, N_Vector tmp1B, N_Vector tmp2B,
+                                   N_Vector tmp3B);
+typedef int (*HXSpilsPrecSolveFnB)(realtype t, N_Vector y, N_Vector yB, N_Vector fyB, N_Vector rB,
+                                   N_Vector zB, realtype gammaB, realtype deltaB, int lrB,
+                                   void *user_dataB, N_Vector tmpB);
+typedef int (*HXSpilsJacTimesVecFnB)(N_Vector vB, N_Vector JvB, realtype t, N_Vector y, N_Vector yB,
+                                     N_Vector fyB, void *user_dataB, N_Vector tmpB);
+
+/* The optional inputs above, on the problem's own Krylov solver. */
+int HXSpilsSetPrecTypeB(void *halyx_mem, int which, int pretypeB);
+int HXSpilsSetGSTypeB(void *halyx_mem, int which, int gstypeB);
+int HXSpilsSetEpsLinB(void *halyx_mem, int which, realtype eplifacB);
+int HXSpilsSetMaxlB(void *halyx_mem, int which, int maxlB);
+
+/* The user's backward preconditioner (either routine may be NULL) and
+ * Jacobian-vector product (NULL: the difference quotient of fB). Setting
+ * a preconditioner releases a band or band-block-diagonal one attached
+ * before. HXSPILS_LMEMB_NULL when the problem has no Krylov solver. */
+int HXSpilsSetPreconditionerB(void *halyx_mem, int which, HXSpilsPrecSetupFnB psetB,
+                              HXSpilsPrecSolveFnB psolveB);
+int HXSpilsSetJacTimesVecFnB(void *halyx_mem, int which, HXSpilsJacTimesVecFnB jtvB);
+
 #ifdef __cplusplus
 }
 #endif

@@ -20,6 +20,11 @@ extern "C" {
  * left attached) or HXSPILS_MEM_FAIL. */
 int HXSptfqmr(void *halyx_mem, int pretype, int maxl);
 
+/* The same for backward problem which of the forward memory halyx_mem
+ * (halyxa.h); also HXSPILS_NO_ADJ, HXSPILS_ILL_INPUT for a bad which. A
+ * refused attachment leaves the problem's solver as it was, or none. */
+int HXSptfqmrB(void *halyx_mem, int which, int pretypeB, int maxlB);
+
 #ifdef __cplusplus
 }
 #endif

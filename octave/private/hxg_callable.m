@@ -22,16 +22,20 @@ function c = hxg_callable (fun, who, what, fallback, krylov = false)
     c = [];
     return;
   endif
+  backward = any (strcmp (who, {"HalyxInitB", "HalyxReInitB"}));
   if (strcmp (what, "JacobianFn") && (isnumeric (fun) || islogical (fun)))
-    c = constant_jacobian (fun, who, krylov);
+    c = constant_jacobian (fun, who, krylov, backward);
     return;
   endif
-  ## The product J v has a convention of its own.
+  ## The product J v has a convention of its own; backward functions
+  ## also get yB (and the product and the preconditioner fyB).
   key = what;
   if (krylov && strcmp (what, "JacobianFn"))
     key = "JacTimesVec";
-  elseif (strcmp (what, "JacobianFn") && any (strcmp (who, {"HalyxInitB", "HalyxReInitB"})))
-    key = "JacobianFnB";  # a backward Jacobian also gets yB
+  endif
+  if (backward && any (strcmp (key, {"JacobianFn", "JacTimesVec", "PrecSetupFn", ...
+                                     "PrecSolveFn", "GlocalFn", "GcommFn"})))
+    key = [key "B"];
   endif
   if (iscell (fun))
     if (numel (fun) != 2 || ! isscalar (fun{2}) || ! isreal (fun{2})
@@ -55,8 +59,9 @@ function c = hxg_callable (fun, who, what, fallback, krylov = false)
 endfunction
 
 ## A constant Jacobian is a function of no inputs that returns it, or, as
-## a Jacobian-vector product, one of t, y, fy, v that returns J * v.
-function c = constant_jacobian (J, who, krylov)
+## a Jacobian-vector product, one of t, y, fy, v (backward: t, y, yB, fyB,
+## vB) that returns J * v.
+function c = constant_jacobian (J, who, krylov, backward)
   if (! isreal (J) || ndims (J) != 2)
     hxg_fail (who, "JacobianFn given as a matrix must be a real matrix");
   endif
@@ -64,7 +69,9 @@ function c = constant_jacobian (J, who, krylov)
   if (! all (isfinite (J(:))))
     hxg_fail (who, "JacobianFn given as a matrix has NaN or Inf elements");
   endif
-  if (krylov)
+  if (krylov && backward)
+    c = {@(t, y, yB, fyB, v) J * v, 1, 5};
+  elseif (krylov)
     c = {@(t, y, fy, v) J * v, 1, 4};
   else
     c = {@() J, 1, 0};

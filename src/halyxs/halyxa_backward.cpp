@@ -136,6 +136,7 @@ HalyxBMemRec *hxaFindBackward(HXadjMem ca, int which) {
 void hxaBackwardDelete(HalyxBMemRec *b) {
   HalyxFree(&b->hx_mem);
   if (b->hx_lfree != nullptr) b->hx_lfree(b);
+  if (b->hx_pfree != nullptr) b->hx_pfree(b);
   N_VDestroy(b->hx_y);
   std::free(b);
 }

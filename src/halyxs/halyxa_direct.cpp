@@ -7,40 +7,19 @@
  */
 #include <cstdlib>
 
-#include "halyxa_impl.h"
+#include "halyxa_linsol.h"
 #include "halyxs/halyxs_band.h"
 #include "halyxs/halyxs_dense.h"
 #include "halyxs_direct_impl.h"
 
 namespace {
 
-#define MSGD_BAD_T "Bad t for interpolation."
-#define MSGD_LMEMB_NULL "Linear solver memory is NULL for the backward integration."
-
 /* The backward problem which, after the checks of the direct solvers'
  * backward functions, reported under module and fname. */
 HalyxBMemRec *hxaDlsBackward(void *halyx_mem, int which, const char *module, const char *fname,
                              int *flag) {
-  if (halyx_mem == nullptr) {
-    hxProcessError(nullptr, HXDLS_MEM_NULL, module, fname, MSGD_HXMEM_NULL);
-    *flag = HXDLS_MEM_NULL;
-    return nullptr;
-  }
-  HalyxMem m = static_cast<HalyxMem>(halyx_mem);
-  HXadjMem ca = m->hx_adjMallocDone ? m->hx_adj_mem : nullptr;
-  if (ca == nullptr) {
-    hxProcessError(m, HXDLS_NO_ADJ, module, fname, MSGAM_NO_ADJ);
-    *flag = HXDLS_NO_ADJ;
-    return nullptr;
-  }
-  HalyxBMemRec *b = (which >= 0 && which < ca->ca_nbckpbs) ? hxaFindBackward(ca, which) : nullptr;
-  if (b == nullptr) {
-    hxProcessError(m, HXDLS_ILL_INPUT, module, fname, MSGAM_BAD_WHICH);
-    *flag = HXDLS_ILL_INPUT;
-    return nullptr;
-  }
-  *flag = HXDLS_SUCCESS;
-  return b;
+  const HXaLinSolChecks checks = {module, MSGAM_NO_ADJ, MSGAM_BAD_WHICH};
+  return hxaLinSolBackward(halyx_mem, which, checks, fname, flag);
 }
 
 /* Releases the backward record of a dense or band solver. */
@@ -50,31 +29,19 @@ void hxDlsFreeB(HalyxBMemRec *b) {
 }
 
 /* The common steps of HXDenseB and HXBandB: the backward record, then
- * attach(backward integrator memory). A failed attachment leaves no
- * backward record. */
+ * attach(backward integrator memory); the record replaces the one of the
+ * solver attached before only when the attachment succeeded. */
 template <typename Attach>
 int hxaDlsAttachB(void *halyx_mem, int which, int type, const char *module, const char *fname,
                   Attach attach) {
   int flag;
   HalyxBMemRec *b = hxaDlsBackward(halyx_mem, which, module, fname, &flag);
   if (b == nullptr) return flag;
-  HXDlsMemRecB *rec = static_cast<HXDlsMemRecB *>(std::calloc(1, sizeof(HXDlsMemRecB)));
-  if (rec == nullptr) {
-    hxProcessError(static_cast<HalyxMem>(halyx_mem), HXDLS_MEM_FAIL, module, fname,
-                   MSGD_MEM_FAIL);
-    return HXDLS_MEM_FAIL;
-  }
+  HXDlsMemRecB *rec = static_cast<HXDlsMemRecB *>(
+      hxaNewRecordB(static_cast<HalyxMem>(halyx_mem), sizeof(HXDlsMemRecB), module, fname));
+  if (rec == nullptr) return HXDLS_MEM_FAIL;
   rec->d_typeB = type;
-  /* The record of the solver attached before goes with it. */
-  if (b->hx_lfree != nullptr) b->hx_lfree(b);
-  b->hx_lmem = rec;
-  b->hx_lfree = hxDlsFreeB;
-  flag = attach(b->hx_mem);
-  if (flag != HXDLS_SUCCESS) {
-    hxDlsFreeB(b);
-    b->hx_lfree = nullptr;
-  }
-  return flag;
+  return hxaAttachWithRecordB(b, rec, hxDlsFreeB, attach);
 }
 
 /* The direct solver's backward record of problem which, for the JacB
@@ -84,9 +51,9 @@ HXDlsMemRecB *hxaDlsRecordB(void *halyx_mem, int which, const char *fname, void 
   HalyxBMemRec *b = hxaDlsBackward(halyx_mem, which, HXDLS_MODULE, fname, flag);
   if (b == nullptr) return nullptr;
   const int kind = static_cast<HalyxMem>(b->hx_mem)->hx_lskind;
-  if (b->hx_lmem == nullptr || (kind != HX_LS_DENSE && kind != HX_LS_BAND)) {
+  if (b->hx_lfree != hxDlsFreeB || (kind != HX_LS_DENSE && kind != HX_LS_BAND)) {
     hxProcessError(static_cast<HalyxMem>(halyx_mem), HXDLS_LMEMB_NULL, HXDLS_MODULE, fname,
-                   MSGD_LMEMB_NULL);
+                   MSGA_LS_LMEMB_NULL);
     *flag = HXDLS_LMEMB_NULL;
     return nullptr;
   }
@@ -97,12 +64,7 @@ HXDlsMemRecB *hxaDlsRecordB(void *halyx_mem, int which, const char *fname, void 
 /* The problem being integrated, with the forward solution at t in
  * ca_ytmp; null after reporting a failed interpolation. */
 const HalyxBMemRec *hxaDlsJacPoint(HalyxMem m, realtype t, const char *fname) {
-  HXadjMem ca = m->hx_adj_mem;
-  if (ca->ca_IM->get(m, t, ca->ca_ytmp) != 0) {
-    hxProcessError(m, -1, HXDLS_MODULE, fname, MSGD_BAD_T);
-    return nullptr;
-  }
-  return ca->ca_bckpbCrt;
+  return hxaForwardAt(m, t, HXDLS_MODULE, fname);
 }
 
 int hxDlsDenseJacBWrapper(long int nB, realtype t, N_Vector yB, N_Vector fyB, DlsMat JB,

@@ -112,6 +112,8 @@ typedef struct HalyxBMemRec {
   void *hx_user_data;           /* data of the user backward functions */
   void *hx_lmem;                /* backward record of the attached linear solver */
   void (*hx_lfree)(struct HalyxBMemRec *bck); /* releases hx_lmem */
+  void *hx_pmem;                /* backward record of the attached preconditioner */
+  void (*hx_pfree)(struct HalyxBMemRec *bck); /* releases hx_pmem */
   realtype hx_tout;             /* time reached by its last backward integration */
   N_Vector hx_y;                /* the backward solution at hx_tout; owned */
   struct HalyxBMemRec *hx_next; /* the older problem */

@@ -8,6 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "halyxs/halyxs_bandpre.h"
+#include "halyxs/halyxs_bbdpre.h"
+#include "halyxs/halyxs_diag.h"
+#include "halyxs/halyxs_spbcgs.h"
+#include "halyxs/halyxs_spgmr.h"
+#include "halyxs/halyxs_sptfqmr.h"
 #include "support/hx_adjoint.h"
 
 extern "C" int HXArhs(realtype t, N_Vector yB, N_Vector yBdot, void *forward_mem);
@@ -44,6 +50,17 @@ const AdjointSetup SETUP{HX_HERMITE, 10, HX_BDF, HX_BDF, SolverB::Dense, 1e-6, 1
 constexpr realtype T = 3.0;  /* Decline's final time */
 
 int FailingRhsB(realtype, N_Vector, N_Vector, N_Vector, void *) { return -1; }
+
+int LocalB(long int, realtype, N_Vector, N_Vector, N_Vector, void *) { return 0; }
+
+/* Problem 0 with GMRES, then call. */
+int WithGmresB(Context &c, const std::function<int(void *mem)> &call) {
+  HXSpgmrB(c.run.mem(), 0, PREC_LEFT, 0);
+  return call(c.run.mem());
+}
+
+constexpr const char *SPILS_LMEM_NULL =
+    "Linear solver memory is NULL. One of the SPILS linear solvers must be attached.";
 
 const BadCall BAD_CALLS[] = {
     {"AdjInitSteps", Stage::Forward,
@@ -210,6 +227,92 @@ const BadCall BAD_CALLS[] = {
     {"JacFnBWhich", Stage::Backward,
      [](Context &c) { return HXDlsSetBandJacFnB(c.run.mem(), 1, nullptr); }, HXDLS_ILL_INPUT,
      "HXSDLS", "HXDlsSetBandJacFnB", "Illegal value for which."},
+    {"SpgmrBNoAdj", Stage::Forward, [](Context &c) { return HXSpgmrB(c.run.mem(), 0, 0, 0); },
+     HXSPILS_NO_ADJ, "HXSPGMR", "HXSpgmrB",
+     "Illegal attempt to call before calling HalyxAdjMalloc."},
+    {"SpbcgBWhich", Stage::Backward, [](Context &c) { return HXSpbcgB(c.run.mem(), 1, 0, 0); },
+     HXSPILS_ILL_INPUT, "HXSPBCG", "HXSpbcgB", "Illegal value for which."},
+    {"SptfqmrBPretype", Stage::Backward,
+     [](Context &c) { return HXSptfqmrB(c.run.mem(), 0, 4, 0); }, HXSPILS_ILL_INPUT,
+     "HXSPTFQMR", "HXSptfqmr",
+     "Illegal value for pretype. Legal values are PREC_NONE, PREC_LEFT, PREC_RIGHT, and "
+     "PREC_BOTH."},
+    {"SpilsSetPrecTypeBWhich", Stage::Backward,
+     [](Context &c) { return HXSpilsSetPrecTypeB(c.run.mem(), 1, PREC_LEFT); },
+     HXSPILS_ILL_INPUT, "HXSPILS", "HXSpilsSetPrecTypeB", "Illegal value for which."},
+    {"SpilsSetGSTypeBWithDense", Stage::Backward,
+     [](Context &c) { return HXSpilsSetGSTypeB(c.run.mem(), 0, MODIFIED_GS); },
+     HXSPILS_LMEM_NULL, "HXSPILS", "HXSpilsSetGSType", "Linear solver memory is NULL."},
+    {"SpilsSetMaxlBOnGmres", Stage::Backward,
+     [](Context &c) {
+       return WithGmresB(c, [](void *mem) { return HXSpilsSetMaxlB(mem, 0, 3); });
+     },
+     HXSPILS_ILL_INPUT, "HXSPILS", "HXSpilsSetMaxl", "Incompatible linear solver type."},
+    {"SpilsSetEpsLinBNegative", Stage::Backward,
+     [](Context &c) {
+       return WithGmresB(c, [](void *mem) { return HXSpilsSetEpsLinB(mem, 0, -1.0); });
+     },
+     HXSPILS_ILL_INPUT, "HXSPILS", "HXSpilsSetEpsLin", "eplifac < 0 illegal."},
+    {"SpilsSetPreconditionerBNoAdj", Stage::Forward,
+     [](Context &c) { return HXSpilsSetPreconditionerB(c.run.mem(), 0, nullptr, nullptr); },
+     HXSPILS_NO_ADJ, "HXSPILS", "HXSpilsSetPreconsitionerB",
+     "Illegal attempt to call before calling HalyxAdjMalloc."},
+    {"SpilsSetPreconditionerBWithDense", Stage::Backward,
+     [](Context &c) { return HXSpilsSetPreconditionerB(c.run.mem(), 0, nullptr, nullptr); },
+     HXSPILS_LMEMB_NULL, "HXSPILS", "HXSpilsSetPreconditonerB",
+     "Linear solver memory is NULL for the backward integration."},
+    {"SpilsSetJacTimesVecFnBWhich", Stage::Backward,
+     [](Context &c) { return HXSpilsSetJacTimesVecFnB(c.run.mem(), -1, nullptr); },
+     HXSPILS_ILL_INPUT, "HXSPILS", "HXSpilsSetJacTimesVecFnB", "Illegal value for which."},
+    {"SpilsSetJacTimesVecFnBWithDense", Stage::Backward,
+     [](Context &c) { return HXSpilsSetJacTimesVecFnB(c.run.mem(), 0, nullptr); },
+     HXSPILS_LMEMB_NULL, "HXSPILS", "HXSpilsSetJacTimesVecFnB",
+     "Linear solver memory is NULL for the backward integration."},
+    {"DiagBNoAdj", Stage::Forward, [](Context &c) { return HXDiagB(c.run.mem(), 0); },
+     HXDIAG_NO_ADJ, "HXSDIAG", "HXDiagB", "Illegal attempt to call before calling HalyxAdjMalloc."},
+    {"DiagBWhich", Stage::Backward, [](Context &c) { return HXDiagB(c.run.mem(), 1); },
+     HXDIAG_ILL_INPUT, "HXSDIAG", "HXDiagB", "Illegal value for which."},
+    {"BandPrecInitBNoAdj", Stage::Forward,
+     [](Context &c) { return HXBandPrecInitB(c.run.mem(), 0, 2, 1, 1); }, HXSPILS_NO_ADJ,
+     "HXBANDPRE", "HXBandPrecInitB", "Illegal attempt to call before calling HalyxAdjInit."},
+    {"BandPrecInitBWhich", Stage::Backward,
+     [](Context &c) { return HXBandPrecInitB(c.run.mem(), 1, 2, 1, 1); }, HXSPILS_ILL_INPUT,
+     "HXBANDPRE", "HXBandPrecInitB", "Illegal value for parameter which."},
+    {"BandPrecInitBWithDense", Stage::Backward,
+     [](Context &c) { return HXBandPrecInitB(c.run.mem(), 0, 2, 1, 1); }, HXSPILS_LMEM_NULL,
+     "HXBANDPRE", "HXBandPrecInit", SPILS_LMEM_NULL},
+    {"BBDPrecInitBNoAdj", Stage::Forward,
+     [](Context &c) {
+       return HXBBDPrecInitB(c.run.mem(), 0, 2, 1, 1, 1, 1, 0.0, LocalB, nullptr);
+     },
+     HXSPILS_NO_ADJ, "HXBBDPRE", "HXBBDPrecInitB",
+     "Illegal attempt to call before calling HalyxAdjInit."},
+    {"BBDPrecInitBWhich", Stage::Backward,
+     [](Context &c) {
+       return HXBBDPrecInitB(c.run.mem(), 2, 2, 1, 1, 1, 1, 0.0, LocalB, nullptr);
+     },
+     HXSPILS_ILL_INPUT, "HXBBDPRE", "HXBBDPrecInitB", "Illegal value for the which parameter."},
+    {"BBDPrecInitBWithDense", Stage::Backward,
+     [](Context &c) {
+       return HXBBDPrecInitB(c.run.mem(), 0, 2, 1, 1, 1, 1, 0.0, LocalB, nullptr);
+     },
+     HXSPILS_LMEM_NULL, "HXBBDPRE", "HXBBDPrecInit", SPILS_LMEM_NULL},
+    {"BBDPrecInitBNoLocalFunction", Stage::Backward,
+     [](Context &c) {
+       return WithGmresB(c, [](void *mem) {
+         return HXBBDPrecInitB(mem, 0, 2, 1, 1, 1, 1, 0.0, nullptr, nullptr);
+       });
+     },
+     HXSPILS_ILL_INPUT, "HXBBDPRE", "HXBBDPrecInitB", "The local function gloc is NULL."},
+    {"BBDPrecReInitBBeforeInit", Stage::Backward,
+     [](Context &c) {
+       return WithGmresB(c, [](void *mem) { return HXBBDPrecReInitB(mem, 0, 1, 1, 0.0); });
+     },
+     HXSPILS_PMEM_NULL, "HXBBDPRE", "HXBBDPrecReInit",
+     "BBD peconditioner memory is NULL. HXBBDPrecInit must be called."},
+    {"BBDPrecReInitBWhich", Stage::Backward,
+     [](Context &c) { return HXBBDPrecReInitB(c.run.mem(), 1, 1, 1, 0.0); }, HXSPILS_ILL_INPUT,
+     "HXBBDPRE", "HXBBDPrecReInitB", "Illegal value for the which parameter."},
 };
 
 class AdjointMessageTest : public ::testing::TestWithParam<BadCall> {};

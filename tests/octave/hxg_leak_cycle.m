@@ -12,7 +12,8 @@
 ## fails after a few steps followed by a failed re-initialization, and a
 ## bad input of the module; with @var{kind} "adjoint", a checkpointed
 ## forward solve, two backward problems (one with a dense Jacobian, the
-## other with the band solver or functional iteration) solved together
+## other with the band solver, functional iteration, or every fourth
+## time GMRES with the band-block-diagonal preconditioner) solved together
 ## and released, every third one with a backward function that raises an
 ## error half-way.  The errors are expected and not reported.
 ## @end deftypefn
@@ -113,6 +114,11 @@ function adjoint_cycle (k, n, data)
   HalyxInitB (fB, "BDF", "Newton", 1, ones (n, 1), optsB);
   optsB = struct ("UserData", data, "LinearSolver", "Band", "UpperBwidth", 1, "LowerBwidth", 1);
   nls = {"Newton", "Functional"}{1 + mod (k, 2)};
+  if (mod (k, 4) == 0)
+    optsB = struct ("UserData", data, "LinearSolver", "GMRES", "PrecType", "Left",
+                    "PrecModule", "BBDPre", "GlocalFn", @(t, y, yB, d) yB,
+                    "GcommFn", @(t, y, yB, d) 0);
+  endif
   HalyxInitB (@(t, y, yB, d) yB, "Adams", nls, 1, ones (n, 1), optsB);
   try
     HalyxB ([0.5 0]);

@@ -258,8 +258,8 @@
 %! HalyxInit (p.f, "BDF", "Newton", 0, p.y0, opts);
 %! HalyxAdjInit (10, "Hermite");
 %! Halyx (p.T);
-%! msg = backward_error (@() HalyxInitB (p.fB, "BDF", "Newton", p.T, p.c, HalyxSetOptions (opts, "LinearSolver", "Diag")));
-%! assert (msg, "Error using ==> HalyxInitB\nThe linear solver Diag is not available in this build.");
+%! msg = backward_error (@() HalyxInitB (p.fB, "BDF", "Newton", p.T, p.c, HalyxSetOptions (opts, "LinearSolver", "GMRES", "PrecModule", "BBDPre")));
+%! assert (msg, "Error using ==> HalyxInitB/HalyxReInitB\nGlocalFn required for BBD preconditioner.");
 %! msg = backward_error (@() HalyxB (0));
 %! assert (msg, "Error using ==> HalyxB\nThe last initialization of backward problem 0 failed; call HalyxReInitB before HalyxB.");
 %! assert (HalyxReInitB (0, p.T, p.c, HalyxSetOptions (opts, "LinearSolver", "Dense")), 0);

@@ -2,7 +2,8 @@
 ## kind of user function (right-hand side, root function, dense and band
 ## Jacobian, quadrature integrand, Jacobian-vector product, preconditioner
 ## setup and solve, local and communication functions of the
-## band-block-diagonal preconditioner, monitor) raising an error at once or after some calls (as a
+## band-block-diagonal preconditioner, monitor, and the backward Krylov
+## functions) raising an error at once or after some calls (as a
 ## user's Ctrl-C would stop it), returning nothing, too few or too many
 ## values, values of the wrong class, or NaN; and a real interrupt. After
 ## each, the user's own error or a clear message reaches the user, the
@@ -345,3 +346,88 @@
 %! err = str2double (regexp (out, 'CONTINUED 0 (\S+)', "tokens", "once"));
 %! assert (err < 1e-5, "%s", out);
 %! assert (! isempty (regexp (out, 'FRESH 1', "once")), "%s", out);
+
+%!function [opts, good, what] = kind_backward (name)
+%!  ## As kind, for the user functions of a backward problem with a Krylov
+%!  ## solver; each good one leaves yB' = yB solved exactly enough.
+%!  switch (name)
+%!    case "jtvB"
+%!      opts = {"LinearSolver", "GMRES", "JacobianFn"};
+%!      good = @(t, y, yB, fyB, vB) vB;
+%!      what = "backward Jacobian-vector product function";
+%!    case "psolB"
+%!      opts = {"LinearSolver", "GMRES", "PrecType", "Left", "PrecSolveFn"};
+%!      good = @(t, y, yB, fyB, rB) rB / 1.5;
+%!      what = "backward preconditioner solve function";
+%!    case "psetB"
+%!      opts = {"LinearSolver", "TFQMR", "PrecType", "Right", ...
+%!              "PrecSolveFn", @(t, y, yB, fyB, rB) rB, "PrecSetupFn"};
+%!      good = @(t, y, yB, fyB, jok, gamma) ! jok;
+%!      what = "backward preconditioner setup function";
+%!    case "glocB"
+%!      opts = {"LinearSolver", "GMRES", "PrecType", "Left", "PrecModule", "BBDPre", "GlocalFn"};
+%!      good = @(t, y, yB) yB;
+%!      what = "backward local function";
+%!    case "gcomB"
+%!      opts = {"LinearSolver", "BiCGStab", "PrecType", "Left", "PrecModule", "BBDPre", ...
+%!              "GlocalFn", @(t, y, yB) yB, "GcommFn"};
+%!      good = @(t, y, yB) 0;
+%!      what = "backward communication function";
+%!  endswitch
+%!endfunction
+
+%!function r = backward_solution (name, fun)
+%!  ## y' = -y from [1; 2] to t = 1 with checkpoints, then yB' = yB from
+%!  ## yB(1) = [1; 1] to 0.5 and 0 with fun as the backward function of the
+%!  ## named kind; the results and statistics that must repeat bit for bit.
+%!  base = {"RelTol", 1e-8, "AbsTol", 1e-10};
+%!  HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (base{:}));
+%!  HalyxAdjInit (10, "Hermite");
+%!  Halyx (1);
+%!  opts = kind_backward (name);
+%!  idxB = HalyxInitB (@(t, y, yB) yB, "BDF", "Newton", 1, [1; 1],
+%!                     HalyxSetOptions (base{:}, opts{:}, fun));
+%!  [s, t, yB] = HalyxB ([0.5 0]);
+%!  st = HalyxGetStatsB (idxB);
+%!  r = {s, t, yB, st.nst, st.nfe, st.nsetups, st.LSInfo};
+%!endfunction
+
+%!test
+%! ## The user functions of a backward problem with a Krylov solver: an
+%! ## error at once reaches the user with its identifier, a function
+%! ## without outputs gives Octave's report, unusable or NaN results are
+%! ## named; after each the module is unlocked and a new set-up repeats the
+%! ## run without faults bit for bit.
+%! raise = @(varargin) error ("test:fault", "fault in the user function");
+%! bad_values = {
+%!   "too few", @(varargin) 1, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "string", @(varargin) "ab", "a value of class char; "
+%!   "NaN", @(varargin) [NaN; 1], "NaN in component 1 at t = "
+%! };
+%! names = {"jtvB", "psolB", "psetB", "glocB", "gcomB"};
+%! checked = {"jtvB", "psolB", "glocB"};
+%! for k = 1:numel (names)
+%!   [~, good, what] = kind_backward (names{k});
+%!   ref = backward_solution (names{k}, good);
+%!   assert (ref{3}(:, end), exp (-1) * [1; 1], 1e-6);
+%!   [msg, id] = hxg_error_of (@() backward_solution (names{k}, raise));
+%!   assert (isequal ({msg, id}, {"fault in the user function", "test:fault"}), "%s: %s", names{k}, msg);
+%!   assert (! mislocked ("hxg"), names{k});
+%!   assert (isequal (backward_solution (names{k}, good), ref), "%s: after an error", names{k});
+%!   msg = hxg_error_of (@() backward_solution (names{k}, @nothing));
+%!   want = "nothing: function called with too many outputs";
+%!   if (strcmp (names{k}, "gcomB"))
+%!     want = "";
+%!   endif
+%!   assert (strcmp (msg, want), "%s: %s", names{k}, msg);
+%!   assert (isequal (backward_solution (names{k}, good), ref), "%s: after no outputs", names{k});
+%!   for j = 1:rows (bad_values) * any (strcmp (names{k}, checked))
+%!     label = sprintf ("%s, %s", names{k}, bad_values{j, 1});
+%!     msg = hxg_error_of (@() backward_solution (names{k}, bad_values{j, 2}));
+%!     assert (! isempty (regexp (msg, ["^Error using ==> HalyxB?\nThe " what " returned " bad_values{j, 3}], "once")),
+%!             "%s: %s", label, msg);
+%!     assert (! mislocked ("hxg"), label);
+%!     assert (isequal (backward_solution (names{k}, good), ref), "%s: results differ", label);
+%!   endfor
+%! endfor
+%! HalyxFree ();

@@ -8,30 +8,12 @@
 
 %!function p = brusselator ()
 %!  ## Grid, rates and the initial value; the user data of every function.
-%!  p.mx = 8;
-%!  p.a = 1;
-%!  p.b = 3;
-%!  p.coef = 0.4 * (p.mx - 1)^2;   # diffusion / dx^2
-%!  [x, yy] = ndgrid (linspace (0, 1, p.mx));
-%!  u = p.a + 0.5 * sin (pi * x) .* cos (pi * yy);
-%!  v = p.b / p.a + 0.3 * x .* yy;
-%!  p.y0 = reshape ([u(:)'; v(:)'], [], 1);
-%!  ## Number of neighbours of each point (zero-flux boundaries).
-%!  e = ones (p.mx, 1);
-%!  L1 = spdiags ([e, -2 * e, e], -1:1, p.mx, p.mx);
-%!  L1(1, 1) = -1;
-%!  L1(end, end) = -1;
-%!  p.lap = p.coef * (kron (speye (p.mx), L1) + kron (L1, speye (p.mx)));
-%!  p.lapdiag = full (diag (p.lap));
-%!  p.P = [];
+%!  addpath (fullfile (fileparts (which ("HalyxInit")), "examples"));
+%!  p = hxg_brusselator2d (8, 0.4);
 %!endfunction
 
 %!function yd = brusselator_rhs (t, y, p)
-%!  u = y(1:2:end);
-%!  v = y(2:2:end);
-%!  yd = zeros (size (y));
-%!  yd(1:2:end) = p.a - (p.b + 1) * u + u.^2 .* v + p.lap * u;
-%!  yd(2:2:end) = p.b * u - u.^2 .* v + p.lap * v;
+%!  yd = p.rhs (t, y, p);
 %!endfunction
 
 %!function Jv = brusselator_jtv (t, y, fy, w, p)

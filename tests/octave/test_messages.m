@@ -295,6 +295,9 @@
 %!  LMMS = "\nValid values of LMM (case matters): \"Adams\", \"BDF\".";
 %!  NLSS = "\nValid values of NLS (case matters): \"Functional\", \"Newton\".";
 %!  ITASKS = "\nValid values of itask (case matters): \"Normal\", \"OneStep\".";
+%!  GS = "\nValid values of GramSchmidtType (case matters): \"Modified\", \"Classical\".";
+%!  PT = "\nValid values of PrecType (case matters): \"None\", \"Left\", \"Right\", \"Both\".";
+%!  PM = "\nValid values of PrecModule (case matters): \"BandPre\", \"BBDPre\", \"UserDefined\".";
 %!  cases = {
 %!    @() {HalyxAdjInit(10, 1)}, "HalyxAdjInit", "Could not parse InterpType.", ""
 %!    @() {HalyxAdjInit(10, "hermite")}, "HalyxAdjInit", "Interp. type has an illegal value.", ""
@@ -306,7 +309,12 @@
 %!    R(0, @() B("SensDependent", true)), FB, "SensDependent backward problems are not available in this build.", ""
 %!    R(0, @() B("MonitorFn", @(varargin) [])), FB, "Monitoring of backward problems is not available in this build.", ""
 %!    R(0, @() B("RelTol", -1)), FB, "RelTol is negative.", ""
-%!    R(0, @() B("LinearSolver", "Diag")), "HalyxInitB", "The linear solver Diag is not available in this build.", ""
+%!    R(0, @() B("LinearSolver", "GMRES", "GramSchmidtType", "classical")), FB, ["GramSchmidtType has an illegal value." GS], ""
+%!    R(0, @() B("LinearSolver", "TFQMR", "KrylovMaxDim", -1)), FB, "KrylovMaxDim is negative.", ""
+%!    R(0, @() B("LinearSolver", "BiCGStab", "PrecType", "left")), FB, ["PrecType has an illegal value." PT], ""
+%!    R(0, @() B("LinearSolver", "GMRES", "PrecModule", "bandpre")), FB, ["PrecModule has an illegal value." PM], ""
+%!    R(0, @() B("LinearSolver", "GMRES", "PrecType", "Left", "PrecModule", "BBDPre")), FB, "GlocalFn required for BBD preconditioner.", ""
+%!    R(0, @() {HalyxInitB(fB, "BDF", "Newton", 1, [1; 1; 1], HalyxSetOptions ("LinearSolver", "GMRES", "PrecType", "Left")), backward_solve(0)}{2}), "HXSpgmrInit", "pretype != PREC_NONE, but PSOLVE = NULL is illegal.", ""
 %!    R(1, @() {HalyxReInitB(7, 1, [1; 1; 1])}), "HalyxReInitB", "idxB has an illegal value.", ""
 %!    R(1, @() {HalyxReInitB(0, 1, [1; 1])}), "HalyxReInitB", "Size of yB0 changed from HalyxInitB call.", ""
 %!    R(2, @() backward_stats (7)), "HalyxGetStatsB", "idxB has an illegal value.", ""
