@@ -12,8 +12,9 @@
 ## sensitivities p_j dy_i/dp_j over the parameters and output times
 ## relative to their largest value, against a HALYXS run with the
 ## sensitivity function at RelTol 1e-11; the figure is the largest over
-## the components. Times are medians of repeated runs; all runs get the
-## analytic Jacobian.
+## the components. Times are medians of repeated runs in processor time
+## (the machine is shared, and every run is single-threaded), set-up
+## included; all runs get the analytic Jacobian.
 
 1;  # a script file, not a function file
 
@@ -43,26 +44,26 @@ endfunction
 
 ## One HALYXS run: fS a function, [] for difference quotients, "none" for
 ## no sensitivities. Returns the median time, the statistics and yS.
-function [sec, st, yS] = sens_halyxs (p, rtol, tout, fS, method, reps)
+function [sec, st, yS] = sens_halyxs (p, rtol, tout, fS, method, errcon, reps)
   atol = rtol * [1e-4; 1e-10; 1e-2];
   opts = HalyxSetOptions ("UserData", struct ("p", p), "RelTol", rtol, "AbsTol", atol,
                           "JacobianFn", @sens_rober_jac, "MaxNumSteps", 1e5);
   times = zeros (1, reps);
   for r = 1:reps
-    tic;
+    t0 = cputime ();
     HalyxInit (@sens_rober, "BDF", "Newton", 0, [1; 0; 0], opts);
     yS = [];
     if (ischar (fS))
       [s, t, y] = Halyx (tout);
     else
-      fsa = {"method", method, "ParamScales", p};
+      fsa = {"method", method, "ErrControl", errcon, "ParamScales", p};
       if (isempty (fS))
         fsa(end+1:end+2) = {"ParamField", "p"};
       endif
       HalyxSensInit (3, fS, zeros (3), HalyxSetFSAOptions (fsa{:}));
       [s, t, y, yS] = Halyx (tout);
     endif
-    times(r) = toc;
+    times(r) = cputime () - t0;
     st = HalyxGetStats ();
     HalyxFree ();
     if (s != 0)
@@ -82,7 +83,7 @@ function [sec, nfe, S] = sens_fd_lsode (p, rtol, tout, h, reps)
                        @(y, t) sens_rober_jac(t, y, [], struct ("p", q))}, [1; 0; 0], [0 tout]);
   times = zeros (1, reps);
   for r = 1:reps
-    tic;
+    t0 = cputime ();
     [base, ~, ~] = solve (p);
     S = zeros (3, 3, numel (tout));
     for j = 1:3
@@ -90,7 +91,7 @@ function [sec, nfe, S] = sens_fd_lsode (p, rtol, tout, h, reps)
       e(j) = h * p(j);
       S(:, j, :) = reshape ((solve (p + e)(2:end, :) - solve (p - e)(2:end, :))' / (2 * e(j)), 3, 1, []);
     endfor
-    times(r) = toc;
+    times(r) = cputime () - t0;
   endfor
   sec = median (times);
   nfe = NaN;  # lsode does not report its evaluations through this interface
@@ -108,29 +109,34 @@ endfunction
 p = [0.04 1e4 3e7];
 tout = 0.4 * 10 .^ (0:4);
 rtol = 1e-6;
-reps = 7;
-[~, ~, ref] = sens_halyxs (p, 1e-11, tout, @sens_rober_fs, "Staggered", 1);
+reps = 5;
+[~, ~, ref] = sens_halyxs (p, 1e-11, tout, @sens_rober_fs, "Staggered", true, 1);
 
-[t_plain, st_plain] = sens_halyxs (p, rtol, tout, "none", "", reps);
+[t_plain, st_plain] = sens_halyxs (p, rtol, tout, "none", "", false, reps);
 printf ("Forward sensitivities, Robertson kinetics, Ns = 3, t to %g, RelTol %g, BDF/Newton, user Jacobian\n\n",
         tout(end), rtol);
-printf ("| run | time [ms] | ratio to plain | steps | f evals | fS calls | f evals for DQ | error of p dy/dp |\n");
+printf ("| run | processor time [ms] | ratio to plain | steps | f evals | fS calls | f evals for DQ | error of p dy/dp |\n");
 printf ("|---|---|---|---|---|---|---|---|\n");
 printf ("| plain solve | %.1f | 1.00 | %d | %d | | | |\n", 1e3 * t_plain, st_plain.nst, st_plain.nfe);
 worst = 0;
 slowest = 0;
+fastest = Inf;
 for method = {"Simultaneous", "Staggered"}
   for rhs = {"sensitivity function", "difference quotients"}
-    fS = @sens_rober_fs;
-    if (strcmp (rhs{1}, "difference quotients"))
-      fS = [];
-    endif
-    [sec, st, yS] = sens_halyxs (p, rtol, tout, fS, method{1}, reps);
-    e = sens_error (yS, ref, p);
-    worst = max (worst, e);
-    slowest = max (slowest, sec);
-    printf ("| %s, %s | %.1f | %.2f | %d | %d | %d | %d | %.1e |\n", method{1}, rhs{1}, 1e3 * sec,
-            sec / t_plain, st.nst, st.nfe, st.FSAInfo.nfSe, st.FSAInfo.nfeS, e);
+    for errcon = [true false]
+      fS = @sens_rober_fs;
+      if (strcmp (rhs{1}, "difference quotients"))
+        fS = [];
+      endif
+      [sec, st, yS] = sens_halyxs (p, rtol, tout, fS, method{1}, errcon, reps);
+      e = sens_error (yS, ref, p);
+      worst = max (worst, e);
+      slowest = max (slowest, sec);
+      fastest = min (fastest, sec);
+      printf ("| %s, %s, error control %s | %.1f | %.2f | %d | %d | %d | %d | %.1e |\n",
+              method{1}, rhs{1}, {"off", "on"}{errcon + 1}, 1e3 * sec, sec / t_plain, st.nst,
+              st.nfe, st.FSAInfo.nfSe, st.FSAInfo.nfeS, e);
+    endfor
   endfor
 endfor
 
@@ -148,7 +154,8 @@ for ltol = 10 .^ (-6:-1:-12)
     break;
   endif
 endfor
-printf ("\nslowest sensitivity run: %.2f times the plain solve (target at most 2.5)\n", slowest / t_plain);
+printf ("\nsensitivity runs: %.2f to %.2f times the plain solve (target at most 2.5)\n",
+        fastest / t_plain, slowest / t_plain);
 if (matched)
   printf ("finite differences at matched accuracy: %.1f ms, %.2f times the slowest sensitivity run\n",
           1e3 * sec, sec / slowest);
