@@ -101,6 +101,7 @@ hxgSensParams paramsOf(const hxgFSAOptions &o, int ns) {
   sp.pbar = o.pbar;
   sp.plist = o.plist;
   sp.needed = o.plist.empty() ? ns : 1L + *std::max_element(o.plist.begin(), o.plist.end());
+  sp.stale = false;
   return sp;
 }
 
@@ -192,7 +193,7 @@ int setTolerances(void *mem, hxgPbData pb, const hxgFSAOptions &o) {
 /* The steps shared by both actions once the integrator has the
  * sensitivities. */
 int finishSensSetup(void *mem, hxgPbData pb, const hxgFSAOptions &o) {
-  *pb->sensp = paramsOf(o, pb->ns);
+  *pb->sensp = paramsOf(o, pb->ns);  /* not stale */
   if (setTolerances(mem, pb, o) != 0) return -1;
   if (setParams(mem, pb) != 0) return -1;
   if (HalyxSetSensDQMethod(mem, o.dqtype, o.rho) != HX_SUCCESS) return -1;
@@ -255,6 +256,12 @@ int reInitialization(const mxArray *prhs[]) {
 }
 
 }  // namespace
+
+void hxgSensMarkStale(hxgPbData pb) {
+  if (pb->sensp != nullptr) pb->sensp->stale = true;
+}
+
+bool hxgSensStale(hxgPbData pb) { return pb->Fsa && pb->sensp != nullptr && pb->sensp->stale; }
 
 void hxgFreeSensParams(hxgPbData pb) {
   delete pb->sensp;

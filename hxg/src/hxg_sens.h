@@ -47,6 +47,8 @@ struct hxgSensParams {
   std::vector<double> pbar;   /* "ParamScales"; empty: none */
   std::vector<int> plist;     /* "ParamList", 0-based; empty: none */
   long int needed;            /* elements the array must have: 1 + largest index */
+  bool stale;                 /* the state was re-initialized since the sensitivities
+                                 were; they would go on from the old state */
 };
 void hxgFreeSensParams(hxgPbData pb);
 
@@ -63,6 +65,12 @@ void hxgFreeSensParams(hxgPbData pb);
 bool hxgSensUserDataUsable(hxgPbData pb, const mxArray *data, char *why, size_t size);
 void hxgSensKeepParams(hxgPbData pb, mxArray *new_data);
 void hxgSensFollowUserData(hxgPbData pb);
+
+/* A re-initialization of the state leaves the sensitivities where they
+ * were; the solve refuses them (hxgSensStale) until HalyxSensReInit
+ * restarts them too. */
+void hxgSensMarkStale(hxgPbData pb);
+bool hxgSensStale(hxgPbData pb);
 
 /* The operations of modes 3, 13 and 18. */
 int HXG_SensInitialization(int action, int nlhs, mxArray *plhs[], int nrhs,

@@ -193,6 +193,8 @@ int solve(int nlhs, const mxArray *prhs[], hxgSolve *s) {
   if (!hxgData->ready)
     return fail("The last initialization failed; call HalyxReInit or HalyxInit before Halyx.");
   if (checkOutputCount(nlhs, s->pb) != 0) return HXG_SOLVE_FAILED;
+  if (hxgSensStale(s->pb))
+    return fail("The state was re-initialized; restart the sensitivities with HalyxSensReInit.");
   if (readTimes(prhs[0], s) != 0) return HXG_SOLVE_FAILED;
   if (hxgInputKeyword(prhs[1], TASKS, &s->itask) != HXG_KEYWORD_FOUND)
     return fail("Illegal value for itask.");

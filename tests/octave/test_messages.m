@@ -157,6 +157,13 @@
 %!  out = sens_then (call);
 %!endfunction
 
+%!function out = stale_solve (opts)
+%!  ## A solve after the state alone was re-initialized.
+%!  HalyxReInit (0, [1; 1; 1], opts);
+%!  out = cell (1, 4);
+%!  [out{:}] = Halyx (1);
+%!endfunction
+
 %!function cases = sens_cases ()
 %!  ## Sensitivity options and set-up; the solve's output counts with them.
 %!  fS = @(t, y, yd, yS) -yS;
@@ -195,6 +202,7 @@
 %!    {}, @(opts) sens_then (@() nthargout (1:5, @hxg, 20, 1, "Normal")), "Halyx", "Too many output arguments.", "hxg: "
 %!    {}, @(opts) quad_sens_then (@() nthargout (1:4, @hxg, 20, 1, "Normal")), "Halyx", "Too few output arguments.", "hxg: "
 %!    {}, @(opts) {nthargout(2, @HalyxGet, "DerivSensitivity", 0, 0)}, "HalyxGet", "Forward sensitivity analysis not activated.", ""
+%!    {}, @(opts) sens_then (@() stale_solve (opts)), "Halyx", "The state was re-initialized; restart the sensitivities with HalyxSensReInit.", ""
 %!  };
 %!endfunction
 
@@ -262,6 +270,9 @@
 %!   ## Quadratures and sensitivities set up by the case stay, and then
 %!   ## have their outputs.
 %!   st = HalyxGetStats ();
+%!   if (! isempty (st.FSAInfo))
+%!     assert (HalyxSensReInit (zeros (3, 2)), 0);
+%!   endif
 %!   out = cell (1, 3 + ! isempty (st.QuadInfo) + ! isempty (st.FSAInfo));
 %!   [out{:}] = Halyx (1);
 %!   [s, t, y] = out{1:3};

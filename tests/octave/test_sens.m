@@ -171,7 +171,8 @@
 %!test
 %! ## Switched off half-way and restarted from the values reached, the
 %! ## sensitivities go on as in a run without the switch; a restart needs
-%! ## yS0 of the set-up's shape.
+%! ## yS0 of the set-up's shape, and a restart of the state alone is not
+%! ## solved.
 %! opts = HalyxSetOptions ("RelTol", 1e-9, "AbsTol", 1e-12);
 %! fS = @(t, y, yd, yS) -yS - y;
 %! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, opts);
@@ -187,9 +188,16 @@
 %! HalyxReInit (t, y, opts);
 %! HalyxSensReInit (-1.5 * exp (-1.5));
 %! [s, t, y, got] = Halyx (2);
+%! ## A restart of the state alone would leave the sensitivities behind.
+%! HalyxReInit (0, 1, opts);
+%! assert (hxg_error_of (@() nthargout (1:4, @Halyx, 1)),
+%!         "Error using ==> Halyx\nThe state was re-initialized; restart the sensitivities with HalyxSensReInit.");
+%! HalyxSensReInit (0);
+%! [~, ~, ~, again] = Halyx (2);
 %! HalyxFree ();
 %! assert (s, 0);
 %! assert (got, want, 1e-6);
+%! assert (again, want, 1e-6);
 %! assert (want, -2 * exp (-2), 1e-6);
 
 %!function [yd, flag, d] = counting_rhs (t, y, d)
