@@ -9,8 +9,12 @@
 ## right-hand side stays; @var{fsaopts} (from @code{HalyxSetFSAOptions},
 ## defaults when omitted) sets the method, parameters and tolerances anew,
 ## and the counters of "FSAInfo" start again from zero.  It also turns
-## sensitivities on again after @code{HalyxSensToggleOff}.  The status is
-## as for @code{HalyxSensInit}.
+## sensitivities on again after @code{HalyxSensToggleOff}.  After
+## @code{HalyxReInit} it is required: @code{Halyx} refuses to go on with
+## sensitivities that belong to the state before the restart.  The
+## sensitivities can only be restarted before the first step, so call
+## @code{HalyxReInit} first to restart in the middle of an integration.
+## The status is as for @code{HalyxSensInit}.
 ##
 ## Example:
 ## @example
