@@ -16,9 +16,10 @@ namespace {
 SensData *Data(void *data) { return static_cast<SensData *>(data); }
 
 /* Counts a call of a user sensitivity function; true when it must fail. */
-bool Fails(long *calls, long fail_from) {
+bool Fails(long *calls, long fail_from, long fail_count) {
   ++*calls;
-  return fail_from > 0 && *calls >= fail_from;
+  return fail_from > 0 && *calls >= fail_from &&
+         (fail_count == 0 || *calls < fail_from + fail_count);
 }
 
 /* J s + df/dp_k of Robertson at y. */
@@ -55,7 +56,7 @@ int DecayP(realtype, N_Vector y, N_Vector ydot, void *data) {
 int RobertsonSensOne(int, realtype, N_Vector y, N_Vector, int is, N_Vector yS, N_Vector ySdot,
                      void *data, N_Vector, N_Vector) {
   SensData *d = Data(data);
-  if (Fails(&d->fs_calls, d->fs_fail_from)) return d->fs_fail_value;
+  if (Fails(&d->fs_calls, d->fs_fail_from, d->fs_fail_count)) return d->fs_fail_value;
   RobertsonSens1(d->p, d->plist[is], y, yS, ySdot);
   return 0;
 }
@@ -63,7 +64,7 @@ int RobertsonSensOne(int, realtype, N_Vector y, N_Vector, int is, N_Vector yS, N
 int RobertsonSensAll(int Ns, realtype, N_Vector y, N_Vector, N_Vector *yS, N_Vector *ySdot,
                      void *data, N_Vector, N_Vector) {
   SensData *d = Data(data);
-  if (Fails(&d->fs_calls, d->fs_fail_from)) return d->fs_fail_value;
+  if (Fails(&d->fs_calls, d->fs_fail_from, d->fs_fail_count)) return d->fs_fail_value;
   for (int is = 0; is < Ns; is++) RobertsonSens1(d->p, d->plist[is], y, yS[is], ySdot[is]);
   return 0;
 }
@@ -71,7 +72,9 @@ int RobertsonSensAll(int Ns, realtype, N_Vector y, N_Vector, N_Vector *yS, N_Vec
 int DecaySensOne(int, realtype, N_Vector y, N_Vector, int is, N_Vector yS, N_Vector ySdot,
                  void *data, N_Vector, N_Vector) {
   SensData *d = Data(data);
-  if (Fails(&d->fs_calls, d->fs_fail_from)) return d->fs_fail_value;
+  if ((d->fs_fail_is < 0 || d->fs_fail_is == is) &&
+      Fails(&d->fs_calls, d->fs_fail_from, d->fs_fail_count))
+    return d->fs_fail_value;
   /* Only p0 enters f. */
   At(ySdot, 0) = -d->p[0] * At(yS, 0) - (d->plist[is] == 0 ? At(y, 0) : 0.0);
   return 0;
@@ -80,7 +83,7 @@ int DecaySensOne(int, realtype, N_Vector y, N_Vector, int is, N_Vector yS, N_Vec
 int DecaySensAll(int Ns, realtype, N_Vector y, N_Vector, N_Vector *yS, N_Vector *ySdot,
                  void *data, N_Vector, N_Vector) {
   SensData *d = Data(data);
-  if (Fails(&d->fs_calls, d->fs_fail_from)) return d->fs_fail_value;
+  if (Fails(&d->fs_calls, d->fs_fail_from, d->fs_fail_count)) return d->fs_fail_value;
   for (int is = 0; is < Ns; is++)
     At(ySdot[is], 0) = -d->p[0] * At(yS[is], 0) - (d->plist[is] == 0 ? At(y, 0) : 0.0);
   return 0;
@@ -94,7 +97,7 @@ int FirstComponent(realtype, N_Vector y, N_Vector yQdot, void *) {
 int FirstComponentSens(int Ns, realtype, N_Vector, N_Vector *yS, N_Vector, N_Vector *yQSdot,
                        void *data, N_Vector, N_Vector) {
   SensData *d = Data(data);
-  if (Fails(&d->fqs_calls, d->fqs_fail_from)) return d->fqs_fail_value;
+  if (Fails(&d->fqs_calls, d->fqs_fail_from, d->fqs_fail_count)) return d->fqs_fail_value;
   for (int is = 0; is < Ns; is++) At(yQSdot[is], 0) = At(yS[is], 0);
   return 0;
 }

@@ -25,9 +25,12 @@ struct SensData {
   std::vector<int> plist;      /* parameter index of each sensitivity */
   long fs_calls = 0;           /* calls of the user sensitivity functions */
   long fs_fail_from = 0;       /* calls from this one on return fs_fail_value (0: none) */
+  long fs_fail_count = 0;      /* that many calls (0: all later ones) */
   int fs_fail_value = 0;
+  int fs_fail_is = -1;         /* one-at-a-time form: only this sensitivity's calls count */
   long fqs_calls = 0;          /* the same for fQS */
   long fqs_fail_from = 0;
+  long fqs_fail_count = 0;
   int fqs_fail_value = 0;
 };
 
