@@ -23,7 +23,9 @@
 ## @var{optionsB}).
 ## @item optionsB
 ## A structure from @code{HalyxSetOptions}; its "JacobianFn" is called as
-## @code{JB = fun (t, y, yB, fyB)} (data last).  The forward options
+## @code{JB = fun (t, y, yB, fyB)} (data last), its "MonitorFn" as
+## @code{new_data = fun (call, idxB, t, yB, yQB)} ("MonitorData" last).
+## The forward options
 ## "StopTime", "NumRoots", "RootsFn", "NonNegative" and "ErrorMessages"
 ## are refused here.
 ## @end table

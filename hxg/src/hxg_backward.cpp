@@ -66,18 +66,33 @@ int setOptionalInputsB(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   return HalyxSetMaxNumStepsB(mem, b, o.mxsteps) == HX_SUCCESS ? 0 : -1;
 }
 
-/* Options of a backward problem, with the refusals of what this build
+/* Options of a backward problem, with the refusal of what this build
  * does not offer for it. */
 int readOptionsB(const mxArray *options, hxgPbData pb, int lmm, hxgIntgrOptions *o,
                  const char *function) {
   if (get_IntgrOptions(options, pb, 0, lmm, o) != 0) return -1;
   if (o->rhs_s)
     return fail(function, "SensDependent backward problems are not available in this build.");
-  if (pb->Mon) {
-    pb->Mon = 0;
-    return fail(function, "Monitoring of backward problems is not available in this build.");
-  }
   return 0;
+}
+
+/* The monitor's first call once the problem is complete; a monitor that
+ * fails ends the call with its error. */
+int startMonitorB(hxgPbData pb, double tB0, const char *function) {
+  if (!pb->Mon || mxW_HalyxMonitorB(HXG_MON_INIT, pb->index, tB0, nullptr, nullptr, pb))
+    return 0;
+  hxgRaisePendingHostError(function);
+  return -1;
+}
+
+/* Monitoring of the problem ends before it is set up again; Mon is
+ * cleared first so that a failing monitor cannot block the set-up. */
+bool endMonitorB(hxgPbData pb, const char *function) {
+  if (!pb->Mon) return true;
+  pb->Mon = 0;
+  if (mxW_HalyxMonitorB(HXG_MON_END, pb->index, 0.0, nullptr, nullptr, pb)) return true;
+  hxgRaisePendingHostError(function);
+  return false;
 }
 
 /* The steps shared by both actions. */
@@ -145,7 +160,7 @@ int firstInitializationB(const mxArray *prhs[], int *idxB) {
   if (HalyxInitB(mem, pb->index, mxW_HalyxRhsB, tB0, pb->Y) != HX_SUCCESS) return -1;
   if (finishB(mem, pb, o, prhs[5], "HalyxInitB") != 0) return -1;
   pb->readyB = 1;
-  return 0;
+  return startMonitorB(pb, tB0, "HalyxInitB");
 }
 
 int reInitializeB(const mxArray *prhs[], hxgPbData pb, const char *function) {
@@ -155,17 +170,17 @@ int reInitializeB(const mxArray *prhs[], hxgPbData pb, const char *function) {
   if (readOptionsB(prhs[3], pb, pb->lmm, &o, "HalyxInitB/HalyxReInitB") != 0) return -1;
   void *mem = hxgData->halyx_mem;
   if (HalyxReInitB(mem, pb->index, tB0, pb->Y) != HX_SUCCESS) return -1;
-  return finishB(mem, pb, o, prhs[3], function);
+  if (finishB(mem, pb, o, prhs[3], function) != 0) return -1;
+  pb->readyB = 1;
+  return startMonitorB(pb, tB0, function);
 }
 
 int reInitializationB(const mxArray *prhs[]) {
   const char *function = "HalyxReInitB";
   hxgPbData pb = hxgFindBackward(prhs[0], function);
-  if (pb == nullptr) return -1;
+  if (pb == nullptr || !endMonitorB(pb, function)) return -1;
   pb->readyB = 0;
-  if (reInitializeB(prhs, pb, function) != 0) return -1;
-  pb->readyB = 1;
-  return 0;
+  return reInitializeB(prhs, pb, function);
 }
 
 

@@ -20,6 +20,7 @@
 
 #include "halyxs/halyxs.h"
 #include "halyxs/halyxs_direct.h"
+#include "halyxs/halyxs_quad.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,6 +29,11 @@ extern "C" {
 /* Backward right-hand side: yBdot = fB(t, y(t), yB), with y the
  * interpolated forward solution. Returns 0, > 0 recoverable, < 0 not. */
 typedef int (*HXRhsFnB)(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB);
+
+/* Backward quadrature integrand: qBdot = fQB(t, y(t), yB), with y the
+ * interpolated forward solution. Returns 0, > 0 recoverable, < 0 not. */
+typedef int (*HXQuadRhsFnB)(realtype t, N_Vector y, N_Vector yB, N_Vector qBdot,
+                            void *user_dataB);
 
 /* One checkpoint as the query reports it. */
 typedef struct HXadjCheckPointRec {
@@ -85,6 +91,18 @@ int HalyxSetStabLimDetB(void *halyx_mem, int which, int stldetB);
 int HalyxSetInitStepB(void *halyx_mem, int which, realtype hinB);
 int HalyxSetMinStepB(void *halyx_mem, int which, realtype hminB);
 int HalyxSetMaxStepB(void *halyx_mem, int which, realtype hmaxB);
+
+/* Quadratures of a backward problem: integrals of fQB along the backward
+ * solution, advanced by the problem's own integrator (halyxs_quad.h on
+ * it); set up after HalyxInitB and before its first backward step. */
+int HalyxQuadInitB(void *halyx_mem, int which, HXQuadRhsFnB fQB, N_Vector yQB0);
+int HalyxQuadReInitB(void *halyx_mem, int which, N_Vector yQB0);
+int HalyxQuadSStolerancesB(void *halyx_mem, int which, realtype reltolQB, realtype abstolQB);
+int HalyxQuadSVtolerancesB(void *halyx_mem, int which, realtype reltolQB, N_Vector abstolQB);
+int HalyxSetQuadErrConB(void *halyx_mem, int which, int errconQB);
+/* The quadratures at the time the problem reached; before its first step
+ * their initial values. */
+int HalyxGetQuadB(void *halyx_mem, int which, realtype *tret, N_Vector qB);
 
 /* The backward integrator memory of a problem (for its statistics and
  * linear solver), NULL on a failed check. */

@@ -30,8 +30,9 @@ function c = hxg_callable (fun, who, what, fallback, krylov = false)
   key = what;
   if (krylov && strcmp (what, "JacobianFn"))
     key = "JacTimesVec";
-  elseif (strcmp (what, "JacobianFn") && any (strcmp (who, {"HalyxInitB", "HalyxReInitB"})))
-    key = "JacobianFnB";  # a backward Jacobian also gets yB
+  elseif (any (strcmp (what, {"JacobianFn", "MonitorFn"}))
+          && any (strcmp (who, {"HalyxInitB", "HalyxReInitB"})))
+    key = [what "B"];  # a backward Jacobian also gets yB, a backward monitor idxB
   endif
   if (iscell (fun))
     if (numel (fun) != 2 || ! isscalar (fun{2}) || ! isreal (fun{2})
@@ -88,6 +89,8 @@ function [passed, needed, signature] = convention (what)
     "MonitorFn", 5, 3, "new_data = fun (call, t, y, yQ, yS, data)"
     "FB", 3, 3, "[yBd, flag, new_data] = fB (t, y, yB, data)"
     "JacobianFnB", 4, 3, "[JB, flag, new_data] = fun (t, y, yB, fyB, data)"
+    "FQB", 3, 3, "[yQBd, flag, new_data] = fQB (t, y, yB, data)"
+    "MonitorFnB", 5, 3, "new_data = fun (call, idxB, t, yB, yQB, data)"
   };
   k = find (strcmp (what, table(:, 1)));
   if (isempty (k))

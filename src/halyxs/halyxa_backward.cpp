@@ -127,6 +127,18 @@ int hxaBackwardChecks(HalyxMem m, HXadjMem ca, realtype *tBout, int itaskB) {
 
 }  // namespace
 
+const HalyxBMemRec *hxaInterpolateFor(HalyxMem m, realtype t, const char *fname) {
+  HXadjMem ca = m->hx_adj_mem;
+  const HalyxBMemRec *b = ca->ca_bckpbCrt;
+  /* Only HalyxB integrates a backward problem; a driver called directly
+   * on a backward memory before it has no problem to serve. */
+  if (b == nullptr || ca->ca_IM->get(m, t, ca->ca_ytmp) != 0) {
+    hxProcessError(m, -1, HXA_MODULE, fname, MSGAM_BAD_T, t);
+    return nullptr;
+  }
+  return b;
+}
+
 HalyxBMemRec *hxaFindBackward(HXadjMem ca, int which) {
   for (HalyxBMemRec *b = ca->hxB_mem; b != nullptr; b = b->hx_next)
     if (b->hx_index == which) return b;
@@ -146,15 +158,9 @@ extern "C" {
  * forward integrator memory. */
 int HXArhs(realtype t, N_Vector yB, N_Vector yBdot, void *forward_mem) {
   HalyxMem m = static_cast<HalyxMem>(forward_mem);
-  HXadjMem ca = m->hx_adj_mem;
-  const HalyxBMemRec *b = ca->ca_bckpbCrt;
-  /* Only HalyxB integrates a backward problem; a driver called directly
-   * on a backward memory before it has no problem to serve. */
-  if (b == nullptr || ca->ca_IM->get(m, t, ca->ca_ytmp) != 0) {
-    hxProcessError(m, -1, HXA_MODULE, "HXArhs", MSGAM_BAD_T, t);
-    return -1;
-  }
-  return b->hx_f(t, ca->ca_ytmp, yB, yBdot, b->hx_user_data);
+  const HalyxBMemRec *b = hxaInterpolateFor(m, t, "HXArhs");
+  if (b == nullptr) return -1;
+  return b->hx_f(t, m->hx_adj_mem->ca_ytmp, yB, yBdot, b->hx_user_data);
 }
 
 int HalyxCreateB(void *halyx_mem, int lmmB, int iterB, int *which) {

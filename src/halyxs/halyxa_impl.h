@@ -37,6 +37,8 @@
 #define MSGAM_NULL_YB "yB = NULL illegal."
 #define MSGAM_NULL_WHICH "which = NULL illegal."
 #define MSGAM_NULL_FB "fB = NULL illegal."
+#define MSGAM_NULL_FQB "fQB = NULL illegal."
+#define MSGAM_NULL_QB "qB = NULL illegal."
 #define MSGAM_NULL_CKPNT "ckpnt = NULL illegal."
 #define MSGAM_NO_INITB "The backward problem has not been initialized with HalyxInitB."
 #define MSGAM_FWD_OVERRUN \
@@ -109,6 +111,7 @@ typedef struct HalyxBMemRec {
   realtype hx_t0;               /* tB0 of the last initialization */
   void *hx_mem;                 /* its own integrator memory; owned */
   HXRhsFnB hx_f;                /* user backward right-hand side */
+  HXQuadRhsFnB hx_fQ;           /* user backward quadrature integrand, or NULL */
   void *hx_user_data;           /* data of the user backward functions */
   void *hx_lmem;                /* backward record of the attached linear solver */
   void (*hx_lfree)(struct HalyxBMemRec *bck); /* releases hx_lmem */
@@ -161,9 +164,28 @@ HalyxBMemRec *hxaFindBackward(HXadjMem ca, int which);
  * its code in *flag. */
 HalyxBMemRec *hxaBackwardOrReport(void *halyx_mem, int which, const char *fname, int *flag);
 
+/* Calls set(backward integrator memory) for problem which, after the
+ * common checks reported for fname. */
+template <typename Set>
+int hxaOnBackward(void *halyx_mem, int which, const char *fname, Set set) {
+  int flag;
+  HalyxBMemRec *b = hxaBackwardOrReport(halyx_mem, which, fname, &flag);
+  if (b == nullptr) return flag;
+  return set(b->hx_mem);
+}
+
+/* The problem being integrated, with the forward state at t in ca_ytmp;
+ * null after the report "Bad t" for fname when there is none or no data
+ * at t. */
+const HalyxBMemRec *hxaInterpolateFor(HalyxMem m, realtype t, const char *fname);
+
 /* The right-hand side installed in every backward integrator; its user
  * data is the forward integrator memory. */
 extern "C" int HXArhs(realtype t, N_Vector yB, N_Vector yBdot, void *forward_mem);
+
+/* The quadrature integrand installed by HalyxQuadInitB; its user data is
+ * the forward integrator memory (halyxa_quad.cpp). */
+extern "C" int HXArhsQ(realtype t, N_Vector yB, N_Vector qBdot, void *forward_mem);
 
 /* Reports a failure of the adjoint function fname and returns code. */
 int hxaFail(HalyxMem hx_mem, int code, const char *fname, const char *msg);

@@ -8,16 +8,6 @@
 
 namespace {
 
-/* Calls set(backward integrator memory) for problem which, after the
- * common checks reported for fname. */
-template <typename Set>
-int hxaOnBackward(void *halyx_mem, int which, const char *fname, Set set) {
-  int flag;
-  HalyxBMemRec *b = hxaBackwardOrReport(halyx_mem, which, fname, &flag);
-  if (b == nullptr) return flag;
-  return set(b->hx_mem);
-}
-
 /* The adjoint record with its stored data points, for the data-point
  * queries of kind type. */
 HXadjMem hxaDataPointsOrReport(void *halyx_mem, int type, int which, const char *fname,

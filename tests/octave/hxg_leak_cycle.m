@@ -12,9 +12,11 @@
 ## fails after a few steps followed by a failed re-initialization, and a
 ## bad input of the module; with @var{kind} "adjoint", a checkpointed
 ## forward solve, two backward problems (one with a dense Jacobian, the
-## other with the band solver or functional iteration) solved together
-## and released, every third one with a backward function that raises an
-## error half-way.  The errors are expected and not reported.
+## other with the band solver or functional iteration), each with a
+## backward quadrature (the first under error control), solved together
+## and released, every third one with a backward function and every third
+## with a backward quadrature integrand that raises an error half-way.
+## The errors are expected and not reported.
 ## @end deftypefn
 function hxg_leak_cycle (kind, k)
   n = 100;
@@ -114,8 +116,14 @@ function adjoint_cycle (k, n, data)
   optsB = struct ("UserData", data, "LinearSolver", "Band", "UpperBwidth", 1, "LowerBwidth", 1);
   nls = {"Newton", "Functional"}{1 + mod (k, 2)};
   HalyxInitB (@(t, y, yB, d) yB, "Adams", nls, 1, ones (n, 1), optsB);
+  fQB = @(t, y, yB, d) yB(1:2);
+  if (mod (k, 3) == 1)
+    fQB = @(t, y, yB, d) error ("leak:fQB", "backward quadrature stopped");
+  endif
+  HalyxQuadInitB (0, fQB, [0; 0], struct ("ErrControl", true, "RelTol", 1e-6, "AbsTol", 1e-8));
+  HalyxQuadInitB (1, @(t, y, yB, d) y(1), 0);
   try
-    HalyxB ([0.5 0]);
+    [~, ~, ~, yQB] = HalyxB ([0.5 0]);
     HalyxGetStatsB (1);
   catch
   end_try_catch
