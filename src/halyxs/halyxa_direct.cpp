@@ -98,7 +98,7 @@ HXDlsMemRecB *hxaDlsRecordB(void *halyx_mem, int which, const char *fname, void 
  * ca_ytmp; null after reporting a failed interpolation. */
 const HalyxBMemRec *hxaDlsJacPoint(HalyxMem m, realtype t, const char *fname) {
   HXadjMem ca = m->hx_adj_mem;
-  if (ca->ca_IM->get(m, t, ca->ca_ytmp) != 0) {
+  if (ca->ca_IM->get(m, t, ca->ca_ytmp, nullptr) != 0) {
     hxProcessError(m, -1, HXDLS_MODULE, fname, MSGD_BAD_T);
     return nullptr;
   }

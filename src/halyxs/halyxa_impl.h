@@ -39,6 +39,8 @@
 #define MSGAM_NULL_FB "fB = NULL illegal."
 #define MSGAM_NULL_FQB "fQB = NULL illegal."
 #define MSGAM_NULL_QB "qB = NULL illegal."
+#define MSGAM_SENSI_NOT_STORED \
+  "At least one backward problem requires sensitivities, but they were not stored for interpolation."
 #define MSGAM_NULL_CKPNT "ckpnt = NULL illegal."
 #define MSGAM_NO_INITB "The backward problem has not been initialized with HalyxInitB."
 #define MSGAM_FWD_OVERRUN \
@@ -47,12 +49,19 @@
 typedef struct HXadjMemRec *HXadjMem;
 typedef struct DtpntMemRec DtpntMemRec;
 
+/* The stored histories of one family of the integrator (state,
+ * quadratures, sensitivities, quadrature sensitivities). */
+typedef struct HXaCkFamily {
+  int nhist;                    /* members stored; 0 when the family is not kept */
+  N_Vector (*zn)[L_MAX];        /* zn[i][j]: column j of member i; 0..ck_q and ck_zqm */
+} HXaCkFamily;
+
 /* A checkpoint: what restarts the forward integrator at ck_t0 exactly as
  * the forward pass continued from there. */
 typedef struct CkpntMemRec {
   realtype ck_t0;               /* start of the interval: the checkpoint time */
   realtype ck_t1;               /* end of the interval */
-  N_Vector ck_zn[L_MAX];        /* history columns 0..ck_q, and ck_zqm when set */
+  HXaCkFamily ck_fam[HX_NUM_FAMILIES]; /* the kept histories, by family */
   int ck_zqm;                   /* hx_qmax when its column (the kept correction) is stored */
   long int ck_nst;              /* hx_nst */
   realtype ck_tretlast;         /* hx_tretlast */
@@ -84,7 +93,7 @@ struct DtpntMemRec {
 typedef int (*hxaIMMallocFn)(HalyxMem hx_mem);
 typedef void (*hxaIMFreeFn)(HalyxMem hx_mem);
 typedef int (*hxaIMStorePntFn)(HalyxMem hx_mem, DtpntMemRec *d);
-typedef int (*hxaIMGetYFn)(HalyxMem hx_mem, realtype t, N_Vector y);
+typedef int (*hxaIMGetYFn)(HalyxMem hx_mem, realtype t, N_Vector y, N_Vector *yS);
 
 typedef struct HXaIMKind {
   int type;                     /* HX_HERMITE or HX_POLYNOMIAL */
@@ -112,6 +121,10 @@ typedef struct HalyxBMemRec {
   void *hx_mem;                 /* its own integrator memory; owned */
   HXRhsFnB hx_f;                /* user backward right-hand side */
   HXQuadRhsFnB hx_fQ;           /* user backward quadrature integrand, or NULL */
+  int hx_f_withSensi;           /* the right-hand side is hx_fs, which reads yS */
+  int hx_fQ_withSensi;          /* the integrand is hx_fQs, which reads yS */
+  HXRhsFnBS hx_fs;              /* user backward right-hand side of (t, y, yS, yB) */
+  HXQuadRhsFnBS hx_fQs;         /* user backward integrand of (t, y, yS, yB) */
   void *hx_user_data;           /* data of the user backward functions */
   void *hx_lmem;                /* backward record of the attached linear solver */
   void (*hx_lfree)(struct HalyxBMemRec *bck); /* releases hx_lmem */
@@ -146,10 +159,16 @@ struct HXadjMemRec {
   int ca_IMnewData;             /* the data points changed since the last search */
   long int ca_ilast;            /* interval remembered by the search */
   long int ca_coefIndx;         /* interval the coefficients in ca_Y are for; -1 none */
+  int ca_coefNmem;              /* members (state, then sensitivities) they were built for */
   int ca_nwork;                 /* work vectors in ca_Y */
   N_Vector ca_Y[L_MAX];         /* interpolation coefficients; owned */
+  N_Vector *ca_YS[L_MAX];       /* the same for each stored sensitivity; owned */
   realtype ca_T[L_MAX];         /* times of the polynomial's points */
   N_Vector ca_ytmp;             /* interpolated state handed to backward functions */
+  N_Vector *ca_yStmp;           /* interpolated sensitivities likewise; owned */
+  int ca_IMstoreSensi;          /* the data points keep the sensitivities (1 by default) */
+  int ca_IMinterpSensi;         /* a backward problem reads interpolated sensitivities */
+  int ca_nsS;                   /* sensitivities the storage holds */
 };
 
 /* The adjoint record of a handle, or null with the failure (null handle,

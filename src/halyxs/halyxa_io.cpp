@@ -159,7 +159,7 @@ int HalyxGetAdjY(void *halyx_mem, realtype t, N_Vector y) {
   HalyxMem m = static_cast<HalyxMem>(halyx_mem);
   if (ca->ca_firstHalyxFcall) return hxaFail(m, HX_NO_FWD, fname, MSGAM_NO_FWD);
   if (y == nullptr) return hxaFail(m, HX_ILL_INPUT, fname, MSGAM_NULL_YOUT);
-  return ca->ca_IM->get(m, t, y);
+  return ca->ca_IM->get(m, t, y, nullptr);
 }
 
 int HalyxGetAdjDataPointHermite(void *halyx_mem, int which, realtype *t, N_Vector y,

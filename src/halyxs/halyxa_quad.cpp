@@ -7,6 +7,29 @@
  */
 #include "halyxa_impl.h"
 
+namespace {
+
+/* HalyxQuadInitB with fQB, HalyxQuadInitBS with fQBs (the other one
+ * null). */
+int hxaQuadInitBackward(void *halyx_mem, int which, const char *fname, HXQuadRhsFnB fQB,
+                        HXQuadRhsFnBS fQBs, N_Vector yQB0) {
+  int flag;
+  HalyxBMemRec *b = hxaBackwardOrReport(halyx_mem, which, fname, &flag);
+  if (b == nullptr) return flag;
+  if (fQB == nullptr && fQBs == nullptr)
+    return hxaFail(static_cast<HalyxMem>(halyx_mem), HX_ILL_INPUT, fname, MSGAM_NULL_FQB);
+  flag = HalyxQuadInit(b->hx_mem, HXArhsQ, yQB0);
+  if (flag != HX_SUCCESS) return flag;
+  b->hx_fQ = fQB;
+  b->hx_fQs = fQBs;
+  b->hx_fQ_withSensi = fQBs != nullptr;
+  /* HalyxB checks that the sensitivities it then needs are stored. */
+  if (fQBs != nullptr) static_cast<HalyxMem>(halyx_mem)->hx_adj_mem->ca_IMinterpSensi = 1;
+  return HX_SUCCESS;
+}
+
+}  // namespace
+
 extern "C" {
 
 int HXArhsQ(realtype t, N_Vector yB, N_Vector qBdot, void *forward_mem) {
@@ -16,20 +39,20 @@ int HXArhsQ(realtype t, N_Vector yB, N_Vector qBdot, void *forward_mem) {
    * quadratures also start (and restart) with an integrand call of their
    * own. */
   const HalyxBMemRec *b = hxaInterpolateFor(m, t, "HXArhsQ");
-  if (b == nullptr || b->hx_fQ == nullptr) return -1;
-  return b->hx_fQ(t, m->hx_adj_mem->ca_ytmp, yB, qBdot, b->hx_user_data);
+  if (b == nullptr) return -1;
+  HXadjMem ca = m->hx_adj_mem;
+  if (b->hx_fQ_withSensi)
+    return b->hx_fQs(t, ca->ca_ytmp, ca->ca_yStmp, yB, qBdot, b->hx_user_data);
+  if (b->hx_fQ == nullptr) return -1;
+  return b->hx_fQ(t, ca->ca_ytmp, yB, qBdot, b->hx_user_data);
 }
 
 int HalyxQuadInitB(void *halyx_mem, int which, HXQuadRhsFnB fQB, N_Vector yQB0) {
-  const char *fname = "HalyxQuadInitB";
-  int flag;
-  HalyxBMemRec *b = hxaBackwardOrReport(halyx_mem, which, fname, &flag);
-  if (b == nullptr) return flag;
-  if (fQB == nullptr)
-    return hxaFail(static_cast<HalyxMem>(halyx_mem), HX_ILL_INPUT, fname, MSGAM_NULL_FQB);
-  flag = HalyxQuadInit(b->hx_mem, HXArhsQ, yQB0);
-  if (flag == HX_SUCCESS) b->hx_fQ = fQB;
-  return flag;
+  return hxaQuadInitBackward(halyx_mem, which, "HalyxQuadInitB", fQB, nullptr, yQB0);
+}
+
+int HalyxQuadInitBS(void *halyx_mem, int which, HXQuadRhsFnBS fQBs, N_Vector yQB0) {
+  return hxaQuadInitBackward(halyx_mem, which, "HalyxQuadInitBS", nullptr, fQBs, yQB0);
 }
 
 int HalyxQuadReInitB(void *halyx_mem, int which, N_Vector yQB0) {

@@ -38,7 +38,7 @@
 %! bad = cycles ("fail", n, 50);
 %! adj = cycles ("adjoint", n, 50);
 %! try, HalyxFree (); end_try_catch
-%! printf ("resident memory growth over %d cycles: %d kB (set-up, solve, release), %d kB (failing calls), %d kB (checkpoints and two backward problems)\n",
+%! printf ("resident memory growth over %d cycles: %d kB (set-up, solve, release), %d kB (failing calls), %d kB (checkpoints, two backward problems and their quadratures)\n",
 %!         n, good, bad, adj);
 %! if (! sanitized)
 %!   ## A kept Jacobian, state or user data per cycle would add 80 MB or more.
