@@ -780,6 +780,30 @@ void hxSensSimAcnrm(HalyxMem hx_mem, int m, realtype Del);
  * HX_STEP_RETRY when fresh Jacobian data can be made, else otherwise. */
 int hxNewtonRecoverable(HalyxMem hx_mem, int otherwise);
 
+/* Tolerances of a member family (halyxs_sens_tol.cpp): the row of its
+ * fields. The SS and SV functions run after the family's own checks of
+ * the record, reltol and a null abstol; the vectors of SV are cloned from
+ * shape. hxMemberTolFree releases both kinds with their workspace;
+ * hxMemberTolWeights computes the weights of SS or SV through scratch
+ * (-1 when a denominator is not positive). */
+struct HXMemberTols {
+  int HalyxMemRec::*itol;
+  realtype HalyxMemRec::*reltol;
+  realtype *HalyxMemRec::*Sabstol;
+  int HalyxMemRec::*SabstolDone;
+  N_Vector *HalyxMemRec::*Vabstol;
+  int HalyxMemRec::*VabstolDone;
+  N_Vector HalyxMemRec::*shape;
+  const char *badAbstol;   /* message of a negative component */
+};
+int hxMemberSStolerances(HalyxMem hx_mem, const HXMemberTols *t, const char *fname,
+                         realtype reltol, const realtype *abstol);
+int hxMemberSVtolerances(HalyxMem hx_mem, const HXMemberTols *t, const char *fname,
+                         realtype reltol, N_Vector *abstol);
+void hxMemberTolFree(HalyxMem hx_mem, const HXMemberTols *t);
+int hxMemberTolWeights(HalyxMem hx_mem, const HXMemberTols *t, N_Vector *xcur, N_Vector *weight,
+                       N_Vector scratch);
+
 /* Quadrature sensitivities (halyxs_quadsens.cpp); hooks as above. */
 void hxQuadSensSetActive(HalyxMem hx_mem, int on);
 int hxQuadSensControlled(HalyxMem hx_mem);

@@ -240,6 +240,9 @@ void HalyxQuadFree(void *halyx_mem) {
   if (!m->hx_QuadMallocDone) return;
   hxQuadFreeVectors(m);
   hxQuadSetActive(m, 0);
+  /* The quadrature sensitivities take fQ and the quadratures' work
+   * vectors: they stop with them. */
+  hxQuadSensSetActive(m, 0);
 }
 
 /* ---- outputs ---- */

@@ -13,6 +13,13 @@
 
 namespace {
 
+/* The tolerance fields of the quadrature sensitivities; their vectors are
+ * cloned from one of their own, since the quadratures may be absent. */
+constexpr HXMemberTols QUADSENS_TOLS{
+    &HalyxMemRec::hx_itolQS,    &HalyxMemRec::hx_reltolQS, &HalyxMemRec::hx_SabstolQS,
+    &HalyxMemRec::hx_SabstolQSMallocDone, &HalyxMemRec::hx_VabstolQS,
+    &HalyxMemRec::hx_VabstolQSMallocDone, &HalyxMemRec::hx_ftempQ, MSGHX_BAD_ABSTOLQS};
+
 /* Four arrays of Ns vectors besides the history columns. */
 constexpr int HX_QSENS_WORK = 4;
 
@@ -69,16 +76,7 @@ void hxQuadSensFreeVectors(HalyxMem m) {
   m->hx_lrw -= m->hx_lrwQS;
   m->hx_liw -= m->hx_liwQS;
   m->hx_lrwQS = m->hx_liwQS = 0;
-  if (m->hx_VabstolQSMallocDone) {
-    N_VDestroyVectorArray(m->hx_VabstolQS, ns);
-    m->hx_VabstolQS = nullptr;
-    m->hx_VabstolQSMallocDone = 0;
-  }
-  if (m->hx_SabstolQSMallocDone) {
-    std::free(m->hx_SabstolQS);
-    m->hx_SabstolQS = nullptr;
-    m->hx_SabstolQSMallocDone = 0;
-  }
+  hxMemberTolFree(m, &QUADSENS_TOLS);
   m->hx_QuadSensMallocDone = 0;
 }
 
@@ -104,19 +102,6 @@ HalyxMem hxQuadSensMemForTolerances(void *halyx_mem, const char *fname, realtype
   if (reltolQS < 0.0) *flag = hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_RELTOLQS);
   else if (abstolQS == nullptr) *flag = hxFail(m, HX_ILL_INPUT, fname, MSGHX_NULL_ABSTOLQS);
   return (*flag == HX_SUCCESS) ? m : nullptr;
-}
-
-/* weightQS = 1 / (reltolQS |yQS| + abstol) with abstol added by addAbstol
- * into hx_tempvQ; -1 when a denominator is not positive. */
-template <typename AddAbstol>
-int hxQuadSensTolWeights(HalyxMem m, N_Vector *yQScur, N_Vector *weightQS, AddAbstol addAbstol) {
-  for (int i = 0; i < m->hx_Ns; i++) {
-    N_VAbs(yQScur[i], m->hx_tempvQ);
-    addAbstol(i, m->hx_tempvQ);
-    if (N_VMin(m->hx_tempvQ) <= 0.0) return -1;
-    N_VInv(m->hx_tempvQ, weightQS[i]);
-  }
-  return 0;
 }
 
 int hxQuadSensEwtSet(HalyxMem m, N_Vector *yQScur, N_Vector *weightQS);
@@ -176,45 +161,16 @@ int HalyxQuadSensSStolerances(void *halyx_mem, realtype reltolQS, realtype *abst
   const char *fname = "HalyxQuadSensSStolerances";
   int flag;
   HalyxMem m = hxQuadSensMemForTolerances(halyx_mem, fname, reltolQS, abstolQS, &flag);
-  if (m == nullptr) return flag;
-  for (int i = 0; i < m->hx_Ns; i++)
-    if (abstolQS[i] < 0.0) return hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_ABSTOLQS);
-  if (!m->hx_SabstolQSMallocDone) {
-    m->hx_SabstolQS = static_cast<realtype *>(std::malloc(m->hx_Ns * sizeof(realtype)));
-    if (m->hx_SabstolQS == nullptr) return hxFail(m, HX_MEM_FAIL, fname, MSGHX_MEM_FAIL);
-    m->hx_lrw += m->hx_Ns;
-    m->hx_lrwQS += m->hx_Ns;
-    m->hx_SabstolQSMallocDone = 1;
-  }
-  for (int i = 0; i < m->hx_Ns; i++) m->hx_SabstolQS[i] = abstolQS[i];
-  m->hx_itolQS = HX_SS;
-  m->hx_reltolQS = reltolQS;
-  return HX_SUCCESS;
+  return (m == nullptr) ? flag
+                        : hxMemberSStolerances(m, &QUADSENS_TOLS, fname, reltolQS, abstolQS);
 }
 
 int HalyxQuadSensSVtolerances(void *halyx_mem, realtype reltolQS, N_Vector *abstolQS) {
   const char *fname = "HalyxQuadSensSVtolerances";
   int flag;
   HalyxMem m = hxQuadSensMemForTolerances(halyx_mem, fname, reltolQS, abstolQS, &flag);
-  if (m == nullptr) return flag;
-  for (int i = 0; i < m->hx_Ns; i++)
-    if (N_VMin(abstolQS[i]) < 0.0) return hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_ABSTOLQS);
-  if (!m->hx_VabstolQSMallocDone) {
-    /* Cloned from a vector of their own: the quadratures may be absent. */
-    m->hx_VabstolQS = N_VCloneVectorArray(m->hx_Ns, m->hx_ftempQ);
-    if (m->hx_VabstolQS == nullptr) return hxFail(m, HX_MEM_FAIL, fname, MSGHX_MEM_FAIL);
-    long int lrw1 = 0, liw1 = 0;
-    if (m->hx_ftempQ->ops->nvspace != nullptr) N_VSpace(m->hx_ftempQ, &lrw1, &liw1);
-    m->hx_lrw += m->hx_Ns * lrw1;
-    m->hx_liw += m->hx_Ns * liw1;
-    m->hx_lrwQS += m->hx_Ns * lrw1;
-    m->hx_liwQS += m->hx_Ns * liw1;
-    m->hx_VabstolQSMallocDone = 1;
-  }
-  for (int i = 0; i < m->hx_Ns; i++) N_VScale(1.0, abstolQS[i], m->hx_VabstolQS[i]);
-  m->hx_itolQS = HX_SV;
-  m->hx_reltolQS = reltolQS;
-  return HX_SUCCESS;
+  return (m == nullptr) ? flag
+                        : hxMemberSVtolerances(m, &QUADSENS_TOLS, fname, reltolQS, abstolQS);
 }
 
 int HalyxQuadSensEEtolerances(void *halyx_mem) {
@@ -250,14 +206,8 @@ namespace {
 int hxQuadSensEwtSet(HalyxMem m, N_Vector *yQScur, N_Vector *weightQS) {
   switch (m->hx_itolQS) {
     case HX_SS:
-      return hxQuadSensTolWeights(m, yQScur, weightQS, [m](int i, N_Vector v) {
-        N_VScale(m->hx_reltolQS, v, v);
-        N_VAddConst(v, m->hx_SabstolQS[i], v);
-      });
     case HX_SV:
-      return hxQuadSensTolWeights(m, yQScur, weightQS, [m](int i, N_Vector v) {
-        N_VLinearSum(m->hx_reltolQS, v, 1.0, m->hx_VabstolQS[i], v);
-      });
+      return hxMemberTolWeights(m, &QUADSENS_TOLS, yQScur, weightQS, m->hx_tempvQ);
     case HX_EE:
       /* The quadratures' weights of the scaled member, rescaled. */
       for (int i = 0; i < m->hx_Ns; i++) {

@@ -15,6 +15,13 @@
 
 namespace {
 
+/* The tolerance fields of the sensitivities; their vectors have the
+ * state's shape. */
+constexpr HXMemberTols SENS_TOLS{&HalyxMemRec::hx_itolS,        &HalyxMemRec::hx_reltolS,
+                                 &HalyxMemRec::hx_SabstolS,     &HalyxMemRec::hx_SabstolSMallocDone,
+                                 &HalyxMemRec::hx_VabstolS,     &HalyxMemRec::hx_VabstolSMallocDone,
+                                 &HalyxMemRec::hx_tempv,        MSGHX_BAD_ABSTOLS};
+
 /* Five arrays of Ns vectors besides the history columns. */
 constexpr int HX_SENS_WORK = 5;
 
@@ -106,18 +113,7 @@ void hxSensFreeVectors(HalyxMem m) {
   hxDestroyArrays(HXSensWork(m).slots, HX_SENS_WORK, ns);
   hxFreeArray(m->hx_pbar);
   hxFreeArray(m->hx_plist);
-  if (m->hx_VabstolSMallocDone) {
-    N_VDestroyVectorArray(m->hx_VabstolS, ns);
-    m->hx_VabstolS = nullptr;
-    m->hx_lrw -= ns * m->hx_lrw1;
-    m->hx_liw -= ns * m->hx_liw1;
-    m->hx_VabstolSMallocDone = 0;
-  }
-  if (m->hx_SabstolSMallocDone) {
-    hxFreeArray(m->hx_SabstolS);
-    m->hx_lrw -= ns;
-    m->hx_SabstolSMallocDone = 0;
-  }
+  hxMemberTolFree(m, &SENS_TOLS);
   m->hx_SensMallocDone = 0;
 }
 
@@ -204,19 +200,6 @@ HalyxMem hxSensMemForTolerances(void *halyx_mem, const char *fname, realtype rel
   return (*flag == HX_SUCCESS) ? m : nullptr;
 }
 
-/* weight = 1 / (reltolS |yS| + abstol), abstol added by addAbstol into
- * hx_tempv; -1 when a denominator is not positive. */
-template <typename AddAbstol>
-int hxSensTolWeights(HalyxMem m, N_Vector *yScur, N_Vector *weightS, AddAbstol addAbstol) {
-  for (int i = 0; i < m->hx_Ns; i++) {
-    N_VAbs(yScur[i], m->hx_tempv);
-    addAbstol(i, m->hx_tempv);
-    if (N_VMin(m->hx_tempv) <= 0.0) return -1;
-    N_VInv(m->hx_tempv, weightS[i]);
-  }
-  return 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -263,39 +246,14 @@ int HalyxSensSStolerances(void *halyx_mem, realtype reltolS, realtype *abstolS) 
   const char *fname = "HalyxSensSStolerances";
   int flag;
   HalyxMem m = hxSensMemForTolerances(halyx_mem, fname, reltolS, abstolS, &flag);
-  if (m == nullptr) return flag;
-  for (int i = 0; i < m->hx_Ns; i++)
-    if (abstolS[i] < 0.0) return hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_ABSTOLS);
-  if (!m->hx_SabstolSMallocDone) {
-    m->hx_SabstolS = static_cast<realtype *>(std::malloc(m->hx_Ns * sizeof(realtype)));
-    if (m->hx_SabstolS == nullptr) return hxFail(m, HX_MEM_FAIL, fname, MSGHX_MEM_FAIL);
-    m->hx_lrw += m->hx_Ns;
-    m->hx_SabstolSMallocDone = 1;
-  }
-  for (int i = 0; i < m->hx_Ns; i++) m->hx_SabstolS[i] = abstolS[i];
-  m->hx_itolS = HX_SS;
-  m->hx_reltolS = reltolS;
-  return HX_SUCCESS;
+  return (m == nullptr) ? flag : hxMemberSStolerances(m, &SENS_TOLS, fname, reltolS, abstolS);
 }
 
 int HalyxSensSVtolerances(void *halyx_mem, realtype reltolS, N_Vector *abstolS) {
   const char *fname = "HalyxSensSVtolerances";
   int flag;
   HalyxMem m = hxSensMemForTolerances(halyx_mem, fname, reltolS, abstolS, &flag);
-  if (m == nullptr) return flag;
-  for (int i = 0; i < m->hx_Ns; i++)
-    if (N_VMin(abstolS[i]) < 0.0) return hxFail(m, HX_ILL_INPUT, fname, MSGHX_BAD_ABSTOLS);
-  if (!m->hx_VabstolSMallocDone) {
-    m->hx_VabstolS = N_VCloneVectorArray(m->hx_Ns, m->hx_tempv);
-    if (m->hx_VabstolS == nullptr) return hxFail(m, HX_MEM_FAIL, fname, MSGHX_MEM_FAIL);
-    m->hx_lrw += m->hx_Ns * m->hx_lrw1;
-    m->hx_liw += m->hx_Ns * m->hx_liw1;
-    m->hx_VabstolSMallocDone = 1;
-  }
-  for (int i = 0; i < m->hx_Ns; i++) N_VScale(1.0, abstolS[i], m->hx_VabstolS[i]);
-  m->hx_itolS = HX_SV;
-  m->hx_reltolS = reltolS;
-  return HX_SUCCESS;
+  return (m == nullptr) ? flag : hxMemberSVtolerances(m, &SENS_TOLS, fname, reltolS, abstolS);
 }
 
 int HalyxSensEEtolerances(void *halyx_mem) {
@@ -375,14 +333,8 @@ void HalyxSensFree(void *halyx_mem) {
 int hxSensEwtSet(HalyxMem m, N_Vector *yScur, N_Vector *weightS) {
   switch (m->hx_itolS) {
     case HX_SS:
-      return hxSensTolWeights(m, yScur, weightS, [m](int i, N_Vector v) {
-        N_VScale(m->hx_reltolS, v, v);
-        N_VAddConst(v, m->hx_SabstolS[i], v);
-      });
     case HX_SV:
-      return hxSensTolWeights(m, yScur, weightS, [m](int i, N_Vector v) {
-        N_VLinearSum(m->hx_reltolS, v, 1.0, m->hx_VabstolS[i], v);
-      });
+      return hxMemberTolWeights(m, &SENS_TOLS, yScur, weightS, m->hx_tempv);
     case HX_EE:
       /* The state's weights of the scaled sensitivity, rescaled. */
       for (int i = 0; i < m->hx_Ns; i++) {
