@@ -16,6 +16,7 @@
 #include "hxg_inputs.h"
 #include "hxg_linsol.h"
 #include "hxg_ops.h"
+#include "hxg_sens.h"
 #include "hxg_vector.h"
 #include "nvm.h"
 
@@ -178,6 +179,7 @@ int firstInitialization(const mxArray *prhs[]) {
 int reInitialization(const mxArray *prhs[]) {
   hxgPbData pb = hxgData->fwdPb;
   void *mem = hxgData->halyx_mem;
+  hxgSensMarkStale(pb);
 
   /* Monitoring ends here; the options decide whether it starts again. Mon
    * is cleared first so that a monitor that fails cannot block every
