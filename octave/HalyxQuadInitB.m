@@ -23,7 +23,9 @@
 ## @var{t}, interpolated from the checkpointed forward pass.  It returns
 ## one value per quadrature and may also return a @var{flag} (0 success,
 ## positive: recoverable failure, negative: stop) and new user data:
-## @code{[yQBd, flag, new_data] = fQB (@dots{})}.
+## @code{[yQBd, flag, new_data] = fQB (@dots{})}.  With "SensDependent"
+## @code{true} in @var{qoptsB} it is called as @code{fQB (t, y, yS, yB)},
+## @var{yS} being the N-by-Ns forward sensitivities at @var{t}.
 ## @item yQB0
 ## The values of the quadratures at tB0 (a vector).
 ## @item qoptsB
@@ -54,11 +56,16 @@ function status = HalyxQuadInitB (idxB, fQB, yQB0, qoptsB)
   if (nargin < 4)
     qoptsB = [];
   endif
-  fun = hxg_callable (fQB, "HalyxQuadInitB", "FQB", 1);
+  qoptsB = hxg_prepare_options (qoptsB, "HalyxQuadInitB", @HalyxSetQuadOptions, {"quadrature"});
+  ## With "SensDependent", fQB also gets the forward sensitivities.
+  what = "FQB";
+  if (isfield (qoptsB, "SensDependent") && isequal (qoptsB.SensDependent, true))
+    what = "FQBS";
+  endif
+  fun = hxg_callable (fQB, "HalyxQuadInitB", what, 1);
   if (isempty (fun))
     hxg_fail ("HalyxQuadInitB", "FQB must be a function handle or the name of a function");
   endif
-  qoptsB = hxg_prepare_options (qoptsB, "HalyxQuadInitB", @HalyxSetQuadOptions, {"quadrature"});
   yQB0 = hxg_real_vector (yQB0, "YQB0", "HalyxQuadInitB");
   status = hxg_call ("HalyxQuadInitB", "QuadInitB", idxB, fun, yQB0, qoptsB);
 endfunction

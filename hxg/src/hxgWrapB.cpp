@@ -41,7 +41,39 @@ int runBackwardFunction(const char *dispatcher, const char *what, const mxArray 
   return hxgVectorInto(call, pb, out, nout, what, t);
 }
 
+/* The same for the forms that read the forward sensitivities: a leading
+ * 1, then t, y, Ns, yS (n*Ns values), yB. */
+int runBackwardSensFunction(const char *dispatcher, const char *what, const mxArray *fct,
+                            realtype t, N_Vector y, N_Vector *yS, N_Vector yB, N_Vector out,
+                            long int nout, hxgPbData pb) {
+  const int ns = pb->fwd->ns;
+  hxgHostCall call(dispatcher, what);
+  call.scalar(1);
+  call.time(t);
+  call.vector(y, pb->fwd->n);
+  call.scalar(ns);
+  call.vectors(yS, ns, pb->fwd->n);
+  call.vector(yB, pb->n);
+  call.pass(fct);
+  call.pass(pb->mtlb_data);
+  return hxgVectorInto(call, pb, out, nout, what, t);
+}
+
 }  // namespace
+
+int mxW_HalyxRhsBS(realtype t, N_Vector y, N_Vector *yS, N_Vector yB, N_Vector yBdot,
+                   void *user_dataB) {
+  auto pb = static_cast<hxgPbData>(user_dataB);
+  return runBackwardSensFunction("hxg_rhsB", "backward right-hand side function", pb->RHSfct, t,
+                                 y, yS, yB, yBdot, pb->n, pb);
+}
+
+int mxW_HalyxQUADfctBS(realtype t, N_Vector y, N_Vector *yS, N_Vector yB, N_Vector yQBdot,
+                       void *user_dataB) {
+  auto pb = static_cast<hxgPbData>(user_dataB);
+  return runBackwardSensFunction("hxg_rhsQB", "backward quadrature function", pb->QUADfct, t, y,
+                                 yS, yB, yQBdot, pb->nq, pb);
+}
 
 int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB) {
   auto pb = static_cast<hxgPbData>(user_dataB);

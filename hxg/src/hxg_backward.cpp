@@ -66,15 +66,6 @@ int setOptionalInputsB(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   return HalyxSetMaxNumStepsB(mem, b, o.mxsteps) == HX_SUCCESS ? 0 : -1;
 }
 
-/* Options of a backward problem, with the refusal of what this build
- * does not offer for it. */
-int readOptionsB(const mxArray *options, hxgPbData pb, int lmm, hxgIntgrOptions *o,
-                 const char *function) {
-  if (get_IntgrOptions(options, pb, 0, lmm, o) != 0) return -1;
-  if (o->rhs_s)
-    return fail(function, "SensDependent backward problems are not available in this build.");
-  return 0;
-}
 
 /* The monitor's first call once the problem is complete; a monitor that
  * fails ends the call with its error. */
@@ -134,7 +125,7 @@ int createB(const mxArray *prhs[], hxgPbData pb, hxgIntgrOptions *o, double *tB0
   hxgStoreHostValue(&pb->RHSfct, prhs[0]);
   if (hxgReadMethods(prhs[1], prhs[2], function, &pb->lmm, &pb->iter) != 0) return -1;
   if (readValuesB(prhs[3], prhs[4], pb, function, tB0) != 0) return -1;
-  if (readOptionsB(prhs[5], pb, pb->lmm, o, "HalyxInitB/HalyxReInitB") != 0) return -1;
+  if (get_IntgrOptions(prhs[5], pb, 0, pb->lmm, o) != 0) return -1;
   int idxB = 0;
   if (HalyxCreateB(hxgData->halyx_mem, pb->lmm, pb->iter, &idxB) != HX_SUCCESS) return -1;
   pb->index = idxB;
@@ -157,7 +148,11 @@ int firstInitializationB(const mxArray *prhs[], int *idxB) {
   *idxB = pb->index;
   void *mem = hxgData->halyx_mem;
   if (HalyxSetUserDataB(mem, pb->index, pb) != HX_SUCCESS) return -1;
-  if (HalyxInitB(mem, pb->index, mxW_HalyxRhsB, tB0, pb->Y) != HX_SUCCESS) return -1;
+  /* "SensDependent": the right-hand side also gets the forward
+   * sensitivities. */
+  const int flag = o.rhs_s ? HalyxInitBS(mem, pb->index, mxW_HalyxRhsBS, tB0, pb->Y)
+                           : HalyxInitB(mem, pb->index, mxW_HalyxRhsB, tB0, pb->Y);
+  if (flag != HX_SUCCESS) return -1;
   if (finishB(mem, pb, o, prhs[5], "HalyxInitB") != 0) return -1;
   pb->readyB = 1;
   return startMonitorB(pb, tB0, "HalyxInitB");
@@ -167,7 +162,7 @@ int reInitializeB(const mxArray *prhs[], hxgPbData pb, const char *function) {
   double tB0 = 0.0;
   if (readValuesB(prhs[1], prhs[2], pb, function, &tB0) != 0) return -1;
   hxgIntgrOptions o;
-  if (readOptionsB(prhs[3], pb, pb->lmm, &o, "HalyxInitB/HalyxReInitB") != 0) return -1;
+  if (get_IntgrOptions(prhs[3], pb, 0, pb->lmm, &o) != 0) return -1;
   void *mem = hxgData->halyx_mem;
   if (HalyxReInitB(mem, pb->index, tB0, pb->Y) != HX_SUCCESS) return -1;
   if (finishB(mem, pb, o, prhs[3], function) != 0) return -1;

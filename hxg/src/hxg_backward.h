@@ -39,6 +39,12 @@ int HXG_StatsB(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *p
  * forward state y. */
 int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB);
 int mxW_HalyxQUADfctB(realtype t, N_Vector y, N_Vector yB, N_Vector yQBdot, void *user_dataB);
+/* The forms of both that read the forward sensitivities yS (the forward
+ * record's ns vectors of its size n). */
+int mxW_HalyxRhsBS(realtype t, N_Vector y, N_Vector *yS, N_Vector yB, N_Vector yBdot,
+                   void *user_dataB);
+int mxW_HalyxQUADfctBS(realtype t, N_Vector y, N_Vector *yS, N_Vector yB, N_Vector yQBdot,
+                       void *user_dataB);
 int mxW_HalyxDenseJacB(long int NeqB, realtype t, N_Vector y, N_Vector yB, N_Vector fyB,
                        DlsMat JB, void *user_dataB, N_Vector tmp1B, N_Vector tmp2B,
                        N_Vector tmp3B);

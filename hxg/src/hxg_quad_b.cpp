@@ -36,13 +36,6 @@ bool readYQB0(const mxArray *a, const char *function) {
   return bad == nullptr;
 }
 
-int readOptionsQB(const mxArray *options, hxgPbData pb, long int nq, hxgQuadOptions *o) {
-  if (get_QuadOptions(options, pb, 0, nq, o) != 0) return -1;
-  if (o->rhs_s)
-    return fail(QUAD_B, "SensDependent backward quadratures are not available in this build.");
-  return 0;
-}
-
 int setTolerancesQB(void *mem, hxgPbData pb, const hxgQuadOptions &o) {
   if (HalyxSetQuadErrConB(mem, pb->index, o.errconQ) != HX_SUCCESS) return -1;
   if (!o.errconQ) return 0;
@@ -60,7 +53,7 @@ int firstInitialization(hxgPbData pb, const mxArray *prhs[]) {
   if (!readYQB0(prhs[2], QUAD_INIT_B)) return -1;
   const long int nq = static_cast<long int>(mxGetM(prhs[2]));
   hxgQuadOptions o;
-  if (readOptionsQB(prhs[3], pb, nq, &o) != 0) return -1;
+  if (get_QuadOptions(prhs[3], pb, 0, nq, &o) != 0) return -1;
 
   hxgOwnedVector yq(NewVector(nq));
   if (!yq) return fail(QUAD_INIT_B, "A memory request failed.");
@@ -72,7 +65,10 @@ int firstInitialization(hxgPbData pb, const mxArray *prhs[]) {
   long int nst = 0;
   if (memB == nullptr || HalyxGetNumSteps(memB, &nst) != HX_SUCCESS) return -1;
   if (nst == 0) pb->Quadr = 0;
-  if (HalyxQuadInitB(mem, pb->index, mxW_HalyxQUADfctB, yq.get()) != HX_SUCCESS) return -1;
+  /* "SensDependent": the integrand also gets the forward sensitivities. */
+  const int flag = o.rhs_s ? HalyxQuadInitBS(mem, pb->index, mxW_HalyxQUADfctBS, yq.get())
+                           : HalyxQuadInitB(mem, pb->index, mxW_HalyxQUADfctB, yq.get());
+  if (flag != HX_SUCCESS) return -1;
   hxgStoreHostValue(&pb->QUADfct, prhs[1]);
   if (pb->YQ != nullptr) N_VDestroy(pb->YQ);
   pb->YQ = yq.release();
@@ -88,7 +84,7 @@ int reInitialization(hxgPbData pb, const mxArray *prhs[]) {
   if (static_cast<long int>(mxGetM(prhs[1])) != pb->nq)
     return fail(QUAD_REINIT_B, "Size of yQB0 changed from HalyxQuadInitB call.");
   hxgQuadOptions o;
-  if (readOptionsQB(prhs[2], pb, pb->nq, &o) != 0) return -1;
+  if (get_QuadOptions(prhs[2], pb, 0, pb->nq, &o) != 0) return -1;
   PutData(pb->YQ, mxGetPr(prhs[1]), pb->nq);
   if (HalyxQuadReInitB(mem, pb->index, pb->YQ) != HX_SUCCESS) return -1;
   return setTolerancesQB(mem, pb, o);

@@ -6,10 +6,12 @@
 ##   dG/dk = integral from 0 to T of (df/dk)' lambda dt, a backward
 ##   quadrature of -(df/dk)' lambda from T down to 0, and dG/dy0 = lambda(0).
 ## One forward and one backward solve give all three components; they are
-## printed next to central finite differences of tight forward solutions
-## (two solves per parameter), with the number of checkpoints and the
-## statistics of both problems. Run it with scripts/demo.sh, or from
-## Octave after halyxs_setup ().
+## printed next to the same gradient from forward sensitivities (of the
+## state augmented by q' = y3, whose sensitivity at T is dG/dk) and from
+## central finite differences of tight forward solutions (two solves per
+## parameter), with the number of checkpoints and the statistics of both
+## problems. Run it with scripts/demo.sh, or from Octave after
+## halyxs_setup ().
 
 1;  # a script file, not a function file
 
@@ -69,7 +71,21 @@ adjoint_time = toc;
 statsB = HalyxGetStatsB (idxB);
 HalyxFree ();
 
-## 3. The same gradient by central differences (relative step 1e-5).
+## 3. The same gradient by forward sensitivities of [y; q], q' = y3.
+tic;
+fa = @(t, z) [rober(t, z(1:3), k); z(3)];
+Ja = @(z) [rober_jac(z(1:3), k), zeros(3, 1); 0, 0, 1, 0];
+optsS = HalyxSetOptions ("RelTol", 1e-8, "AbsTol", [1e-10; 1e-14; 1e-8; 1e-8],
+                         "MaxNumSteps", 1e5, "JacobianFn", @(t, z, fz) Ja (z));
+HalyxInit (fa, "BDF", "Newton", 0, [y0; 0], optsS);
+HalyxSensInit (3, @(t, z, zd, zS) Ja (z) * zS + [rober_dfdk(z(1:3)); 0, 0, 0], zeros (4, 3));
+[~, ~, ~, zS] = Halyx (T);
+statsS = HalyxGetStats ();
+HalyxFree ();
+sens = zS(4, :)';
+sens_time = toc;
+
+## 4. The same gradient by central differences (relative step 1e-5).
 tic;
 fd = zeros (3, 1);
 for i = 1:3
@@ -80,9 +96,11 @@ endfor
 fd_time = toc;
 
 printf ("Robertson kinetics: gradient of G = int_0^%g y3 dt = %.10g\n\n", T, G);
-printf ("%6s %22s %22s %12s\n", "", "adjoint", "finite differences", "rel. diff.");
+printf ("%6s %20s %20s %20s %10s\n", "", "adjoint", "forward sens.", "finite diff.",
+        "adj./sens.");
 for i = 1:3
-  printf ("dG/dk%d %22.12e %22.12e %12.2e\n", i, dGdk(i), fd(i), abs (dGdk(i) / fd(i) - 1));
+  printf ("dG/dk%d %20.12e %20.12e %20.12e %10.1e\n", i, dGdk(i), sens(i), fd(i),
+          abs (dGdk(i) / sens(i) - 1));
 endfor
 printf ("\ndG/dy0 = [%s] (the backward solution at t = 0)\n", sprintf (" %.6e", dGdy0));
 printf ("\nstatus forward %d, backward %d; %d checkpoints, one every %d forward steps\n",
@@ -91,6 +109,7 @@ printf ("forward:  %5d steps, %5d f evaluations, %4d Jacobians, %4d error test f
         statsF.nst, statsF.nfe, statsF.LSInfo.njeD, statsF.netf);
 printf ("backward: %5d steps, %5d fB evaluations, %4d Jacobians, %4d fQB evaluations\n",
         statsB.nst, statsB.nfe, statsB.LSInfo.njeD, statsB.QuadInfo.nfQe);
-printf ("time: adjoint gradient %.2f s, finite differences %.2f s\n", adjoint_time, fd_time);
-printf ("(the forward-sensitivity gradient is printed here once forward sensitivities\n");
-printf (" are part of the module; until then the reference is the finite differences)\n");
+printf ("forward sensitivities: %5d steps, %5d f evaluations, %4d sensitivity evaluations\n",
+        statsS.nst, statsS.nfe, statsS.FSAInfo.nfSe);
+printf ("time: adjoint %.2f s, forward sensitivities %.2f s, finite differences %.2f s\n",
+        adjoint_time, sens_time, fd_time);

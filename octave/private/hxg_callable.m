@@ -91,6 +91,8 @@ function [passed, needed, signature] = convention (what)
     "FB", 3, 3, "[yBd, flag, new_data] = fB (t, y, yB, data)"
     "JacobianFnB", 4, 3, "[JB, flag, new_data] = fun (t, y, yB, fyB, data)"
     "FQB", 3, 3, "[yQBd, flag, new_data] = fQB (t, y, yB, data)"
+    "FBS", 4, 4, "[yBd, flag, new_data] = fB (t, y, yS, yB, data)"
+    "FQBS", 4, 4, "[yQBd, flag, new_data] = fQB (t, y, yS, yB, data)"
     "MonitorFnB", 5, 3, "new_data = fun (call, idxB, t, yB, yQB, data)"
   };
   k = find (strcmp (what, table(:, 1)));

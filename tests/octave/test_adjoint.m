@@ -506,3 +506,42 @@
 %!   assert (! mislocked ("hxg"));
 %!   assert (quadrature_gradient (p, fQB), -exp (-p), 1e-7);
 %! endfor
+
+%!test
+%! ## "SensDependent" backward problems and quadratures read the forward
+%! ## sensitivity s = dy/dp of y' = -p y, y(0) = 1: s = -t exp (-p t), and
+%! ## with lambda = exp (p (t - T)) the adjoint of G = y(T), lambda s =
+%! ## -t exp (-p T). Both mu' = lambda s from mu(T) = 0 and the quadrature
+%! ## of lambda s end at T^2 / 2 exp (-p T) at t = 0, for both
+%! ## interpolations; the plain quadrature of lambda y gives dG/dp, as the
+%! ## forward sensitivity does.
+%! p = 2;
+%! T = 1;
+%! opts = HalyxSetOptions ("RelTol", 1e-9, "AbsTol", 1e-12);
+%! sensB = HalyxSetOptions (opts, "SensDependent", true);
+%! for interp = {"Hermite", "Polynomial"}
+%!   HalyxInit (@(t, y) -p * y, "BDF", "Newton", 0, 1, opts);
+%!   HalyxSensInit (1, @(t, y, yd, yS) -p * yS - y, 0);
+%!   HalyxAdjInit (10, interp{1});
+%!   [~, ~, yT, sT] = Halyx (T);
+%!   i1 = HalyxInitB (@(t, y, yS, yB) [p * yB(1); yB(1) * yS], "BDF", "Newton", T, [1; 0], sensB);
+%!   HalyxQuadInitB (i1, @(t, y, yS, yB) yB(1) * yS, 0, HalyxSetQuadOptions ("SensDependent", true));
+%!   i2 = HalyxInitB (@(t, y, yB) p * yB, "BDF", "Newton", T, 1, opts);
+%!   HalyxQuadInitB (i2, @(t, y, yB) yB * y, 0);
+%!   [status, t, yB, yQB] = HalyxB (0);
+%!   HalyxFree ();
+%!   want = T^2 / 2 * exp (-p * T);
+%!   assert (status, 0);
+%!   assert (yB{1}(2), want, 1e-7);
+%!   assert (yQB{1}, want, 1e-7);
+%!   assert (yQB{2}, sT, 1e-7);
+%!   assert (sT, -T * exp (-p * T), 1e-7);
+%! endfor
+%! ## Without forward sensitivities there are none to read.
+%! HalyxInit (@(t, y) -p * y, "BDF", "Newton", 0, 1, opts);
+%! HalyxAdjInit (10, "Hermite");
+%! Halyx (T);
+%! HalyxInitB (@(t, y, yS, yB) p * yB, "BDF", "Newton", T, 1, sensB);
+%! msg = backward_error (@() HalyxB (0));
+%! HalyxFree ();
+%! assert (msg, "Error using ==> HalyxB\nAt least one backward problem requires sensitivities, but they were not stored for interpolation.");
