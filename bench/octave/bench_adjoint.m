@@ -3,8 +3,10 @@
 ## @deftypefnx {} {@var{res} =} bench_adjoint (@var{m})
 ## Time and memory of a gradient from Octave by the adjoint method (a
 ## checkpointed forward pass, one backward problem with a backward
-## quadrature) against central finite differences (two forward solves per
-## parameter), for Robertson's kinetics with its three rate constants and
+## quadrature) against forward sensitivities (one per parameter, with a
+## sensitivity function) and central finite differences (two forward
+## solves per parameter), for Robertson's kinetics with its three rate
+## constants and
 ## for the reaction-diffusion line u_t = d u_xx - k(x) u on @var{m}
 ## interior points (default 100) with one coefficient per point.
 ##
@@ -12,8 +14,8 @@
 ## resident size of this Octave process (VmHWM; 0 when an earlier run
 ## already reached it), the number of checkpoints and the largest error of
 ## the gradient against the adjoint gradient at rtol 1e-10.  The same
-## comparison with forward sensitivities, at the library level, is
-## @file{bench/bench_adjoint.cpp}.  Run from the repository root after
+## comparison with compiled functions is @file{bench/bench_adjoint.cpp}.
+## Run from the repository root after
 ## @code{addpath ("octave"); addpath ("build/mex"); addpath ("bench/octave")}.
 ## @end deftypefn
 function res = bench_adjoint (m = 100)
@@ -23,22 +25,25 @@ function res = bench_adjoint (m = 100)
     p = pb{1};
     ref = adjoint_gradient (p, 1e-10);
     printf ("\n%s: N = %d, %d parameters\n", p.name, numel (p.y0), numel (p.k));
-    printf ("%-20s %8s %10s %12s %6s %10s\n", "method", "rtol", "time [s]", "peak +[MB]",
+    printf ("%-22s %8s %10s %12s %6s %10s\n", "method", "rtol", "time [s]", "peak +[MB]",
             "ckpts", "grad. err");
     for rtol = p.tols
-      for method = {"adjoint", "finite differences"}
+      for method = {"adjoint", "forward sensitivities", "finite differences"}
         before = peak_kb ();
         tic;
-        if (strcmp (method{1}, "adjoint"))
-          [g, nck] = adjoint_gradient (p, rtol);
-        else
-          g = difference_gradient (p, rtol);
-          nck = 0;
-        endif
+        nck = 0;
+        switch (method{1})
+          case "adjoint"
+            [g, nck] = adjoint_gradient (p, rtol);
+          case "forward sensitivities"
+            g = sensitivity_gradient (p, rtol);
+          otherwise
+            g = difference_gradient (p, rtol);
+        endswitch
         seconds = toc;
         grow = peak_kb () - before;
         err = max (abs (g - ref)) / max (abs (ref));
-        printf ("%-20s %8.0e %10.3f %12.1f %6d %10.2e\n", method{1}, rtol, seconds, grow / 1024,
+        printf ("%-22s %8.0e %10.3f %12.1f %6d %10.2e\n", method{1}, rtol, seconds, grow / 1024,
                 nck, err);
         res(end+1) = struct ("problem", p.name, "method", method{1}, "rtol", rtol,
                              "seconds", seconds, "peak_kb", grow, "checkpoints", nck,
@@ -62,6 +67,7 @@ function p = robertson ()
   p.f = @(t, y, k) [-k(1)*y(1) + k(2)*y(2)*y(3); k(1)*y(1) - k(2)*y(2)*y(3) - k(3)*y(2)^2; k(3)*y(2)^2];
   p.J = @(y, k) [-k(1), k(2)*y(3), k(2)*y(2); k(1), -k(2)*y(3) - 2*k(3)*y(2), -k(2)*y(2); 0, 2*k(3)*y(2), 0];
   p.fpT_lambda = @(y, l) [(l(2) - l(1)) * y(1); (l(1) - l(2)) * y(2) * y(3); (l(3) - l(2)) * y(2)^2];
+  p.fp = @(y) [-y(1), y(2)*y(3), 0; y(1), -y(2)*y(3), -y(2)^2; 0, 0, y(2)^2];
   p.solver = {};
   p.tols = [1e-6, 1e-8];
 endfunction
@@ -79,6 +85,7 @@ function p = line_problem (m)
   p.f = @(t, u, k) L * u - k .* u;
   p.J = @(u, k) L - spdiags (k, 0, m, m);
   p.fpT_lambda = @(u, l) -u .* l;
+  p.fp = @(u) -spdiags (u, 0, m, m);
   p.solver = {"LinearSolver", "Band", "UpperBwidth", 1, "LowerBwidth", 1};
   p.tols = [1e-5, 1e-7];
 endfunction
@@ -95,6 +102,17 @@ function [g, nck] = adjoint_gradient (p, rtol)
   [~, ~, ~, q] = HalyxB (0);
   HalyxFree ();
   g = -q;
+endfunction
+
+function g = sensitivity_gradient (p, rtol)
+  opts = HalyxSetOptions ("RelTol", rtol, "AbsTol", rtol * 1e-4, "MaxNumSteps", 1e6, p.solver{:});
+  HalyxInit (@(t, y) p.f (t, y, p.k), "BDF", "Newton", 0, p.y0, opts);
+  np = numel (p.k);
+  HalyxSensInit (np, @(t, y, yd, yS) full (p.J (y, p.k) * yS + p.fp (y)), zeros (numel (p.y0), np),
+                 HalyxSetFSAOptions ("ParamScales", p.k(:)'));
+  [~, ~, ~, yS] = Halyx (p.T);
+  HalyxFree ();
+  g = (p.c' * yS)';
 endfunction
 
 function g = difference_gradient (p, rtol)
