@@ -114,6 +114,8 @@ function t = hxg_corpus_templates ()
     "other", @HalyxQuadInitB, {0, @(t, y, yB) [yB; 1], [0; 0; 0], HalyxSetQuadOptions("ErrControl", true, "RelTol", 1e-6)}, 1
     "other", @HalyxQuadReInitB, {0, [0 0 0]}, 1
     "other", @HalyxB, {[0.5 0]}, 4
+    "other", @HalyxInitB, {@(t, y, yS, yB) -yB, "BDF", "Newton", 1, [1; 2], HalyxSetOptions("SensDependent", true)}, 1
+    "other", @HalyxQuadInitB, {0, @(t, y, yS, yB) yB(1), 0, HalyxSetQuadOptions("SensDependent", true)}, 1
     "other", @HalyxInitB, {@(t, y, yB) -yB, "BDF", "Newton", 1, [1; 2], HalyxSetOptions("MonitorFn", @(varargin) [])}, 1
     "other", @HalyxGetStatsB, {0}, 1
     "other", @HalyxGet, {"CheckPoints"}, 1
