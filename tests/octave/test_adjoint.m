@@ -296,6 +296,15 @@
 %!  HalyxFree ();
 %!endfunction
 
+%!function g = parameter_sensitivities (p, c)
+%!  ## c' * dy(T)/dk from forward sensitivities at tight tolerances.
+%!  HalyxInit (@(t, y) p.f (t, y, p.k), "BDF", "Newton", 0, p.y0, HalyxSetOptions ("RelTol", 1e-10, "AbsTol", 1e-14, "MaxNumSteps", 1e5));
+%!  HalyxSensInit (3, @(t, y, yd, yS) p.J (y, p.k) * yS + p.fp (y), zeros (3), HalyxSetFSAOptions ("ParamScales", p.k));
+%!  [~, ~, ~, yS] = Halyx (p.T);
+%!  HalyxFree ();
+%!  g = (c' * yS)';
+%!endfunction
+
 %!function idxB = parameter_backward (p, c, optsB, qopts)
 %!  idxB = HalyxInitB (@(t, y, yB) -p.J (y, p.k)' * yB, "BDF", "Newton", p.T, c, optsB);
 %!  HalyxQuadInitB (idxB, @(t, y, yB) -p.fp (y)' * yB, zeros (3, 1), qopts);
@@ -312,6 +321,8 @@
 %! p = robertson_parameters ();
 %! c = [1; 0; 0];
 %! fd = parameter_differences (p, c);
+%! fs = parameter_sensitivities (p, c);
+%! assert (near (fs, fd, 1e-4));
 %! band = {"LinearSolver", "Band", "UpperBwidth", 2, "LowerBwidth", 2};
 %! errcon = {"ErrControl", true, "RelTol", 1e-8, "AbsTol", 1e-12};
 %! ## interpolation, Nd, backward linear solver, quadrature options
@@ -334,6 +345,7 @@
 %!   assert ([status, t], [0, p.T / 2, 0]);
 %!   assert (size (g), [3 2]);
 %!   assert (near (g(:, 2), fd, 1e-4), "case %d: %s", k, mat2str (g(:, 2) ./ fd - 1, 3));
+%!   assert (near (g(:, 2), fs, 1e-5), "case %d: %s", k, mat2str (g(:, 2) ./ fs - 1, 3));
 %!   assert (st.QuadInfo.nfQe > 0 && isempty (st.QuadInfo.netfQ) == 0);
 %!   assert (st.LSInfo.name, solver_name (! isempty (solver)));
 %! endfor
