@@ -1,6 +1,6 @@
 ## -*- texinfo -*-
-## @deftypefn  {} {[@var{status}, @var{t}, @var{yB}] =} HalyxB (@var{toutB})
-## @deftypefnx {} {[@var{status}, @var{t}, @var{yB}] =} HalyxB (@var{toutB}, @var{itask})
+## @deftypefn  {} {[@var{status}, @var{t}, @var{yB}, @var{yQB}] =} HalyxB (@var{toutB})
+## @deftypefnx {} {[@var{status}, @var{t}, @var{yB}, @var{yQB}] =} HalyxB (@var{toutB}, @var{itask})
 ## Integrate the HALYXS backward problems toward the initial time.
 ##
 ## All backward problems (@code{HalyxInitB}) advance together to each
@@ -11,7 +11,13 @@
 ## problem, @var{t} (1-by-numel (@var{toutB})) holds the times reached and
 ## @var{yB} their states, one column each; with several, @var{t} and
 ## @var{yB} are cell arrays with one cell per problem: cell idxB + 1 holds
-## the results of the problem @var{idxB}.  Errors carry the identifier
+## the results of the problem @var{idxB}.  @var{yQB} holds the backward
+## quadratures (@code{HalyxQuadInitB}) in the same way, one column per
+## time; with several problems, the cell of a problem without quadratures
+## is empty, and without any quadratures @var{yQB} is empty.  A
+## backward problem with a "MonitorFn" is advanced one internal step at a
+## time with a monitor call after each ("Normal" only, one problem
+## only).  Errors carry the identifier
 ## @code{halyxs:HalyxB}, except those of user functions.
 ##
 ## Example: two backward problems, the gradients of y(1) and of y(1)^2
@@ -28,7 +34,7 @@
 ## @end example
 ## @seealso{HalyxInitB, HalyxAdjInit, HalyxGetStatsB}
 ## @end deftypefn
-function [status, t, yB] = HalyxB (toutB, itask)
+function [status, t, yB, yQB] = HalyxB (toutB, itask)
   if (nargin < 1 || nargin > 2)
     hxg_usage ("HalyxB");
   endif
@@ -40,7 +46,7 @@ function [status, t, yB] = HalyxB (toutB, itask)
   endif
   toutB = double (full (toutB));
   hxg_check_finite (toutB, "TOUTB", "HalyxB");
-  [status, t, yB] = hxg_call ("HalyxB", "SolveB", toutB, itask);
+  [status, t, yB, yQB] = hxg_call ("HalyxB", "SolveB", toutB, itask);
 endfunction
 
 %!test

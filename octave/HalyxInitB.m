@@ -15,7 +15,10 @@
 ## A function handle or a function name, called as
 ## @code{yBd = fB (t, y, yB)}, or @code{fB (t, y, yB, data)} when the
 ## backward problem has user data; it may also return a @var{flag} and new
-## user data: @code{[yBd, flag, new_data] = fB (@dots{})}.
+## user data: @code{[yBd, flag, new_data] = fB (@dots{})}.  With the
+## option "SensDependent" @code{true} it is called as
+## @code{fB (t, y, yS, yB)}, @var{yS} being the N-by-Ns forward
+## sensitivities (@code{HalyxSensInit}) at @var{t}.
 ## @item lmm
 ## "Adams" or "BDF".
 ## @item nls
@@ -30,7 +33,9 @@
 ## @code{zB = fun (t, y, yB, fyB, rB)}, "GlocalFn" as
 ## @code{gB = fun (t, y, yB)} and "GcommFn" as @code{flag = fun (t, y, yB)}
 ## (see @code{help hxg_jtvB}, @code{help hxg_psetB}, @code{help hxg_psolB},
-## @code{help hxg_glocB}, @code{help hxg_gcomB}).  The forward options
+## @code{help hxg_glocB}, @code{help hxg_gcomB}); its "MonitorFn" as
+## @code{new_data = fun (call, idxB, t, yB, yQB)} ("MonitorData" last).
+## The forward options
 ## "StopTime", "NumRoots", "RootsFn", "NonNegative" and "ErrorMessages"
 ## are refused here.
 ## @end table
@@ -64,13 +69,20 @@ function [idxB, status] = HalyxInitB (fB, lmm, nls, tB0, yB0, optionsB)
   if (nargin < 6)
     optionsB = [];
   endif
-  fun = hxg_callable (fB, "HalyxInitB", "FB", 1);
+  optionsB = hxg_prepare_options (optionsB, "HalyxInitB");
+  ## With "SensDependent", fB also gets the forward sensitivities.
+  fun = hxg_callable (fB, "HalyxInitB", sens_form ("FB", optionsB), 1);
   if (isempty (fun))
     hxg_fail ("HalyxInitB", "FB must be a function handle or the name of a function");
   endif
   [tB0, yB0] = hxg_initial_values (tB0, yB0, "HalyxInitB");
-  optionsB = hxg_prepare_options (optionsB, "HalyxInitB");
   [idxB, status] = hxg_call ("HalyxInitB", "InitB", fun, lmm, nls, tB0, yB0, optionsB);
+endfunction
+
+function what = sens_form (what, opts)
+  if (isfield (opts, "SensDependent") && isequal (opts.SensDependent, true))
+    what = [what "S"];
+  endif
 endfunction
 
 %!test

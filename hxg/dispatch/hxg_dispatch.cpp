@@ -124,6 +124,48 @@ octave_value_list dispatchStatus(const char *who, const octave_value_list &args,
   return out;
 }
 
+/* The new monitor data among the results of a monitor called for nout
+ * outputs. Called for no output, a function still hands back its first
+ * one; that is no data. */
+octave_value_list monitorResult(const octave_value_list &r, int nout) {
+  bool data = nout > 0 && r.length() > 0 && r(0).is_defined();
+  return ovl(data ? r(0) : octave_value(Matrix()));
+}
+
+/* A monitor whose nargs leading inputs go to the user function as they
+ * are, followed by the function and the monitor data. */
+octave_value_list monitorCall(const char *who, const octave_value_list &args, int nargs) {
+  hxgUserFunction u = unpack(who, args(nargs), 0);
+  int nout = u.nout < 1 ? 0 : 1;
+  return monitorResult(callUser(u, args, nargs, args(nargs + 1), nout), nout);
+}
+
+/* A backward right-hand side or quadrature integrand. The leading 0 or 1
+ * tells whether the forward sensitivities follow:
+ *     0, t, y, yB, fct, data            ->  fun (t, y, yB, data)
+ *     1, t, y, Ns, yS, yB, fct, data    ->  fun (t, y, yS, yB, data)
+ * with yS passed as one column of N*Ns values and given to the user as
+ * an N-by-Ns matrix. */
+octave_value_list dispatchBackward(const char *who, const octave_value_list &args) {
+  if (args.length() < 1 || !args(0).is_real_scalar())
+    error_with_id(identifier(who).c_str(), "%s: the first input must be 0 or 1", who);
+  if (args(0).double_value() == 0) return dispatch(who, args.slice(1, args.length() - 1), 3);
+  if (args.length() != 8)
+    error_with_id(identifier(who).c_str(), "%s: called with %d inputs, 8 expected", who,
+                  static_cast<int>(args.length()));
+  const int ns = args(3).int_value();
+  octave_value ys = args(4);
+  if (ns > 0) ys = ys.reshape(dim_vector(ys.numel() / ns, ns));
+  octave_value_list in(6);
+  in(0) = args(1);
+  in(1) = args(2);
+  in(2) = ys;
+  in(3) = args(5);
+  in(4) = args(6);
+  in(5) = args(7);
+  return dispatch(who, in, 4);
+}
+
 }  // namespace
 
 DEFUN_DLD(hxg_rhs, args, ,
@@ -327,11 +369,7 @@ endfunction\n\
   if (ns > 0) ys = ys.reshape(dim_vector(ys.numel() / ns, ns));
   user_args(4) = ys;
 
-  octave_value_list r = callUser(u, user_args, 5, args(7), nout);
-  /* Called for no output, a function still hands back its first one;
-   * that is no data. */
-  bool data = nout > 0 && r.length() > 0 && r(0).is_defined();
-  return ovl(data ? r(0) : octave_value(Matrix()));
+  return monitorResult(callUser(u, user_args, 5, args(7), nout), nout);
 }
 
 DEFUN_DLD(hxg_jtv, args, ,
@@ -516,7 +554,8 @@ endfunction\n\
 
 DEFUN_DLD(hxg_rhsB, args, ,
           "-*- texinfo -*-\n\
-@deftypefn {} {[@var{yBd}, @var{flag}, @var{new_data}] =} hxg_rhsB (@var{t}, @var{y}, @var{yB}, @var{fct}, @var{data})\n\
+@deftypefn  {} {[@var{yBd}, @var{flag}, @var{new_data}] =} hxg_rhsB (0, @var{t}, @var{y}, @var{yB}, @var{fct}, @var{data})\n\
+@deftypefnx {} {[@var{yBd}, @var{flag}, @var{new_data}] =} hxg_rhsB (1, @var{t}, @var{y}, @var{Ns}, @var{yS}, @var{yB}, @var{fct}, @var{data})\n\
 Call the user's backward right-hand side for the HALYXS module.\n\
 \n\
 The function given to @code{HalyxInitB} is called as\n\
@@ -524,16 +563,73 @@ The function given to @code{HalyxInitB} is called as\n\
 when the backward problem has user data), where @var{y} is the forward\n\
 solution at @var{t}, interpolated from the checkpointed forward pass, and\n\
 returns dyB/dt; optionally a @var{flag} (0 success, positive: recoverable\n\
-failure, negative: stop) and new user data.  The module calls this\n\
-function; users do not.\n\
+failure, negative: stop) and new user data.  With a leading 1 (option\n\
+\"SensDependent\") it is called as @code{fB (@var{t}, @var{y}, @var{yS},\n\
+@var{yB})}, @var{yS} being the N-by-Ns forward sensitivities.  The module\n\
+calls this function; users do not.\n\
 \n\
 Example, the adjoint of y' = A y, for which yB' = -A' yB:\n\
 @example\n\
 fB = @@(t, y, yB) -A' * yB;\n\
 @end example\n\
-@seealso{HalyxInitB, HalyxB, hxg_djacB, hxg_bjacB}\n\
+@seealso{HalyxInitB, HalyxB, hxg_rhsQB, hxg_djacB, hxg_bjacB}\n\
 @end deftypefn") {
-  return dispatch("hxg_rhsB", args, 3);
+  return dispatchBackward("hxg_rhsB", args);
+}
+
+DEFUN_DLD(hxg_rhsQB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn  {} {[@var{yQBd}, @var{flag}, @var{new_data}] =} hxg_rhsQB (0, @var{t}, @var{y}, @var{yB}, @var{fct}, @var{data})\n\
+@deftypefnx {} {[@var{yQBd}, @var{flag}, @var{new_data}] =} hxg_rhsQB (1, @var{t}, @var{y}, @var{Ns}, @var{yS}, @var{yB}, @var{fct}, @var{data})\n\
+Call the user's backward quadrature integrand for the HALYXS module.\n\
+\n\
+The function given to @code{HalyxQuadInitB} is called as\n\
+@code{@var{yQBd} = fQB (@var{t}, @var{y}, @var{yB})} (with @var{data}\n\
+last when the backward problem has user data), @var{y} being the\n\
+interpolated forward solution, and returns one value per backward\n\
+quadrature; optionally a @var{flag} and new user data.  With a leading 1\n\
+(\"SensDependent\") it gets the N-by-Ns forward sensitivities @var{yS}\n\
+before @var{yB}.  The module calls this function; users do not.\n\
+\n\
+Example: for y' = -p y the integrand -yB' * df/dp, whose integral from\n\
+tB0 down to t0 is the gradient with respect to p:\n\
+@example\n\
+fQB = @@(t, y, yB) yB' * y;\n\
+@end example\n\
+@seealso{HalyxQuadInitB, HalyxB, hxg_rhsB}\n\
+@end deftypefn") {
+  return dispatchBackward("hxg_rhsQB", args);
+}
+
+DEFUN_DLD(hxg_monitorB, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {@var{new_data} =} hxg_monitorB (@var{call}, @var{idxB}, @var{t}, @var{yB}, @var{yQB}, @var{fct}, @var{data})\n\
+Call the user's monitor function of a backward problem for the HALYXS module.\n\
+\n\
+The \"MonitorFn\" given to @code{HalyxInitB} is called as\n\
+@code{fun (@var{call}, @var{idxB}, @var{t}, @var{yB}, @var{yQB})}, with\n\
+\"MonitorData\" last when it was given: after every internal backward\n\
+step (@var{call} 1, with the step's time, state and quadratures), once\n\
+at initialization (@var{call} 0, time tB0) and once at the end of\n\
+monitoring (@var{call} 2); for codes 0 and 2 the arrays hold zeros.\n\
+If the function returns a non-empty value, it replaces the monitor\n\
+data.  The module calls this function; users do not.\n\
+\n\
+Example:\n\
+@example\n\
+function data = monB (call, idxB, t, yB, yQB, data)\n\
+  if (call == 1)\n\
+    data.t(end+1) = t;\n\
+  endif\n\
+endfunction\n\
+@end example\n\
+@seealso{HalyxInitB, hxg_monitor}\n\
+@end deftypefn") {
+  const char *who = "hxg_monitorB";
+  if (args.length() != 7)
+    error_with_id(identifier(who).c_str(), "%s: called with %d inputs, 7 expected", who,
+                  static_cast<int>(args.length()));
+  return monitorCall(who, args, 5);
 }
 
 DEFUN_DLD(hxg_djacB, args, ,

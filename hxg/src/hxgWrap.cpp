@@ -308,6 +308,10 @@ bool mxW_HalyxMonitor(int call_code, double t, N_Vector y, N_Vector yQ, N_Vector
     call.vectors(filled ? yS : nullptr, ns, pb->n);
   else
     call.empty();
+  return hxgRunMonitor(call, pb);
+}
+
+bool hxgRunMonitor(hxgHostCall &call, hxgPbData pb) {
   call.pass(pb->MONfct);
   call.pass(pb->MONdata);
   if (!call.run(1)) {

@@ -41,6 +41,16 @@ enum { HXG_MON_INIT = 0, HXG_MON_STEP = 1, HXG_MON_END = 2 };
  * pending, hxg_hostcall.h); monitoring is then off (Mon 0). */
 bool mxW_HalyxMonitor(int call, double t, N_Vector y, N_Vector yQ, N_Vector *yS, hxgPbData pb);
 
+/* A backward problem's monitor: call code, idxB, time and, for
+ * HXG_MON_STEP, its state and quadratures; as mxW_HalyxMonitor otherwise. */
+bool mxW_HalyxMonitorB(int call, int idxB, double tB, N_Vector yB, N_Vector yQB, hxgPbData pb);
+
+/* Passes the record's monitor function and data to a prepared monitor
+ * call, runs it and takes the new monitor data; false as for
+ * mxW_HalyxMonitor. */
+class hxgHostCall;
+bool hxgRunMonitor(hxgHostCall &call, hxgPbData pb);
+
 /* Replace the record's user data or monitor data by a new host value that
  * the record takes over (it is made persistent at once, since the callback
  * runs inside a host call that would reclaim it). */

@@ -66,18 +66,24 @@ int setOptionalInputsB(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   return HalyxSetMaxNumStepsB(mem, b, o.mxsteps) == HX_SUCCESS ? 0 : -1;
 }
 
-/* Options of a backward problem, with the refusals of what this build
- * does not offer for it. */
-int readOptionsB(const mxArray *options, hxgPbData pb, int lmm, hxgIntgrOptions *o,
-                 const char *function) {
-  if (get_IntgrOptions(options, pb, 0, lmm, o) != 0) return -1;
-  if (o->rhs_s)
-    return fail(function, "SensDependent backward problems are not available in this build.");
-  if (pb->Mon) {
-    pb->Mon = 0;
-    return fail(function, "Monitoring of backward problems is not available in this build.");
-  }
-  return 0;
+
+/* The monitor's first call once the problem is complete; a monitor that
+ * fails ends the call with its error. */
+int startMonitorB(hxgPbData pb, double tB0, const char *function) {
+  if (!pb->Mon || mxW_HalyxMonitorB(HXG_MON_INIT, pb->index, tB0, nullptr, nullptr, pb))
+    return 0;
+  hxgRaisePendingHostError(function);
+  return -1;
+}
+
+/* Monitoring of the problem ends before it is set up again; Mon is
+ * cleared first so that a failing monitor cannot block the set-up. */
+bool endMonitorB(hxgPbData pb, const char *function) {
+  if (!pb->Mon) return true;
+  pb->Mon = 0;
+  if (mxW_HalyxMonitorB(HXG_MON_END, pb->index, 0.0, nullptr, nullptr, pb)) return true;
+  hxgRaisePendingHostError(function);
+  return false;
 }
 
 /* The steps shared by both actions. */
@@ -119,7 +125,7 @@ int createB(const mxArray *prhs[], hxgPbData pb, hxgIntgrOptions *o, double *tB0
   hxgStoreHostValue(&pb->RHSfct, prhs[0]);
   if (hxgReadMethods(prhs[1], prhs[2], function, &pb->lmm, &pb->iter) != 0) return -1;
   if (readValuesB(prhs[3], prhs[4], pb, function, tB0) != 0) return -1;
-  if (readOptionsB(prhs[5], pb, pb->lmm, o, "HalyxInitB/HalyxReInitB") != 0) return -1;
+  if (get_IntgrOptions(prhs[5], pb, 0, pb->lmm, o) != 0) return -1;
   int idxB = 0;
   if (HalyxCreateB(hxgData->halyx_mem, pb->lmm, pb->iter, &idxB) != HX_SUCCESS) return -1;
   pb->index = idxB;
@@ -142,30 +148,34 @@ int firstInitializationB(const mxArray *prhs[], int *idxB) {
   *idxB = pb->index;
   void *mem = hxgData->halyx_mem;
   if (HalyxSetUserDataB(mem, pb->index, pb) != HX_SUCCESS) return -1;
-  if (HalyxInitB(mem, pb->index, mxW_HalyxRhsB, tB0, pb->Y) != HX_SUCCESS) return -1;
+  /* "SensDependent": the right-hand side also gets the forward
+   * sensitivities. */
+  const int flag = o.rhs_s ? HalyxInitBS(mem, pb->index, mxW_HalyxRhsBS, tB0, pb->Y)
+                           : HalyxInitB(mem, pb->index, mxW_HalyxRhsB, tB0, pb->Y);
+  if (flag != HX_SUCCESS) return -1;
   if (finishB(mem, pb, o, prhs[5], "HalyxInitB") != 0) return -1;
   pb->readyB = 1;
-  return 0;
+  return startMonitorB(pb, tB0, "HalyxInitB");
 }
 
 int reInitializeB(const mxArray *prhs[], hxgPbData pb, const char *function) {
   double tB0 = 0.0;
   if (readValuesB(prhs[1], prhs[2], pb, function, &tB0) != 0) return -1;
   hxgIntgrOptions o;
-  if (readOptionsB(prhs[3], pb, pb->lmm, &o, "HalyxInitB/HalyxReInitB") != 0) return -1;
+  if (get_IntgrOptions(prhs[3], pb, 0, pb->lmm, &o) != 0) return -1;
   void *mem = hxgData->halyx_mem;
   if (HalyxReInitB(mem, pb->index, tB0, pb->Y) != HX_SUCCESS) return -1;
-  return finishB(mem, pb, o, prhs[3], function);
+  if (finishB(mem, pb, o, prhs[3], function) != 0) return -1;
+  pb->readyB = 1;
+  return startMonitorB(pb, tB0, function);
 }
 
 int reInitializationB(const mxArray *prhs[]) {
   const char *function = "HalyxReInitB";
   hxgPbData pb = hxgFindBackward(prhs[0], function);
-  if (pb == nullptr) return -1;
+  if (pb == nullptr || !endMonitorB(pb, function)) return -1;
   pb->readyB = 0;
-  if (reInitializeB(prhs, pb, function) != 0) return -1;
-  pb->readyB = 1;
-  return 0;
+  return reInitializeB(prhs, pb, function);
 }
 
 

@@ -1,7 +1,7 @@
 /*
  * Backward problems of the adjoint module in the gateway: the list of
  * backward records, their set-up (modes 5 and 15), the adjoint set-up
- * (modes 4 and 14), the backward solve (mode 21), their statistics
+ * (modes 4 and 14), their quadratures (modes 6 and 16), the backward solve (mode 21), their statistics
  * (mode 31), and the forward step that stores checkpoints while the
  * adjoint module is on.
  */
@@ -30,12 +30,22 @@ int hxgForwardStep(void *mem, double tout, N_Vector yout, double *tret, int itas
 int HXG_AdjInitialization(int action, int nlhs, mxArray *plhs[], int nrhs,
                           const mxArray *prhs[]);
 int HXG_InitializationB(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+int HXG_QuadInitializationB(int action, int nlhs, mxArray *plhs[], int nrhs,
+                            const mxArray *prhs[]);
 int HXG_SolveB(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 int HXG_StatsB(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 
-/* Callbacks of backward problems: the right-hand side and the dense and
- * band Jacobians, with the interpolated forward state y. */
+/* Callbacks of backward problems: the right-hand side, the quadrature
+ * integrand and the dense and band Jacobians, with the interpolated
+ * forward state y. */
 int mxW_HalyxRhsB(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB);
+int mxW_HalyxQUADfctB(realtype t, N_Vector y, N_Vector yB, N_Vector yQBdot, void *user_dataB);
+/* The forms of both that read the forward sensitivities yS (the forward
+ * record's ns vectors of its size n). */
+int mxW_HalyxRhsBS(realtype t, N_Vector y, N_Vector *yS, N_Vector yB, N_Vector yBdot,
+                   void *user_dataB);
+int mxW_HalyxQUADfctBS(realtype t, N_Vector y, N_Vector *yS, N_Vector yB, N_Vector yQBdot,
+                       void *user_dataB);
 int mxW_HalyxDenseJacB(long int NeqB, realtype t, N_Vector y, N_Vector yB, N_Vector fyB,
                        DlsMat JB, void *user_dataB, N_Vector tmp1B, N_Vector tmp2B,
                        N_Vector tmp3B);

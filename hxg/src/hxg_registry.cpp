@@ -160,5 +160,10 @@ void HXG_Free(void) {
     pb->Mon = 0;
     mxW_HalyxMonitor(HXG_MON_END, 0.0, nullptr, nullptr, nullptr, pb);
   }
+  for (hxgPbData b = hxgData->bckPb; b != nullptr; b = b->next) {
+    if (!b->Mon) continue;
+    b->Mon = 0;
+    mxW_HalyxMonitorB(HXG_MON_END, b->index, 0.0, nullptr, nullptr, b);
+  }
   HalyxFree(&hxgData->halyx_mem);
 }

@@ -20,6 +20,7 @@
 
 #include "halyxs/halyxs.h"
 #include "halyxs/halyxs_direct.h"
+#include "halyxs/halyxs_quad.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,6 +29,18 @@ extern "C" {
 /* Backward right-hand side: yBdot = fB(t, y(t), yB), with y the
  * interpolated forward solution. Returns 0, > 0 recoverable, < 0 not. */
 typedef int (*HXRhsFnB)(realtype t, N_Vector y, N_Vector yB, N_Vector yBdot, void *user_dataB);
+
+/* Backward quadrature integrand: qBdot = fQB(t, y(t), yB), with y the
+ * interpolated forward solution. Returns 0, > 0 recoverable, < 0 not. */
+typedef int (*HXQuadRhsFnB)(realtype t, N_Vector y, N_Vector yB, N_Vector qBdot,
+                            void *user_dataB);
+
+/* The same two functions reading the interpolated forward sensitivities
+ * yS[0..Ns-1] as well. */
+typedef int (*HXRhsFnBS)(realtype t, N_Vector y, N_Vector *yS, N_Vector yB, N_Vector yBdot,
+                         void *user_dataB);
+typedef int (*HXQuadRhsFnBS)(realtype t, N_Vector y, N_Vector *yS, N_Vector yB,
+                             N_Vector qBdot, void *user_dataB);
 
 /* One checkpoint as the query reports it. */
 typedef struct HXadjCheckPointRec {
@@ -43,6 +56,9 @@ typedef struct HXadjCheckPointRec {
 /* Adjoint memory: a checkpoint every steps (Nd) forward steps and the
  * interpolation HX_HERMITE or HX_POLYNOMIAL. */
 int HalyxAdjInit(void *halyx_mem, long int steps, int interp);
+/* Before the first HalyxF call: the data points do not keep the forward
+ * sensitivities (less memory; no backward problem may read them). */
+int HalyxSetAdjNoSensi(void *halyx_mem);
 /* Drops the checkpoints for a new forward pass; keeps the backward
  * problems. */
 int HalyxAdjReInit(void *halyx_mem);
@@ -72,6 +88,9 @@ int HalyxGetAdjDataPointPolynomial(void *halyx_mem, int which, realtype *t, int 
 /* Backward problems: creation, initialization and tolerances. */
 int HalyxCreateB(void *halyx_mem, int lmmB, int iterB, int *which);
 int HalyxInitB(void *halyx_mem, int which, HXRhsFnB fB, realtype tB0, N_Vector yB0);
+/* A backward problem whose right-hand side reads the forward
+ * sensitivities, which the forward pass must have stored. */
+int HalyxInitBS(void *halyx_mem, int which, HXRhsFnBS fBs, realtype tB0, N_Vector yB0);
 int HalyxReInitB(void *halyx_mem, int which, realtype tB0, N_Vector yB0);
 int HalyxSStolerancesB(void *halyx_mem, int which, realtype reltolB, realtype abstolB);
 int HalyxSVtolerancesB(void *halyx_mem, int which, realtype reltolB, N_Vector abstolB);
@@ -85,6 +104,19 @@ int HalyxSetStabLimDetB(void *halyx_mem, int which, int stldetB);
 int HalyxSetInitStepB(void *halyx_mem, int which, realtype hinB);
 int HalyxSetMinStepB(void *halyx_mem, int which, realtype hminB);
 int HalyxSetMaxStepB(void *halyx_mem, int which, realtype hmaxB);
+
+/* Quadratures of a backward problem: integrals of fQB along the backward
+ * solution, advanced by the problem's own integrator (halyxs_quad.h on
+ * it); set up after HalyxInitB and before its first backward step. */
+int HalyxQuadInitB(void *halyx_mem, int which, HXQuadRhsFnB fQB, N_Vector yQB0);
+int HalyxQuadInitBS(void *halyx_mem, int which, HXQuadRhsFnBS fQBs, N_Vector yQB0);
+int HalyxQuadReInitB(void *halyx_mem, int which, N_Vector yQB0);
+int HalyxQuadSStolerancesB(void *halyx_mem, int which, realtype reltolQB, realtype abstolQB);
+int HalyxQuadSVtolerancesB(void *halyx_mem, int which, realtype reltolQB, N_Vector abstolQB);
+int HalyxSetQuadErrConB(void *halyx_mem, int which, int errconQB);
+/* The quadratures at the time the problem reached; before its first step
+ * their initial values. */
+int HalyxGetQuadB(void *halyx_mem, int which, realtype *tret, N_Vector qB);
 
 /* The backward integrator memory of a problem (for its statistics and
  * linear solver), NULL on a failed check. */

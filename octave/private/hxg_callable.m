@@ -34,7 +34,7 @@ function c = hxg_callable (fun, who, what, fallback, krylov = false)
     key = "JacTimesVec";
   endif
   if (backward && any (strcmp (key, {"JacobianFn", "JacTimesVec", "PrecSetupFn", ...
-                                     "PrecSolveFn", "GlocalFn", "GcommFn"})))
+                                     "PrecSolveFn", "GlocalFn", "GcommFn", "MonitorFn"})))
     key = [key "B"];
   endif
   if (iscell (fun))

@@ -5,7 +5,8 @@
 ## "Steps" (single steps collected until a stop, see @code{hxode}),
 ## "Stats", "Get", "Set", "Free", "OptionTable", the sensitivity operations
 ## "SensInit", "SensReInit", "SensToggleOff", the adjoint operations
-## "AdjInit", "AdjReInit", "InitB", "ReInitB", "SolveB", "StatsB", or a key
+## "AdjInit", "AdjReInit", "InitB", "ReInitB", "QuadInitB", "QuadReInitB",
+## "SolveB", "StatsB", or a key
 ## of "Get" written "Get:KEY" ("Get:DerivSolution", "Get:ErrorWeights",
 ## "Get:DerivQuadrature", "Get:CheckPoints", "Get:UserData",
 ## "Get:MonitorData", "Get:DerivSensitivity", "Get:Sensitivity").
@@ -14,7 +15,8 @@ function n = hxg_mode (name)
   persistent table = struct ("Init", 1, "QuadInit", 2, "ReInit", 11, "QuadReInit", 12,
                              "Solve", 20, "Steps", 23, "Stats", 30, "Get", 32, "Set", 33,
                              "Free", 40, "OptionTable", 50, "SetOptions", 51, "Prepare", 52, "AdjInit", 4,
-                             "AdjReInit", 14, "InitB", 5, "ReInitB", 15, "SolveB", 21,
+                             "AdjReInit", 14, "InitB", 5, "ReInitB", 15, "QuadInitB", 6,
+                             "QuadReInitB", 16, "SolveB", 21,
                              "StatsB", 31, "Get_CheckPoints", 4, "Get_DerivSolution", 1,
                              "Get_ErrorWeights", 2, "Get_DerivQuadrature", 3,
                              "Get_UserData", 5, "Get_MonitorData", 6,

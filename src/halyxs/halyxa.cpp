@@ -8,8 +8,11 @@
  * 1 (1992).
  */
 #include <cstdlib>
+#include <vector>
 
 #include "halyxa_impl.h"
+#include "halyxs/halyxs_quadsens.h"
+#include "halyxs/halyxs_sens.h"
 
 namespace {
 
@@ -20,16 +23,67 @@ void hxaForEachColumn(const CkpntMemRec *ck, Op op) {
   if (ck->ck_zqm != 0) op(ck->ck_zqm);
 }
 
+/* Whether checkpoints keep family f: the state and the sensitivities
+ * always (backward problems may read both), the quadrature families only
+ * under error control, where they steer the steps. */
+bool hxaFamilyKept(HalyxMem m, int f) {
+  const HXFamily &fam = m->hx_fam[f];
+  if (!fam.active) return false;
+  if (f == HX_FAMILY_STATE || f == HX_FAMILY_SENS) return true;
+  return fam.errcon != nullptr && *fam.errcon;
+}
+
+/* Calls op(stored column, integrator column) for every column of every
+ * member of every family the checkpoint keeps and the integrator still
+ * holds. */
+template <typename Ck, typename Op>
+void hxaForEachStored(HalyxMem m, Ck *ck, Op op) {
+  for (int f = 0; f < HX_NUM_FAMILIES; f++) {
+    auto &kf = ck->ck_fam[f];
+    const HXFamily &fam = m->hx_fam[f];
+    if (fam.hist == nullptr || fam.nhist < kf.nhist) continue;
+    for (int i = 0; i < kf.nhist; i++)
+      hxaForEachColumn(ck, [&](int j) { op(kf.zn[i][j], fam.hist[i].zn[j]); });
+  }
+}
+
+/* Column 0 of every member of a kept family: the initial values that
+ * restart it. */
+std::vector<N_Vector> hxaInitialColumns(const CkpntMemRec *ck, int f) {
+  std::vector<N_Vector> cols;
+  for (int i = 0; i < ck->ck_fam[f].nhist; i++) cols.push_back(ck->ck_fam[f].zn[i][0]);
+  return cols;
+}
+
+/* Restarts the integrator from the initial checkpoint: the state, then
+ * every other kept family from its initial values. */
+int hxaRestartFromInitial(HalyxMem m, const CkpntMemRec *ck) {
+  const std::vector<N_Vector> y0 = hxaInitialColumns(ck, HX_FAMILY_STATE);
+  const std::vector<N_Vector> q0 = hxaInitialColumns(ck, HX_FAMILY_QUAD);
+  std::vector<N_Vector> s0 = hxaInitialColumns(ck, HX_FAMILY_SENS);
+  std::vector<N_Vector> qs0 = hxaInitialColumns(ck, HX_FAMILY_QUADSENS);
+  if (y0.empty() || HalyxReInit(m, ck->ck_t0, y0[0]) != HX_SUCCESS) return HX_REIFWD_FAIL;
+  if (!q0.empty() && HalyxQuadReInit(m, q0[0]) != HX_SUCCESS) return HX_REIFWD_FAIL;
+  if (!s0.empty() && HalyxSensReInit(m, m->hx_ism, s0.data()) != HX_SUCCESS)
+    return HX_REIFWD_FAIL;
+  if (!qs0.empty() && HalyxQuadSensReInit(m, qs0.data()) != HX_SUCCESS) return HX_REIFWD_FAIL;
+  return HX_SUCCESS;
+}
+
 void hxaCheckpointFree(CkpntMemRec *ck) {
-  for (N_Vector &v : ck->ck_zn) {
-    N_VDestroy(v);
-    v = nullptr;
+  for (HXaCkFamily &kf : ck->ck_fam) {
+    for (int i = 0; i < kf.nhist; i++)
+      for (N_Vector &v : kf.zn[i]) N_VDestroy(v);
+    std::free(kf.zn);
+    kf.zn = nullptr;
+    kf.nhist = 0;
   }
   std::free(ck);
 }
 
-/* A zero-filled checkpoint of order q at the integrator's time with its
- * columns allocated (not filled), or null with nothing kept. */
+/* A zero-filled checkpoint of order q at the integrator's time with the
+ * columns of every kept family allocated (not filled), or null with
+ * nothing kept. */
 CkpntMemRec *hxaCheckpointAlloc(HalyxMem m, int q, int zqm) {
   CkpntMemRec *ck = static_cast<CkpntMemRec *>(std::calloc(1, sizeof(CkpntMemRec)));
   if (ck == nullptr) return nullptr;
@@ -37,9 +91,17 @@ CkpntMemRec *hxaCheckpointAlloc(HalyxMem m, int q, int zqm) {
   ck->ck_zqm = zqm;
   ck->ck_t0 = ck->ck_t1 = m->hx_tn;
   bool ok = true;
-  hxaForEachColumn(ck, [&](int j) {
-    if (ok) ck->ck_zn[j] = N_VClone(m->hx_tempv);
-    ok = ok && ck->ck_zn[j] != nullptr;
+  for (int f = 0; ok && f < HX_NUM_FAMILIES; f++) {
+    if (!hxaFamilyKept(m, f)) continue;
+    const HXFamily &fam = m->hx_fam[f];
+    HXaCkFamily &kf = ck->ck_fam[f];
+    kf.zn = static_cast<N_Vector(*)[L_MAX]>(std::calloc(fam.nhist, sizeof *kf.zn));
+    ok = kf.zn != nullptr;
+    if (ok) kf.nhist = fam.nhist;
+  }
+  hxaForEachStored(m, ck, [&](N_Vector &col, N_Vector from) {
+    if (ok) col = N_VClone(from);
+    ok = ok && col != nullptr;
   });
   if (!ok) {
     hxaCheckpointFree(ck);
@@ -48,11 +110,14 @@ CkpntMemRec *hxaCheckpointAlloc(HalyxMem m, int q, int zqm) {
   return ck;
 }
 
-/* The initial checkpoint: the initial value alone; the integrator is
- * restarted from it rather than restored. */
+/* The initial checkpoint: the initial values alone; the integrator is
+ * restarted from them rather than restored. */
 CkpntMemRec *hxaCheckpointInit(HalyxMem m) {
   CkpntMemRec *ck = hxaCheckpointAlloc(m, 1, 0);
-  if (ck != nullptr) N_VScale(1.0, m->hx_zn[0], ck->ck_zn[0]);
+  if (ck == nullptr) return nullptr;
+  for (int f = 0; f < HX_NUM_FAMILIES; f++)
+    for (int i = 0; i < ck->ck_fam[f].nhist; i++)
+      N_VScale(1.0, m->hx_fam[f].hist[i].zn[0], ck->ck_fam[f].zn[i][0]);
   return ck;
 }
 
@@ -61,7 +126,7 @@ CkpntMemRec *hxaCheckpointInit(HalyxMem m) {
 CkpntMemRec *hxaCheckpointNew(HalyxMem m) {
   CkpntMemRec *ck = hxaCheckpointAlloc(m, m->hx_q, (m->hx_q < m->hx_qmax) ? m->hx_qmax : 0);
   if (ck == nullptr) return nullptr;
-  hxaForEachColumn(ck, [&](int j) { N_VScale(1.0, m->hx_zn[j], ck->ck_zn[j]); });
+  hxaForEachStored(m, ck, [](N_Vector col, N_Vector from) { N_VScale(1.0, from, col); });
   for (int j = 0; j <= L_MAX; j++) ck->ck_tau[j] = m->hx_tau[j];
   for (int j = 0; j <= NUM_TESTS; j++) ck->ck_tq[j] = m->hx_tq[j];
   for (int j = 0; j <= m->hx_q; j++) ck->ck_l[j] = m->hx_l[j];
@@ -96,7 +161,7 @@ void hxaCheckpointLoad(HalyxMem m, const CkpntMemRec *ck) {
   m->hx_etamax = ck->ck_etamax;
   m->hx_tn = ck->ck_t0;
   m->hx_saved_tq5 = ck->ck_saved_tq5;
-  hxaForEachColumn(ck, [&](int j) { N_VScale(1.0, ck->ck_zn[j], m->hx_zn[j]); });
+  hxaForEachStored(m, ck, [](N_Vector col, N_Vector to) { N_VScale(1.0, col, to); });
   for (int j = 0; j <= L_MAX; j++) m->hx_tau[j] = ck->ck_tau[j];
   for (int j = 0; j <= NUM_TESTS; j++) m->hx_tq[j] = ck->ck_tq[j];
   for (int j = 0; j <= ck->ck_q; j++) m->hx_l[j] = ck->ck_l[j];
@@ -127,6 +192,8 @@ int hxaForwardFirstCall(HalyxMem m, HXadjMem ca) {
   CkpntMemRec *ck = hxaCheckpointInit(m);
   if (ck == nullptr) return hxaFail(m, HX_MEM_FAIL, "HalyxF", MSGAM_MEM_FAIL);
   if (!ca->ca_IMmallocDone) {
+    /* The storage is made once, with the sensitivities of this pass. */
+    if (!m->hx_sensi) ca->ca_IMstoreSensi = 0;
     if (!ca->ca_IM->malloc(m)) {
       hxaCheckpointFree(ck);
       return hxaFail(m, HX_MEM_FAIL, "HalyxF", MSGAM_MEM_FAIL);
@@ -250,8 +317,7 @@ int hxaCheckpointGet(HalyxMem m, CkpntMemRec *ck) {
   /* The initial interval is restarted with the first step the forward
    * pass used. */
   HalyxSetInitStep(m, m->hx_h0u);
-  if (HalyxReInit(m, ck->ck_t0, ck->ck_zn[0]) != HX_SUCCESS) return HX_REIFWD_FAIL;
-  return HX_SUCCESS;
+  return hxaRestartFromInitial(m, ck);
 }
 
 int hxaDataStore(HalyxMem m, CkpntMemRec *ck) {
@@ -312,9 +378,19 @@ int HalyxAdjInit(void *halyx_mem, long int steps, int interp) {
   ca->ca_IM = (interp == HX_HERMITE) ? &hxaHermiteKind : &hxaPolynomialKind;
   ca->ca_firstHalyxFcall = 1;
   ca->ca_firstHalyxBcall = 1;
+  ca->ca_IMstoreSensi = 1;
   m->hx_adj_mem = ca;
   m->hx_adj = 1;
   m->hx_adjMallocDone = 1;
+  return HX_SUCCESS;
+}
+
+int HalyxSetAdjNoSensi(void *halyx_mem) {
+  int flag;
+  HXadjMem ca = hxaMemOrReport(halyx_mem, "HalyxSetAdjNoSensi", &flag);
+  if (ca == nullptr) return flag;
+  /* The storage, once made, keeps what it was made with. */
+  if (!ca->ca_IMmallocDone) ca->ca_IMstoreSensi = 0;
   return HX_SUCCESS;
 }
 

@@ -33,6 +33,7 @@ int hxaFirstBackwardChecks(HalyxMem m, HXadjMem ca, realtype tBout, realtype sig
       return HX_BAD_TB0;
     }
     if ((tBn - tBout) * sign <= 0.0) return hxaFail(m, HX_ILL_INPUT, fname, MSGAM_BAD_TBOUT);
+    if (b->hx_f_withSensi) ca->ca_IMinterpSensi = 1;
   }
   return HX_SUCCESS;
 }
@@ -120,12 +121,50 @@ int hxaBackwardChecks(HalyxMem m, HXadjMem ca, realtype *tBout, int itaskB) {
     if (flag != HX_SUCCESS) return flag;
     ca->ca_firstHalyxBcall = 0;
   }
+  /* Also for an integrand that reads them, set up after the first call. */
+  if (ca->ca_IMinterpSensi && !ca->ca_IMstoreSensi)
+    return hxaFail(m, HX_ILL_INPUT, fname, MSGAM_SENSI_NOT_STORED);
   if (itaskB != HX_NORMAL && itaskB != HX_ONE_STEP)
     return hxaFail(m, HX_ILL_INPUT, fname, MSGAM_BAD_ITASKB);
   return hxaCheckTBout(m, ca, sign, tBout);
 }
 
+/* HalyxInitB with fB, HalyxInitBS with fBs (the other one null). */
+int hxaInitBackward(void *halyx_mem, int which, const char *fname, HXRhsFnB fB, HXRhsFnBS fBs,
+                    realtype tB0, N_Vector yB0) {
+  int flag;
+  HalyxBMemRec *b = hxaBackwardOrReport(halyx_mem, which, fname, &flag);
+  if (b == nullptr) return flag;
+  HalyxMem m = static_cast<HalyxMem>(halyx_mem);
+  if (fB == nullptr && fBs == nullptr) return hxaFail(m, HX_ILL_INPUT, fname, MSGAM_NULL_FB);
+  flag = HalyxInit(b->hx_mem, HXArhs, tB0, yB0);
+  if (flag != HX_SUCCESS) return flag;
+  N_Vector y = N_VClone(yB0);
+  if (y == nullptr) return hxaFail(m, HX_MEM_FAIL, fname, MSGAM_MEM_FAIL);
+  N_VScale(1.0, yB0, y);
+  N_VDestroy(b->hx_y);
+  b->hx_y = y;
+  b->hx_t0 = b->hx_tout = tB0;
+  b->hx_f = fB;
+  b->hx_fs = fBs;
+  b->hx_f_withSensi = fBs != nullptr;
+  return HX_SUCCESS;
+}
+
 }  // namespace
+
+const HalyxBMemRec *hxaInterpolateFor(HalyxMem m, realtype t, const char *fname) {
+  HXadjMem ca = m->hx_adj_mem;
+  const HalyxBMemRec *b = ca->ca_bckpbCrt;
+  /* Only HalyxB integrates a backward problem; a driver called directly
+   * on a backward memory before it has no problem to serve. */
+  if (b == nullptr ||
+      ca->ca_IM->get(m, t, ca->ca_ytmp, ca->ca_IMinterpSensi ? ca->ca_yStmp : nullptr) != 0) {
+    hxProcessError(m, -1, HXA_MODULE, fname, MSGAM_BAD_T, t);
+    return nullptr;
+  }
+  return b;
+}
 
 HalyxBMemRec *hxaFindBackward(HXadjMem ca, int which) {
   for (HalyxBMemRec *b = ca->hxB_mem; b != nullptr; b = b->hx_next)
@@ -147,14 +186,10 @@ extern "C" {
  * forward integrator memory. */
 int HXArhs(realtype t, N_Vector yB, N_Vector yBdot, void *forward_mem) {
   HalyxMem m = static_cast<HalyxMem>(forward_mem);
+  const HalyxBMemRec *b = hxaInterpolateFor(m, t, "HXArhs");
+  if (b == nullptr) return -1;
   HXadjMem ca = m->hx_adj_mem;
-  const HalyxBMemRec *b = ca->ca_bckpbCrt;
-  /* Only HalyxB integrates a backward problem; a driver called directly
-   * on a backward memory before it has no problem to serve. */
-  if (b == nullptr || ca->ca_IM->get(m, t, ca->ca_ytmp) != 0) {
-    hxProcessError(m, -1, HXA_MODULE, "HXArhs", MSGAM_BAD_T, t);
-    return -1;
-  }
+  if (b->hx_f_withSensi) return b->hx_fs(t, ca->ca_ytmp, ca->ca_yStmp, yB, yBdot, b->hx_user_data);
   return b->hx_f(t, ca->ca_ytmp, yB, yBdot, b->hx_user_data);
 }
 
@@ -191,22 +226,11 @@ int HalyxCreateB(void *halyx_mem, int lmmB, int iterB, int *which) {
 }
 
 int HalyxInitB(void *halyx_mem, int which, HXRhsFnB fB, realtype tB0, N_Vector yB0) {
-  const char *fname = "HalyxInitB";
-  int flag;
-  HalyxBMemRec *b = hxaBackwardOrReport(halyx_mem, which, fname, &flag);
-  if (b == nullptr) return flag;
-  HalyxMem m = static_cast<HalyxMem>(halyx_mem);
-  if (fB == nullptr) return hxaFail(m, HX_ILL_INPUT, fname, MSGAM_NULL_FB);
-  flag = HalyxInit(b->hx_mem, HXArhs, tB0, yB0);
-  if (flag != HX_SUCCESS) return flag;
-  N_Vector y = N_VClone(yB0);
-  if (y == nullptr) return hxaFail(m, HX_MEM_FAIL, fname, MSGAM_MEM_FAIL);
-  N_VScale(1.0, yB0, y);
-  N_VDestroy(b->hx_y);
-  b->hx_y = y;
-  b->hx_t0 = b->hx_tout = tB0;
-  b->hx_f = fB;
-  return HX_SUCCESS;
+  return hxaInitBackward(halyx_mem, which, "HalyxInitB", fB, nullptr, tB0, yB0);
+}
+
+int HalyxInitBS(void *halyx_mem, int which, HXRhsFnBS fBs, realtype tB0, N_Vector yB0) {
+  return hxaInitBackward(halyx_mem, which, "HalyxInitBS", nullptr, fBs, tB0, yB0);
 }
 
 int HalyxReInitB(void *halyx_mem, int which, realtype tB0, N_Vector yB0) {

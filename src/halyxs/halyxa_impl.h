@@ -37,6 +37,10 @@
 #define MSGAM_NULL_YB "yB = NULL illegal."
 #define MSGAM_NULL_WHICH "which = NULL illegal."
 #define MSGAM_NULL_FB "fB = NULL illegal."
+#define MSGAM_NULL_FQB "fQB = NULL illegal."
+#define MSGAM_NULL_QB "qB = NULL illegal."
+#define MSGAM_SENSI_NOT_STORED \
+  "At least one backward problem requires sensitivities, but they were not stored for interpolation."
 #define MSGAM_NULL_CKPNT "ckpnt = NULL illegal."
 #define MSGAM_NO_INITB "The backward problem has not been initialized with HalyxInitB."
 #define MSGAM_FWD_OVERRUN \
@@ -45,12 +49,19 @@
 typedef struct HXadjMemRec *HXadjMem;
 typedef struct DtpntMemRec DtpntMemRec;
 
+/* The stored histories of one family of the integrator (state,
+ * quadratures, sensitivities, quadrature sensitivities). */
+typedef struct HXaCkFamily {
+  int nhist;                    /* members stored; 0 when the family is not kept */
+  N_Vector (*zn)[L_MAX];        /* zn[i][j]: column j of member i; 0..ck_q and ck_zqm */
+} HXaCkFamily;
+
 /* A checkpoint: what restarts the forward integrator at ck_t0 exactly as
  * the forward pass continued from there. */
 typedef struct CkpntMemRec {
   realtype ck_t0;               /* start of the interval: the checkpoint time */
   realtype ck_t1;               /* end of the interval */
-  N_Vector ck_zn[L_MAX];        /* history columns 0..ck_q, and ck_zqm when set */
+  HXaCkFamily ck_fam[HX_NUM_FAMILIES]; /* the kept histories, by family */
   int ck_zqm;                   /* hx_qmax when its column (the kept correction) is stored */
   long int ck_nst;              /* hx_nst */
   realtype ck_tretlast;         /* hx_tretlast */
@@ -82,7 +93,7 @@ struct DtpntMemRec {
 typedef int (*hxaIMMallocFn)(HalyxMem hx_mem);
 typedef void (*hxaIMFreeFn)(HalyxMem hx_mem);
 typedef int (*hxaIMStorePntFn)(HalyxMem hx_mem, DtpntMemRec *d);
-typedef int (*hxaIMGetYFn)(HalyxMem hx_mem, realtype t, N_Vector y);
+typedef int (*hxaIMGetYFn)(HalyxMem hx_mem, realtype t, N_Vector y, N_Vector *yS);
 
 typedef struct HXaIMKind {
   int type;                     /* HX_HERMITE or HX_POLYNOMIAL */
@@ -109,6 +120,11 @@ typedef struct HalyxBMemRec {
   realtype hx_t0;               /* tB0 of the last initialization */
   void *hx_mem;                 /* its own integrator memory; owned */
   HXRhsFnB hx_f;                /* user backward right-hand side */
+  HXQuadRhsFnB hx_fQ;           /* user backward quadrature integrand, or NULL */
+  int hx_f_withSensi;           /* the right-hand side is hx_fs, which reads yS */
+  int hx_fQ_withSensi;          /* the integrand is hx_fQs, which reads yS */
+  HXRhsFnBS hx_fs;              /* user backward right-hand side of (t, y, yS, yB) */
+  HXQuadRhsFnBS hx_fQs;         /* user backward integrand of (t, y, yS, yB) */
   void *hx_user_data;           /* data of the user backward functions */
   void *hx_lmem;                /* backward record of the attached linear solver */
   void (*hx_lfree)(struct HalyxBMemRec *bck); /* releases hx_lmem */
@@ -145,10 +161,16 @@ struct HXadjMemRec {
   int ca_IMnewData;             /* the data points changed since the last search */
   long int ca_ilast;            /* interval remembered by the search */
   long int ca_coefIndx;         /* interval the coefficients in ca_Y are for; -1 none */
+  int ca_coefNmem;              /* members (state, then sensitivities) they were built for */
   int ca_nwork;                 /* work vectors in ca_Y */
   N_Vector ca_Y[L_MAX];         /* interpolation coefficients; owned */
+  N_Vector *ca_YS[L_MAX];       /* the same for each stored sensitivity; owned */
   realtype ca_T[L_MAX];         /* times of the polynomial's points */
   N_Vector ca_ytmp;             /* interpolated state handed to backward functions */
+  N_Vector *ca_yStmp;           /* interpolated sensitivities likewise; owned */
+  int ca_IMstoreSensi;          /* the data points keep the sensitivities (1 by default) */
+  int ca_IMinterpSensi;         /* a backward problem reads interpolated sensitivities */
+  int ca_nsS;                   /* sensitivities the storage holds */
 };
 
 /* The adjoint record of a handle, or null with the failure (null handle,
@@ -163,9 +185,28 @@ HalyxBMemRec *hxaFindBackward(HXadjMem ca, int which);
  * its code in *flag. */
 HalyxBMemRec *hxaBackwardOrReport(void *halyx_mem, int which, const char *fname, int *flag);
 
+/* Calls set(backward integrator memory) for problem which, after the
+ * common checks reported for fname. */
+template <typename Set>
+int hxaOnBackward(void *halyx_mem, int which, const char *fname, Set set) {
+  int flag;
+  HalyxBMemRec *b = hxaBackwardOrReport(halyx_mem, which, fname, &flag);
+  if (b == nullptr) return flag;
+  return set(b->hx_mem);
+}
+
+/* The problem being integrated, with the forward state at t in ca_ytmp;
+ * null after the report "Bad t" for fname when there is none or no data
+ * at t. */
+const HalyxBMemRec *hxaInterpolateFor(HalyxMem m, realtype t, const char *fname);
+
 /* The right-hand side installed in every backward integrator; its user
  * data is the forward integrator memory. */
 extern "C" int HXArhs(realtype t, N_Vector yB, N_Vector yBdot, void *forward_mem);
+
+/* The quadrature integrand installed by HalyxQuadInitB; its user data is
+ * the forward integrator memory (halyxa_quad.cpp). */
+extern "C" int HXArhsQ(realtype t, N_Vector yB, N_Vector qBdot, void *forward_mem);
 
 /* Reports a failure of the adjoint function fname and returns code. */
 int hxaFail(HalyxMem hx_mem, int code, const char *fname, const char *msg);

@@ -1,6 +1,6 @@
 /*
- * Interpolation of the forward solution between the data points of one
- * checkpoint interval: the search for the interval holding t, cubic
+ * Interpolation of the forward solution, and of its sensitivities when
+ * they are stored, between the data points of one checkpoint interval: the search for the interval holding t, cubic
  * Hermite interpolation on stored values and derivatives, and Newton's
  * divided-difference form of the polynomial through the order + 1 stored
  * values nearest the interval, the order being the one the forward method
@@ -16,16 +16,19 @@ namespace {
 /* Times within this much of a stored end point count as that point. */
 constexpr realtype HXA_FUZZ_FACTOR = 1.0e6;
 
-/* The content of a data point: the Hermite kind keeps y and y', the
- * polynomial kind y and the order of the step that ended there. */
+/* The content of a data point. Its members are the forward state and,
+ * when the storage keeps them, the Ns sensitivities: member 0 is y,
+ * member 1 + i is s_i. The Hermite kind keeps values and derivatives,
+ * the polynomial kind values and the order of the step that ended there. */
 struct HXaPointData {
-  N_Vector y;   /* forward state */
-  N_Vector yd;  /* its time derivative (Hermite); null otherwise */
+  int nmem;     /* 1 + sensitivities kept */
+  N_Vector *y;  /* the members' values */
+  N_Vector *yd; /* their time derivatives (Hermite); null otherwise */
   int order;    /* order of the step that ended here (polynomial); 0 at the first point */
 };
 
 /* Per-kind parts of the storage: whether a point keeps y', and the number
- * of work vectors the interpolation needs. */
+ * of work vectors the interpolation needs per member. */
 struct HXaContentOps {
   bool derivative;
   int (*nwork)(HalyxMem m);
@@ -34,18 +37,28 @@ struct HXaContentOps {
 void hxaPointRelease(void *content) {
   HXaPointData *c = static_cast<HXaPointData *>(content);
   if (c == nullptr) return;
-  N_VDestroy(c->y);
-  N_VDestroy(c->yd);
+  for (int k = 0; k < c->nmem; k++) {
+    if (c->y != nullptr) N_VDestroy(c->y[k]);
+    if (c->yd != nullptr) N_VDestroy(c->yd[k]);
+  }
+  std::free(c->y);
+  std::free(c->yd);
   std::free(c);
 }
 
-/* A point with its vectors cloned from tmpl, or null with nothing kept. */
-void *hxaPointMake(N_Vector tmpl, bool derivative) {
+/* A point of nmem members cloned from tmpl, or null with nothing kept. */
+void *hxaPointMake(N_Vector tmpl, int nmem, bool derivative) {
   HXaPointData *c = static_cast<HXaPointData *>(std::calloc(1, sizeof *c));
   if (c == nullptr) return nullptr;
-  c->y = N_VClone(tmpl);
-  if (derivative) c->yd = N_VClone(tmpl);
-  if (c->y == nullptr || (derivative && c->yd == nullptr)) {
+  c->nmem = nmem;
+  c->y = static_cast<N_Vector *>(std::calloc(nmem, sizeof(N_Vector)));
+  if (derivative) c->yd = static_cast<N_Vector *>(std::calloc(nmem, sizeof(N_Vector)));
+  bool ok = c->y != nullptr && (!derivative || c->yd != nullptr);
+  for (int k = 0; ok && k < nmem; k++) {
+    ok = (c->y[k] = N_VClone(tmpl)) != nullptr;
+    if (ok && derivative) ok = (c->yd[k] = N_VClone(tmpl)) != nullptr;
+  }
+  if (!ok) {
     hxaPointRelease(c);
     return nullptr;
   }
@@ -64,6 +77,28 @@ const HXaPointData *hxaPoint(HXadjMem ca, long int i) {
   return static_cast<const HXaPointData *>(ca->dt_mem[i].content);
 }
 
+/* Work vector j of member k. */
+N_Vector &hxaWork(HXadjMem ca, int j, int k) { return k == 0 ? ca->ca_Y[j] : ca->ca_YS[j][k - 1]; }
+
+/* Where the interpolated member k goes. */
+N_Vector hxaOutput(N_Vector y, N_Vector *yS, int k) { return k == 0 ? y : yS[k - 1]; }
+
+void hxaVectorsFree(N_Vector **v, int count) {
+  if (*v == nullptr) return;
+  for (int i = 0; i < count; i++) N_VDestroy((*v)[i]);
+  std::free(*v);
+  *v = nullptr;
+}
+
+/* count clones of tmpl into a new array; false with nothing kept. */
+bool hxaVectorsMake(N_Vector **v, int count, N_Vector tmpl) {
+  *v = static_cast<N_Vector *>(std::calloc(count > 0 ? count : 1, sizeof(N_Vector)));
+  bool ok = *v != nullptr;
+  for (int i = 0; ok && i < count; i++) ok = ((*v)[i] = N_VClone(tmpl)) != nullptr;
+  if (!ok) hxaVectorsFree(v, count);
+  return ok;
+}
+
 void hxaStorageFree(HalyxMem m) {
   HXadjMem ca = m->hx_adj_mem;
   N_VDestroy(ca->ca_ytmp);
@@ -72,90 +107,128 @@ void hxaStorageFree(HalyxMem m) {
     N_VDestroy(v);
     v = nullptr;
   }
+  for (N_Vector *&w : ca->ca_YS) hxaVectorsFree(&w, ca->ca_nsS);
+  hxaVectorsFree(&ca->ca_yStmp, ca->ca_nsS);
   ca->ca_nwork = 0;
   for (long int j = 0; j <= ca->ca_nsteps; j++) {
     hxaPointRelease(ca->dt_mem[j].content);
     ca->dt_mem[j].content = nullptr;
   }
+  ca->ca_nsS = 0;
 }
 
 /* The state handed to backward functions, the work vectors and one
- * content record per data point; all or nothing. The work vectors are
- * the module's own, so that interpolating never touches the forward
- * integrator's history. */
+ * content record per data point, with the sensitivities when the storage
+ * keeps them; all or nothing. The work vectors are the module's own, so
+ * that interpolating never touches the forward integrator's history. */
 int hxaStorageMalloc(HalyxMem m, const HXaContentOps &ops) {
   HXadjMem ca = m->hx_adj_mem;
+  const int ns = ca->ca_IMstoreSensi ? m->hx_Ns : 0;
+  ca->ca_nsS = ns;
   bool ok = (ca->ca_ytmp = N_VClone(m->hx_tempv)) != nullptr;
   const int nwork = ops.nwork(m);
   for (int i = 0; ok && i < nwork; i++) ok = (ca->ca_Y[i] = N_VClone(m->hx_tempv)) != nullptr;
+  for (int i = 0; ok && ns > 0 && i < nwork; i++) ok = hxaVectorsMake(&ca->ca_YS[i], ns, m->hx_tempv);
+  if (ok && ns > 0) ok = hxaVectorsMake(&ca->ca_yStmp, ns, m->hx_tempv);
   ca->ca_nwork = nwork;
   for (long int j = 0; ok && j <= ca->ca_nsteps; j++)
-    ok = (ca->dt_mem[j].content = hxaPointMake(m->hx_tempv, ops.derivative)) != nullptr;
+    ok = (ca->dt_mem[j].content = hxaPointMake(m->hx_tempv, 1 + ns, ops.derivative)) != nullptr;
   if (!ok) hxaStorageFree(m);
   return ok ? 1 : 0;
 }
+
+/* Member k of the integrator's history column j. */
+N_Vector hxaHistoryColumn(HalyxMem m, int j, int k) {
+  return k == 0 ? m->hx_zn[j] : m->hx_znS[j][k - 1];
+}
+
+/* The members a point takes from the integrator: the sensitivities only
+ * while it still integrates them. */
+int hxaStoredMembers(HalyxMem m, const HXaPointData *c) { return m->hx_sensi ? c->nmem : 1; }
 
 /* ---- Hermite ---- */
 
 int hxaHermiteMalloc(HalyxMem m) { return hxaStorageMalloc(m, HERMITE_CONTENT); }
 void hxaHermiteFree(HalyxMem m) { hxaStorageFree(m); }
 
-/* y and y' at the integrator's time. Before the first step zn[1] is not
- * yet scaled by a step size, so y' comes from the right-hand side. */
+/* Values and derivatives at the integrator's time. Before the first step
+ * zn[1] is not yet scaled by a step size, so the derivatives come from
+ * the right-hand sides. */
 int hxaHermiteStorePnt(HalyxMem m, DtpntMemRec *d) {
   HXaPointData *c = static_cast<HXaPointData *>(d->content);
-  N_VScale(1.0, m->hx_zn[0], c->y);
-  if (m->hx_nst == 0)
-    m->hx_f(m->hx_tn, c->y, c->yd, m->hx_user_data);
-  else
-    N_VScale(1.0 / m->hx_h, m->hx_zn[1], c->yd);
+  const int nmem = hxaStoredMembers(m, c);
+  for (int k = 0; k < nmem; k++) N_VScale(1.0, hxaHistoryColumn(m, 0, k), c->y[k]);
+  if (m->hx_nst > 0) {
+    for (int k = 0; k < nmem; k++) N_VScale(1.0 / m->hx_h, hxaHistoryColumn(m, 1, k), c->yd[k]);
+    return 0;
+  }
+  m->hx_f(m->hx_tn, c->y[0], c->yd[0], m->hx_user_data);
+  if (nmem > 1)
+    hxSensRhsWrapper(m, m->hx_tn, c->y[0], c->yd[0], c->y + 1, c->yd + 1, m->hx_tempv,
+                     m->hx_ftemp);
   return 0;
 }
 
+/* Members interpolated: the state, and the sensitivities when a backward
+ * problem reads them and the caller asked for them. */
+int hxaMembers(HXadjMem ca, N_Vector *yS) {
+  return 1 + ((ca->ca_IMinterpSensi && yS != nullptr) ? ca->ca_nsS : 0);
+}
+
 /* The search shared by both kinds: true when it answers the call itself
- * (no data at t, or t at the first point, whose value goes to y). */
-bool hxaAnsweredBySearch(HalyxMem m, realtype t, N_Vector y, long int *indx, int *newpoint,
-                         int *flag) {
+ * (no data at t, or t at the first point, whose values go out). Sets
+ * *newpoint also when the coefficients lack members now asked for. */
+bool hxaAnsweredBySearch(HalyxMem m, realtype t, N_Vector y, N_Vector *yS, int nmem,
+                         long int *indx, int *newpoint, int *flag) {
+  HXadjMem ca = m->hx_adj_mem;
   *flag = hxaFindIndex(m, t, indx, newpoint);
   if (*flag != 0) return true;
+  if (nmem > ca->ca_coefNmem) *newpoint = 1;
   if (*indx != 0) return false;
-  N_VScale(1.0, hxaPoint(m->hx_adj_mem, 0)->y, y);
+  for (int k = 0; k < nmem; k++) N_VScale(1.0, hxaPoint(ca, 0)->y[k], hxaOutput(y, yS, k));
   return true;
 }
 
 /* With s = (t - t0) / delta, the cubic
  *   p(t) = y0 + (t - t0) y0' + s^2 A + s^2 (s - 1) B,
  *   A = y1 - y0 - delta y0',  B = delta (y1' + y0') - 2 (y1 - y0),
- * matches values and derivatives at both ends of [t0, t1]. */
-int hxaHermiteGetY(HalyxMem m, realtype t, N_Vector y) {
+ * matches values and derivatives at both ends of [t0, t1]; the same for
+ * every member. */
+int hxaHermiteGetY(HalyxMem m, realtype t, N_Vector y, N_Vector *yS) {
   HXadjMem ca = m->hx_adj_mem;
+  const int nmem = hxaMembers(ca, yS);
   long int indx;
   int newpoint, flag;
-  if (hxaAnsweredBySearch(m, t, y, &indx, &newpoint, &flag)) return flag;
+  if (hxaAnsweredBySearch(m, t, y, yS, nmem, &indx, &newpoint, &flag)) return flag;
   const HXaPointData *p0 = hxaPoint(ca, indx - 1);
   const HXaPointData *p1 = hxaPoint(ca, indx);
   const realtype t0 = ca->dt_mem[indx - 1].t;
   const realtype t1 = ca->dt_mem[indx].t;
   const realtype delta = t1 - t0;
-  N_Vector A = ca->ca_Y[0];
-  N_Vector B = ca->ca_Y[1];
 
   /* 1. The coefficients, once per interval. */
   if (newpoint) {
-    N_VLinearSum(1.0, p1->y, -1.0, p0->y, A);
-    N_VLinearSum(1.0, p1->yd, 1.0, p0->yd, B);
-    N_VLinearSum(delta, B, -2.0, A, B);
-    N_VLinearSum(1.0, A, -delta, p0->yd, A);
+    for (int k = 0; k < nmem; k++) {
+      N_Vector A = hxaWork(ca, 0, k), B = hxaWork(ca, 1, k);
+      N_VLinearSum(1.0, p1->y[k], -1.0, p0->y[k], A);
+      N_VLinearSum(1.0, p1->yd[k], 1.0, p0->yd[k], B);
+      N_VLinearSum(delta, B, -2.0, A, B);
+      N_VLinearSum(1.0, A, -delta, p0->yd[k], A);
+    }
     ca->ca_coefIndx = indx;
+    ca->ca_coefNmem = nmem;
   }
 
   /* 2. The cubic at t. */
   const realtype factor1 = t - t0;
   const realtype factor2 = (factor1 / delta) * (factor1 / delta);
   const realtype factor3 = factor2 * (t - t1) / delta;
-  N_VLinearSum(1.0, p0->y, factor1, p0->yd, y);
-  N_VLinearSum(1.0, y, factor2, A, y);
-  N_VLinearSum(1.0, y, factor3, B, y);
+  for (int k = 0; k < nmem; k++) {
+    N_Vector out = hxaOutput(y, yS, k);
+    N_VLinearSum(1.0, p0->y[k], factor1, p0->yd[k], out);
+    N_VLinearSum(1.0, out, factor2, hxaWork(ca, 0, k), out);
+    N_VLinearSum(1.0, out, factor3, hxaWork(ca, 1, k), out);
+  }
   return 0;
 }
 
@@ -166,7 +239,8 @@ void hxaPolynomialFree(HalyxMem m) { hxaStorageFree(m); }
 
 int hxaPolynomialStorePnt(HalyxMem m, DtpntMemRec *d) {
   HXaPointData *c = static_cast<HXaPointData *>(d->content);
-  N_VScale(1.0, m->hx_zn[0], c->y);
+  const int nmem = hxaStoredMembers(m, c);
+  for (int k = 0; k < nmem; k++) N_VScale(1.0, hxaHistoryColumn(m, 0, k), c->y[k]);
   c->order = m->hx_qu;
   return 0;
 }
@@ -185,36 +259,43 @@ int hxaPolynomialOrder(HXadjMem ca, long int indx) {
  * max(indx, order): the newest points of the interval's neighbourhood in
  * step order, whichever the direction of time. With dt the interval's
  * length, Y[j] holds dt^j times the j-th divided difference, and
- *   p(t) = Y[0] + (t - T0)/dt (Y[1] + (t - T1)/dt (Y[2] + ...)). */
-int hxaPolynomialGetY(HalyxMem m, realtype t, N_Vector y) {
+ *   p(t) = Y[0] + (t - T0)/dt (Y[1] + (t - T1)/dt (Y[2] + ...));
+ * the same for every member. */
+int hxaPolynomialGetY(HalyxMem m, realtype t, N_Vector y, N_Vector *yS) {
   HXadjMem ca = m->hx_adj_mem;
+  const int nmem = hxaMembers(ca, yS);
   long int indx;
   int newpoint, flag;
-  if (hxaAnsweredBySearch(m, t, y, &indx, &newpoint, &flag)) return flag;
+  if (hxaAnsweredBySearch(m, t, y, yS, nmem, &indx, &newpoint, &flag)) return flag;
   const int order = hxaPolynomialOrder(ca, indx);
   const realtype dt = RAbs(ca->dt_mem[indx].t - ca->dt_mem[indx - 1].t);
-  N_Vector *Y = ca->ca_Y;
   realtype *T = ca->ca_T;
 
   /* 1. The scaled divided differences, once per interval. */
   if (newpoint) {
     const long int base = MAX(indx, static_cast<long int>(order));
-    for (int j = 0; j <= order; j++) {
-      T[j] = ca->dt_mem[base - j].t;
-      N_VScale(1.0, hxaPoint(ca, base - j)->y, Y[j]);
-    }
-    for (int k = 1; k <= order; k++) {
-      for (int j = order; j >= k; j--) {
-        const realtype factor = dt / (T[j] - T[j - k]);
-        N_VLinearSum(factor, Y[j], -factor, Y[j - 1], Y[j]);
+    for (int j = 0; j <= order; j++) T[j] = ca->dt_mem[base - j].t;
+    for (int k = 0; k < nmem; k++) {
+      for (int j = 0; j <= order; j++) N_VScale(1.0, hxaPoint(ca, base - j)->y[k], hxaWork(ca, j, k));
+      for (int i = 1; i <= order; i++) {
+        for (int j = order; j >= i; j--) {
+          const realtype factor = dt / (T[j] - T[j - i]);
+          N_VLinearSum(factor, hxaWork(ca, j, k), -factor, hxaWork(ca, j - 1, k),
+                       hxaWork(ca, j, k));
+        }
       }
     }
     ca->ca_coefIndx = indx;
+    ca->ca_coefNmem = nmem;
   }
 
   /* 2. Horner's scheme in Newton's form. */
-  N_VScale(1.0, Y[order], y);
-  for (int j = order - 1; j >= 0; j--) N_VLinearSum(1.0, Y[j], (t - T[j]) / dt, y, y);
+  for (int k = 0; k < nmem; k++) {
+    N_Vector out = hxaOutput(y, yS, k);
+    N_VScale(1.0, hxaWork(ca, order, k), out);
+    for (int j = order - 1; j >= 0; j--)
+      N_VLinearSum(1.0, hxaWork(ca, j, k), (t - T[j]) / dt, out, out);
+  }
   return 0;
 }
 
@@ -244,6 +325,7 @@ int hxaFindIndex(HalyxMem m, realtype t, long int *indx, int *newpoint) {
   if (ca->ca_IMnewData) {
     ca->ca_ilast = last;
     ca->ca_coefIndx = -1;
+    ca->ca_coefNmem = 0;
     ca->ca_IMnewData = 0;
   }
   if (last < 1 || ((t - dt[0].t) * sign <= 0.0)) {
@@ -266,12 +348,12 @@ int hxaFindIndex(HalyxMem m, realtype t, long int *indx, int *newpoint) {
 
 void hxaHermitePointData(const DtpntMemRec *d, N_Vector *y, N_Vector *yd) {
   const HXaPointData *c = static_cast<const HXaPointData *>(d->content);
-  *y = c->y;
-  *yd = c->yd;
+  *y = c->y[0];
+  *yd = c->yd[0];
 }
 
 void hxaPolynomialPointData(const DtpntMemRec *d, N_Vector *y, int *order) {
   const HXaPointData *c = static_cast<const HXaPointData *>(d->content);
-  *y = c->y;
+  *y = c->y[0];
   *order = c->order;
 }

@@ -8,16 +8,6 @@
 
 namespace {
 
-/* Calls set(backward integrator memory) for problem which, after the
- * common checks reported for fname. */
-template <typename Set>
-int hxaOnBackward(void *halyx_mem, int which, const char *fname, Set set) {
-  int flag;
-  HalyxBMemRec *b = hxaBackwardOrReport(halyx_mem, which, fname, &flag);
-  if (b == nullptr) return flag;
-  return set(b->hx_mem);
-}
-
 /* The adjoint record with its stored data points, for the data-point
  * queries of kind type. */
 HXadjMem hxaDataPointsOrReport(void *halyx_mem, int type, int which, const char *fname,
@@ -169,7 +159,7 @@ int HalyxGetAdjY(void *halyx_mem, realtype t, N_Vector y) {
   HalyxMem m = static_cast<HalyxMem>(halyx_mem);
   if (ca->ca_firstHalyxFcall) return hxaFail(m, HX_NO_FWD, fname, MSGAM_NO_FWD);
   if (y == nullptr) return hxaFail(m, HX_ILL_INPUT, fname, MSGAM_NULL_YOUT);
-  return ca->ca_IM->get(m, t, y);
+  return ca->ca_IM->get(m, t, y, nullptr);
 }
 
 int HalyxGetAdjDataPointHermite(void *halyx_mem, int which, realtype *t, N_Vector y,

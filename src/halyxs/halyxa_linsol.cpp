@@ -56,7 +56,7 @@ const HalyxBMemRec *hxaForwardAt(HalyxMem m, realtype t, const char *module, con
   HXadjMem ca = m->hx_adj_mem;
   /* Only HalyxB integrates a backward problem; a backward integrator
    * driven directly has no problem to serve. */
-  if (ca == nullptr || ca->ca_bckpbCrt == nullptr || ca->ca_IM->get(m, t, ca->ca_ytmp) != 0) {
+  if (ca == nullptr || ca->ca_bckpbCrt == nullptr || ca->ca_IM->get(m, t, ca->ca_ytmp, nullptr) != 0) {
     hxProcessError(m, -1, module, fname, "%s", MSGA_LS_BAD_T);
     return nullptr;
   }

@@ -50,6 +50,10 @@ const AdjointSetup SETUP{HX_HERMITE, 10, HX_BDF, HX_BDF, SolverB::Dense, 1e-6, 1
 constexpr realtype T = 3.0;  /* Decline's final time */
 
 int FailingRhsB(realtype, N_Vector, N_Vector, N_Vector, void *) { return -1; }
+int QuadRhsB(realtype, N_Vector, N_Vector, N_Vector qBdot, void *) {
+  N_VConst(1.0, qBdot);
+  return 0;
+}
 
 int LocalB(long int, realtype, N_Vector, N_Vector, N_Vector, void *) { return 0; }
 
@@ -224,6 +228,48 @@ const BadCall BAD_CALLS[] = {
      HXDLS_LMEMB_NULL,
      "HXSDLS", "HXDlsSetDenseJacFnB",
      "Linear solver memory is NULL for the backward integration."},
+    {"QuadInitBNullIntegrand", Stage::AdjointB,
+     [](Context &c) { return HalyxQuadInitB(c.run.mem(), 0, nullptr, c.y); }, HX_ILL_INPUT,
+     "HALYXA", "HalyxQuadInitB", "fQB = NULL illegal."},
+    {"QuadInitBWhich", Stage::AdjointB,
+     [](Context &c) { return HalyxQuadInitB(c.run.mem(), 1, QuadRhsB, c.y); }, HX_ILL_INPUT,
+     "HALYXA", "HalyxQuadInitB", "Illegal value for which."},
+    {"QuadInitBNoAdj", Stage::Forward,
+     [](Context &c) { return HalyxQuadInitB(c.run.mem(), 0, QuadRhsB, c.y); }, HX_NO_ADJ,
+     "HALYXA", "HalyxQuadInitB", "Illegal attempt to call before calling HalyxAdjMalloc."},
+    {"QuadReInitBWithoutInit", Stage::AdjointB,
+     [](Context &c) { return HalyxQuadReInitB(c.run.mem(), 0, c.y); }, HX_NO_QUAD, "HALYXS",
+     "HalyxQuadReInit", "Quadrature integration not activated."},
+    {"QuadTolerancesBForwarded", Stage::AdjointB,
+     [](Context &c) {
+       HalyxQuadInitB(c.run.mem(), 0, QuadRhsB, c.y);
+       return HalyxQuadSStolerancesB(c.run.mem(), 0, -1.0, 1.0);
+     },
+     HX_ILL_INPUT, "HALYXS", "HalyxQuadSStolerances", "reltolQ < 0 illegal."},
+    {"QuadErrConBWhich", Stage::AdjointB,
+     [](Context &c) { return HalyxSetQuadErrConB(c.run.mem(), -1, 1); }, HX_ILL_INPUT,
+     "HALYXA", "HalyxSetQuadErrConB", "Illegal value for which."},
+    {"GetQuadBWithoutQuadratures", Stage::Backward,
+     [](Context &c) {
+       realtype t;
+       return HalyxGetQuadB(c.run.mem(), 0, &t, c.y);
+     },
+     HX_NO_QUAD, "HALYXS", "HalyxGetQuad", "Quadrature integration not activated."},
+    {"GetQuadBNullOutput", Stage::Backward,
+     [](Context &c) {
+       realtype t;
+       return HalyxGetQuadB(c.run.mem(), 0, &t, nullptr);
+     },
+     HX_ILL_INPUT, "HALYXA", "HalyxGetQuadB", "qB = NULL illegal."},
+    {"InitBSNullRhs", Stage::AdjointB,
+     [](Context &c) { return HalyxInitBS(c.run.mem(), 0, nullptr, T, c.y); }, HX_ILL_INPUT,
+     "HALYXA", "HalyxInitBS", "fB = NULL illegal."},
+    {"QuadInitBSNullIntegrand", Stage::AdjointB,
+     [](Context &c) { return HalyxQuadInitBS(c.run.mem(), 0, nullptr, c.y); }, HX_ILL_INPUT,
+     "HALYXA", "HalyxQuadInitBS", "fQB = NULL illegal."},
+    {"NoSensiNoAdj", Stage::Forward, [](Context &c) { return HalyxSetAdjNoSensi(c.run.mem()); },
+     HX_NO_ADJ, "HALYXA", "HalyxSetAdjNoSensi",
+     "Illegal attempt to call before calling HalyxAdjMalloc."},
     {"JacFnBWhich", Stage::Backward,
      [](Context &c) { return HXDlsSetBandJacFnB(c.run.mem(), 1, nullptr); }, HXDLS_ILL_INPUT,
      "HXSDLS", "HXDlsSetBandJacFnB", "Illegal value for which."},

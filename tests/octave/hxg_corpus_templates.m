@@ -66,6 +66,9 @@ function t = hxg_corpus_templates ()
     "other", {16, 1, 0, struct()}, 1
     "other", {18}, 1
     "other", {21, 0, "Normal"}, 3
+    "other", {6, 0, @(t, y, yB) yB, [0; 0], struct("ErrControl", true, "AbsTol", [1e-8; 1e-8])}, 1
+    "other", {16, 0, [1; 1], struct("ErrControl", false)}, 1
+    "other", {21, [0.5 0], "Normal"}, 4
     "other", {31, 1}, 2
     "other", {34}, 0
     "other", {7}, 0
@@ -108,6 +111,12 @@ function t = hxg_corpus_templates ()
     "other", @HalyxReInitB, {0, 1, [1; 2], fe_plain}, 1
     "other", @HalyxB, {[0.5 0]}, 3
     "other", @HalyxB, {0, "OneStep"}, 3
+    "other", @HalyxQuadInitB, {0, @(t, y, yB) [yB; 1], [0; 0; 0], HalyxSetQuadOptions("ErrControl", true, "RelTol", 1e-6)}, 1
+    "other", @HalyxQuadReInitB, {0, [0 0 0]}, 1
+    "other", @HalyxB, {[0.5 0]}, 4
+    "other", @HalyxInitB, {@(t, y, yS, yB) -yB, "BDF", "Newton", 1, [1; 2], HalyxSetOptions("SensDependent", true)}, 1
+    "other", @HalyxQuadInitB, {0, @(t, y, yS, yB) yB(1), 0, HalyxSetQuadOptions("SensDependent", true)}, 1
+    "other", @HalyxInitB, {@(t, y, yB) -yB, "BDF", "Newton", 1, [1; 2], HalyxSetOptions("MonitorFn", @(varargin) [])}, 1
     "other", @HalyxGetStatsB, {0}, 1
     "other", @HalyxGet, {"CheckPoints"}, 1
   };

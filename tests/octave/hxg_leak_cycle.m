@@ -13,9 +13,11 @@
 ## bad input of the module; with @var{kind} "adjoint", a checkpointed
 ## forward solve, two backward problems (one with a dense Jacobian, the
 ## other with the band solver, functional iteration, or every fourth
-## time GMRES with the band-block-diagonal preconditioner) solved together
-## and released, every third one with a backward function that raises an
-## error half-way; with @var{kind} "sens", a solve with two forward
+## time GMRES with the band-block-diagonal preconditioner), each with a
+## backward quadrature (the first under error control), solved together
+## and released, every third one with a backward function and every third
+## with a backward quadrature integrand that raises an error half-way;
+## with @var{kind} "sens", a solve with two forward
 ## sensitivities of a problem with N = 100 and a parameter field in user
 ## data of 800 kB, by difference quotients (the right-hand side returning
 ## new user data every other cycle) or by a sensitivity function, which
@@ -128,8 +130,14 @@ function adjoint_cycle (k, n, data)
                     "GcommFn", @(t, y, yB, d) 0);
   endif
   HalyxInitB (@(t, y, yB, d) yB, "Adams", nls, 1, ones (n, 1), optsB);
+  fQB = @(t, y, yB, d) yB(1:2);
+  if (mod (k, 3) == 1)
+    fQB = @(t, y, yB, d) error ("leak:fQB", "backward quadrature stopped");
+  endif
+  HalyxQuadInitB (0, fQB, [0; 0], struct ("ErrControl", true, "RelTol", 1e-6, "AbsTol", 1e-8));
+  HalyxQuadInitB (1, @(t, y, yB, d) y(1), 0);
   try
-    HalyxB ([0.5 0]);
+    [~, ~, ~, yQB] = HalyxB ([0.5 0]);
     HalyxGetStatsB (1);
   catch
   end_try_catch

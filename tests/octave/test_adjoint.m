@@ -267,3 +267,293 @@
 %! HalyxFree ();
 %! assert ([status, t], [0, 0]);
 %! assert (g, p.exact, 1e-6 * norm (p.exact, Inf));
+
+%!function p = robertson_parameters ()
+%!  ## Robertson kinetics with the rate constants as parameters; G = y1(T)
+%!  ## and its gradient with respect to k, which a backward quadrature of
+%!  ## -fp' * yB gives (fp = df/dk).
+%!  p.k = [0.04, 1e4, 3e7];
+%!  p.f = @(t, y, k) [-k(1)*y(1) + k(2)*y(2)*y(3); k(1)*y(1) - k(2)*y(2)*y(3) - k(3)*y(2)^2; k(3)*y(2)^2];
+%!  p.J = @(y, k) [-k(1), k(2)*y(3), k(2)*y(2); k(1), -k(2)*y(3) - 2*k(3)*y(2), -k(2)*y(2); 0, 2*k(3)*y(2), 0];
+%!  p.fp = @(y) [-y(1), y(2)*y(3), 0; y(1), -y(2)*y(3), -y(2)^2; 0, 0, y(2)^2];
+%!  p.y0 = [1; 0; 0];
+%!  p.T = 4;
+%!endfunction
+
+%!function g = parameter_differences (p, c)
+%!  ## Central differences of c' * y(T) over tight solutions, one column per c.
+%!  g = zeros (3, columns (c));
+%!  tight = HalyxSetOptions ("RelTol", 1e-11, "AbsTol", 1e-15, "MaxNumSteps", 1e5);
+%!  for i = 1:3
+%!    d = zeros (1, 3);
+%!    d(i) = 1e-5 * p.k(i);
+%!    HalyxInit (@(t, y) p.f (t, y, p.k + d), "BDF", "Newton", 0, p.y0, tight);
+%!    [~, ~, up] = Halyx (p.T);
+%!    HalyxInit (@(t, y) p.f (t, y, p.k - d), "BDF", "Newton", 0, p.y0, tight);
+%!    [~, ~, down] = Halyx (p.T);
+%!    g(i, :) = c' * (up - down) / (2 * d(i));
+%!  endfor
+%!  HalyxFree ();
+%!endfunction
+
+%!function g = parameter_sensitivities (p, c)
+%!  ## c' * dy(T)/dk from forward sensitivities at tight tolerances.
+%!  HalyxInit (@(t, y) p.f (t, y, p.k), "BDF", "Newton", 0, p.y0, HalyxSetOptions ("RelTol", 1e-10, "AbsTol", 1e-14, "MaxNumSteps", 1e5));
+%!  HalyxSensInit (3, @(t, y, yd, yS) p.J (y, p.k) * yS + p.fp (y), zeros (3), HalyxSetFSAOptions ("ParamScales", p.k));
+%!  [~, ~, ~, yS] = Halyx (p.T);
+%!  HalyxFree ();
+%!  g = (c' * yS)';
+%!endfunction
+
+%!function idxB = parameter_backward (p, c, optsB, qopts)
+%!  idxB = HalyxInitB (@(t, y, yB) -p.J (y, p.k)' * yB, "BDF", "Newton", p.T, c, optsB);
+%!  HalyxQuadInitB (idxB, @(t, y, yB) -p.fp (y)' * yB, zeros (3, 1), qopts);
+%!endfunction
+
+%!function ok = near (g, ref, rtol)
+%!  ok = all (abs (g - ref) <= rtol * abs (ref) + 1e-12 * norm (ref, Inf));
+%!endfunction
+
+%!test
+%! ## Gradients with respect to the rate constants from a backward
+%! ## quadrature, both interpolations, dense and band backward solvers,
+%! ## with and without quadrature error control.
+%! p = robertson_parameters ();
+%! c = [1; 0; 0];
+%! fd = parameter_differences (p, c);
+%! fs = parameter_sensitivities (p, c);
+%! assert (near (fs, fd, 1e-4));
+%! band = {"LinearSolver", "Band", "UpperBwidth", 2, "LowerBwidth", 2};
+%! errcon = {"ErrControl", true, "RelTol", 1e-8, "AbsTol", 1e-12};
+%! ## interpolation, Nd, backward linear solver, quadrature options
+%! cases = {
+%!   "Hermite", 40, {}, {}
+%!   "Polynomial", 25, {}, errcon
+%!   "Hermite", 30, band, errcon
+%!   "Polynomial", 50, band, {}
+%! };
+%! opts = HalyxSetOptions ("RelTol", 1e-9, "AbsTol", 1e-13);
+%! for k = 1:rows (cases)
+%!   [interp, Nd, solver, qopts] = cases{k, :};
+%!   HalyxInit (@(t, y) p.f (t, y, p.k), "BDF", "Newton", 0, p.y0, opts);
+%!   HalyxAdjInit (Nd, interp);
+%!   Halyx (p.T);
+%!   idxB = parameter_backward (p, c, HalyxSetOptions (opts, solver{:}), HalyxSetQuadOptions (qopts{:}));
+%!   [status, t, yB, g] = HalyxB ([p.T / 2, 0]);
+%!   st = HalyxGetStatsB (idxB);
+%!   HalyxFree ();
+%!   assert ([status, t], [0, p.T / 2, 0]);
+%!   assert (size (g), [3 2]);
+%!   assert (near (g(:, 2), fd, 1e-4), "case %d: %s", k, mat2str (g(:, 2) ./ fd - 1, 3));
+%!   assert (near (g(:, 2), fs, 1e-5), "case %d: %s", k, mat2str (g(:, 2) ./ fs - 1, 3));
+%!   assert (st.QuadInfo.nfQe > 0 && isempty (st.QuadInfo.netfQ) == 0);
+%!   assert (st.LSInfo.name, solver_name (! isempty (solver)));
+%! endfor
+
+%!test
+%! ## Two backward problems with quadratures solved together: one cell
+%! ## per problem; then a second pair where only the first has quadratures,
+%! ## whose other cell is empty.
+%! p = robertson_parameters ();
+%! C = [1 0; 0 0; 0 1];
+%! fd = parameter_differences (p, C);
+%! opts = HalyxSetOptions ("RelTol", 1e-9, "AbsTol", 1e-13);
+%! HalyxInit (@(t, y) p.f (t, y, p.k), "BDF", "Newton", 0, p.y0, opts);
+%! HalyxAdjInit (30, "Polynomial");
+%! Halyx (p.T);
+%! i1 = parameter_backward (p, C(:, 1), opts, []);
+%! i2 = parameter_backward (p, C(:, 2), HalyxSetOptions (opts, "LinearSolver", "Band", "UpperBwidth", 2, "LowerBwidth", 2), []);
+%! [status, t, yB, yQB] = HalyxB ([1 0]);
+%! assert ([i1, i2, status], [0, 1, 0]);
+%! assert (size (yQB), [2 1]);
+%! assert (size (yQB{2}), [3 2]);
+%! assert (near (yQB{1}(:, 2), fd(:, 1), 1e-4));
+%! assert (near (yQB{2}(:, 2), fd(:, 2), 1e-4));
+%! HalyxInit (@(t, y) p.f (t, y, p.k), "BDF", "Newton", 0, p.y0, opts);
+%! HalyxAdjInit (30, "Hermite");
+%! Halyx (p.T);
+%! parameter_backward (p, C(:, 1), opts, []);
+%! HalyxInitB (@(t, y, yB) -p.J (y, p.k)' * yB, "BDF", "Newton", p.T, C(:, 2), opts);
+%! [status, t, yB, yQB] = HalyxB (0);
+%! HalyxFree ();
+%! assert (status, 0);
+%! assert (near (yQB{1}, fd(:, 1), 1e-4));
+%! assert (isempty (yQB{2}) && size (yQB{2}, 1) == 0);
+%! assert (near (yB{2}, yB{2}, 0) && numel (yB{2}) == 3);
+
+%!function record_monitor (call, idxB, t, yB, yQB)
+%!  global hxg_test_monitor_calls
+%!  q = zeros (1, 3);
+%!  q(1:numel (yQB)) = yQB;
+%!  hxg_test_monitor_calls(end+1, :) = [call, idxB, t, numel(yB), q];
+%!endfunction
+
+%!test
+%! ## A monitored backward problem: its monitor sees the start at tB0,
+%! ## every step with falling times and the quadratures, and the end at
+%! ## the release; the outputs are those of the same solve unmonitored.
+%! global hxg_test_monitor_calls
+%! hxg_test_monitor_calls = zeros (0, 7);
+%! p = robertson_parameters ();
+%! opts = HalyxSetOptions ("RelTol", 1e-8, "AbsTol", 1e-12);
+%! results = cell (1, 2);
+%! for monitored = [false true]
+%!   HalyxInit (@(t, y) p.f (t, y, p.k), "BDF", "Newton", 0, p.y0, opts);
+%!   HalyxAdjInit (30, "Hermite");
+%!   Halyx (p.T);
+%!   optsB = opts;
+%!   if (monitored)
+%!     optsB = HalyxSetOptions (opts, "MonitorFn", @record_monitor);
+%!   endif
+%!   idxB = parameter_backward (p, [1; 0; 0], optsB, []);
+%!   [status, t, yB, yQB] = HalyxB ([2 1 0]);
+%!   ## The monitored solve's last single step ends on the stop time of the
+%!   ## oldest interval, which its status reports.
+%!   assert (status >= 0);
+%!   assert (t, [2, 1, 0]);
+%!   results{1 + monitored} = {yB, yQB, HalyxGetStatsB(idxB).nst};
+%!   HalyxFree ();
+%! endfor
+%! assert (results{2}{1}, results{1}{1}, 1e-10 * norm (results{1}{1}, Inf));
+%! assert (results{2}{2}, results{1}{2}, 1e-10 * norm (results{1}{2}, Inf));
+%! c = hxg_test_monitor_calls;
+%! assert (c(1, 1:3), [0, 0, p.T]);
+%! assert (c(end, 1:3), [2, 0, 0]);
+%! steps = c(c(:, 1) == 1, :);
+%! assert (rows (steps), results{1}{3});
+%! assert (all (diff (steps(:, 3)) < 0) && steps(end, 3) == 0);
+%! assert (all (steps(:, 4) == 3) && any (steps(:, 5) != 0));
+%! assert (steps(end, 5:7)', results{1}{2}(:, end), 1e-12);
+%! clear -global hxg_test_monitor_calls
+
+%!function out = quad_fault_then (n, f, varargin)
+%!  ## f, except that its n-th call raises the user's error.
+%!  global hxg_test_quad_calls
+%!  hxg_test_quad_calls += 1;
+%!  if (hxg_test_quad_calls == n)
+%!    error ("mine:fQB", "fQB stopped at call %d", n);
+%!  endif
+%!  out = f (varargin{:});
+%!endfunction
+
+%!function [v, flag] = unrecoverable (v)
+%!  flag = -1;
+%!endfunction
+
+%!function g = quadrature_gradient (p, fQB)
+%!  ## dG/dp of y' = -p y, y(0) = 1, G = y(1) by a backward quadrature fQB.
+%!  opts = HalyxSetOptions ("RelTol", 1e-9, "AbsTol", 1e-12);
+%!  HalyxInit (@(t, y) -p * y, "BDF", "Newton", 0, 1, opts);
+%!  HalyxAdjInit (10, "Polynomial");
+%!  Halyx (1);
+%!  idxB = HalyxInitB (@(t, y, yB) p * yB, "BDF", "Newton", 1, 1, opts);
+%!  HalyxQuadInitB (idxB, fQB, 0);
+%!  [status, t, yB, g] = HalyxB (0);
+%!  HalyxFree ();
+%!endfunction
+
+%!test
+%! ## Faulty backward quadrature integrands: the user's error or a clear
+%! ## message, the module unlocked, and the next set-up gives the gradient.
+%! global hxg_test_quad_calls
+%! p = 2;
+%! good = @(t, y, yB) yB * y;
+%! ## fQB, identifier, message pattern
+%! cases = {
+%!   @(t, y, yB) [1; 2], "halyxs:HalyxB", "backward quadrature function returned"
+%!   @(t, y, yB) NaN, "halyxs:HalyxB", "backward quadrature function"
+%!   @(t, y, yB) "x", "halyxs:HalyxB", "backward quadrature function returned"
+%!   @(t, y, yB) error ("mine:fQB", "stop"), "mine:fQB", "stop"
+%!   @(varargin) quad_fault_then (5, good, varargin{:}), "mine:fQB", "fQB stopped at call 5"
+%!   @(t, y, yB) unrecoverable (yB * y), "halyxs:HalyxB", "quadrature right-hand side routine failed in an unrecoverable manner"
+%! };
+%! for k = 1:rows (cases)
+%!   [fQB, id, pattern] = cases{k, :};
+%!   hxg_test_quad_calls = 0;
+%!   try
+%!     quadrature_gradient (p, fQB);
+%!     error ("no error in case %d", k);
+%!   catch err
+%!     assert (err.identifier, id);
+%!     assert (! isempty (regexp (err.message, pattern, "once")), err.message);
+%!   end_try_catch
+%!   assert (! mislocked ("hxg"));
+%!   assert (quadrature_gradient (p, good), -exp (-p), 1e-7);
+%! endfor
+%! clear -global hxg_test_quad_calls
+
+%!function v = free_then (v)
+%!  HalyxFree ();
+%!endfunction
+
+%!test
+%! ## HalyxFree called from inside a backward function or a backward
+%! ## quadrature integrand is refused; the solve goes on undisturbed, and
+%! ## the problem is released afterwards as usual.
+%! p = 2;
+%! fQB = @(t, y, yB) yB * y;
+%! for where = 1:2
+%!   if (where == 1)
+%!     fB = @(t, y, yB) free_then (p * yB);
+%!     q = fQB;
+%!   else
+%!     fB = @(t, y, yB) p * yB;
+%!     q = @(t, y, yB) free_then (yB * y);
+%!   endif
+%!   opts = HalyxSetOptions ("RelTol", 1e-9, "AbsTol", 1e-12);
+%!   HalyxInit (@(t, y) -p * y, "BDF", "Newton", 0, 1, opts);
+%!   HalyxAdjInit (10, "Hermite");
+%!   Halyx (1);
+%!   idxB = HalyxInitB (fB, "BDF", "Newton", 1, 1, opts);
+%!   HalyxQuadInitB (idxB, q, 0);
+%!   try
+%!     HalyxB (0);
+%!     error ("no error");
+%!   catch err
+%!     assert (err.message, "HALYXS - Illegal attempt to call the module from inside one of its user functions.");
+%!   end_try_catch
+%!   ## The module is still there and works.
+%!   assert (numel (HalyxGet ("CheckPoints")) > 1);
+%!   HalyxFree ();
+%!   assert (! mislocked ("hxg"));
+%!   assert (quadrature_gradient (p, fQB), -exp (-p), 1e-7);
+%! endfor
+
+%!test
+%! ## "SensDependent" backward problems and quadratures read the forward
+%! ## sensitivity s = dy/dp of y' = -p y, y(0) = 1: s = -t exp (-p t), and
+%! ## with lambda = exp (p (t - T)) the adjoint of G = y(T), lambda s =
+%! ## -t exp (-p T). Both mu' = lambda s from mu(T) = 0 and the quadrature
+%! ## of lambda s end at T^2 / 2 exp (-p T) at t = 0, for both
+%! ## interpolations; the plain quadrature of lambda y gives dG/dp, as the
+%! ## forward sensitivity does.
+%! p = 2;
+%! T = 1;
+%! opts = HalyxSetOptions ("RelTol", 1e-9, "AbsTol", 1e-12);
+%! sensB = HalyxSetOptions (opts, "SensDependent", true);
+%! for interp = {"Hermite", "Polynomial"}
+%!   HalyxInit (@(t, y) -p * y, "BDF", "Newton", 0, 1, opts);
+%!   HalyxSensInit (1, @(t, y, yd, yS) -p * yS - y, 0);
+%!   HalyxAdjInit (10, interp{1});
+%!   [~, ~, yT, sT] = Halyx (T);
+%!   i1 = HalyxInitB (@(t, y, yS, yB) [p * yB(1); yB(1) * yS], "BDF", "Newton", T, [1; 0], sensB);
+%!   HalyxQuadInitB (i1, @(t, y, yS, yB) yB(1) * yS, 0, HalyxSetQuadOptions ("SensDependent", true));
+%!   i2 = HalyxInitB (@(t, y, yB) p * yB, "BDF", "Newton", T, 1, opts);
+%!   HalyxQuadInitB (i2, @(t, y, yB) yB * y, 0);
+%!   [status, t, yB, yQB] = HalyxB (0);
+%!   HalyxFree ();
+%!   want = T^2 / 2 * exp (-p * T);
+%!   assert (status, 0);
+%!   assert (yB{1}(2), want, 1e-7);
+%!   assert (yQB{1}, want, 1e-7);
+%!   assert (yQB{2}, sT, 1e-7);
+%!   assert (sT, -T * exp (-p * T), 1e-7);
+%! endfor
+%! ## Without forward sensitivities there are none to read.
+%! HalyxInit (@(t, y) -p * y, "BDF", "Newton", 0, 1, opts);
+%! HalyxAdjInit (10, "Hermite");
+%! Halyx (T);
+%! HalyxInitB (@(t, y, yS, yB) p * yB, "BDF", "Newton", T, 1, sensB);
+%! msg = backward_error (@() HalyxB (0));
+%! HalyxFree ();
+%! assert (msg, "Error using ==> HalyxB\nAt least one backward problem requires sensitivities, but they were not stored for interpolation.");

@@ -40,7 +40,7 @@
 %! adj = cycles ("adjoint", n, 50);
 %! sens = cycles ("sens", n, 50);
 %! try, HalyxFree (); end_try_catch
-%! printf ("resident memory growth over %d cycles: %d kB (set-up, solve, release), %d kB (failing calls), %d kB (checkpoints and two backward problems), %d kB (sensitivities)\n",
+%! printf ("resident memory growth over %d cycles: %d kB (set-up, solve, release), %d kB (failing calls), %d kB (checkpoints, two backward problems and their quadratures), %d kB (sensitivities)\n",
 %!         n, good, bad, adj, sens);
 %! if (! sanitized)
 %!   ## A kept Jacobian, state or user data per cycle would add 80 MB or more.

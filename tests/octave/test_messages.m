@@ -356,6 +356,20 @@
 %!  out = {s, t, yB};
 %!endfunction
 
+%!function out = after_quadrature (nb, call)
+%!  ## Problem 0 of nb with one backward quadrature.
+%!  adjoint_ready (nb);
+%!  HalyxQuadInitB (0, @(t, y, yB) yB(1), 0);
+%!  out = call ();
+%!endfunction
+
+%!function out = after_monitored (nb, call)
+%!  ## nb backward problems, the last with a monitor.
+%!  adjoint_ready (nb - 1);
+%!  HalyxInitB (@(t, y, yB) yB, "BDF", "Newton", 1, [1; 1; 1], HalyxSetOptions ("MonitorFn", @(varargin) []));
+%!  out = call ();
+%!endfunction
+
 %!function out = backward_stats (idxB)
 %!  [~, s] = HalyxGetStatsB (idxB);
 %!  out = {s};
@@ -367,6 +381,10 @@
 %!  R = @(nb, call) @() after_ready (nb, call);
 %!  B = @(varargin) {nthargout(2, @HalyxInitB, fB, "BDF", "Newton", 1, [1; 1; 1], HalyxSetOptions (varargin{:}))};
 %!  FB = "HalyxInitB/HalyxReInitB";
+%!  fQB = @(t, y, yB) yB(1);
+%!  Q = @(nb, call) @() after_quadrature (nb, call);
+%!  M = @(nb, call) @() after_monitored (nb, call);
+%!  FQ = "HalyxQuadInitB/HalyxQuadReInitB";
 %!  LMMS = "\nValid values of LMM (case matters): \"Adams\", \"BDF\".";
 %!  NLSS = "\nValid values of NLS (case matters): \"Functional\", \"Newton\".";
 %!  ITASKS = "\nValid values of itask (case matters): \"Normal\", \"OneStep\".";
@@ -381,8 +399,7 @@
 %!    R(0, @() B("StopTime", 0.5)), FB, "StopTime is not an option of backward problems.", ""
 %!    R(0, @() B("NumRoots", 1, "RootsFn", @(t, y) y(1))), FB, "NumRoots is not an option of backward problems.", ""
 %!    R(0, @() B("NonNegative", 1)), FB, "NonNegative is not an option of backward problems.", ""
-%!    R(0, @() B("SensDependent", true)), FB, "SensDependent backward problems are not available in this build.", ""
-%!    R(0, @() B("MonitorFn", @(varargin) [])), FB, "Monitoring of backward problems is not available in this build.", ""
+%!    R(0, @() {nthargout(2, @hxg, 5, fB, "BDF", "Newton", 1, [1; 1; 1], struct ("SensDependent", 1))}), FB, "SensDependent is not a logical scalar.", "hxg: "
 %!    R(0, @() B("RelTol", -1)), FB, "RelTol is negative.", ""
 %!    R(0, @() B("LinearSolver", "GMRES", "GramSchmidtType", "classical")), FB, ["GramSchmidtType has an illegal value." GS], ""
 %!    R(0, @() B("LinearSolver", "TFQMR", "KrylovMaxDim", -1)), FB, "KrylovMaxDim is negative.", ""
@@ -401,7 +418,14 @@
 %!    R(2, @() backward_solve ([0.5 0.8])), "HalyxB", "HalyxB:: tout values are not monotonic (pb. 2).", ""
 %!    R(2, @() {HalyxB(0.5), backward_solve(0.9)}{2}), "HalyxB", "HalyxB:: illegal value of tout (pb. 2).", ""
 %!    R(1, @() {hxg(21, 0, "Normal")}), "HalyxB", "Too few output arguments.", "hxg: "
-%!    R(1, @() nthargout (1:4, @hxg, 21, 0, "Normal")), "HalyxB", "Too many output arguments.", "hxg: "
+%!    R(1, @() nthargout (1:5, @hxg, 21, 0, "Normal")), "HalyxB", "Too many output arguments.", "hxg: "
+%!    R(1, @() {HalyxQuadInitB(7, fQB, 0)}), FQ, "idxB has an illegal value.", ""
+%!    R(1, @() {HalyxQuadReInitB(0, 0)}), "HalyxQuadReInitB", "Quadrature integration not activated.", ""
+%!    Q(1, @() {HalyxQuadReInitB(0, [0; 0])}), "HalyxQuadReInitB", "Size of yQB0 changed from HalyxQuadInitB call.", ""
+%!    R(1, @() {hxg(6, 0, fQB, 0, struct ("SensDependent", 1))}), FQ, "SensDependent is not a logical scalar.", "hxg: "
+%!    R(1, @() {HalyxQuadInitB(0, fQB, 0, HalyxSetQuadOptions ("ErrControl", true, "RelTol", -1))}), FQ, "RelTol is negative.", ""
+%!    Q(1, @() nthargout (1:3, @hxg, 21, 0, "Normal")), "HalyxB", "Too few output arguments.", "hxg: "
+%!    M(2, @() backward_solve (0)), "HalyxB", "Monitoring currently prohibited with more than one backward problem defined .", ""
 %!  };
 %!endfunction
 
@@ -422,4 +446,19 @@
 %!     endif
 %!   endfor
 %! endfor
+%! HalyxFree ();
+
+%!test
+%! ## "OneStep" with two backward problems, one monitored: the warning, all
+%! ## backward monitors off for good, and the solve proceeds.
+%! setup (true, {});
+%! after_monitored (2, @() []);
+%! lastwarn ("");
+%! [s, t, yB] = HalyxB (0, "OneStep");
+%! assert (lastwarn (), "Warning in ==> HalyxB\nMonitoring disabled in itask=HX_ONE_STEP");
+%! assert (s >= 0 && iscell (t) && t{1} < 1);
+%! lastwarn ("");
+%! [s, t, yB] = HalyxB (0);
+%! assert (lastwarn (), "");
+%! assert ([s, t{1}, t{2}], [0, 0, 0]);
 %! HalyxFree ();
