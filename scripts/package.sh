@@ -22,7 +22,8 @@ mkdir -p "$pkg/inst" "$pkg/src"
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date +%F)/" \
     "$root/package/DESCRIPTION.in" > "$pkg/DESCRIPTION"
 cp "$root/package/COPYING" "$pkg/"
-cp "$root/package/Makefile" "$pkg/src/Makefile"
+sed -e "s/@DISPATCHERS@/$(bash "$root/scripts/dispatchers.sh")/" \
+    "$root/package/Makefile" > "$pkg/src/Makefile"
 
 # The front end with its private helpers. Left out: halyxs_setup, which
 # puts a CMake build on the path (pkg load does that for a package), and the

@@ -155,12 +155,17 @@ double wrappedOutputs(const octave_value &fh, int fallback) {
 }
 
 /* The convention of what given to who. */
-const char *conventionKey(const char *who, const char *what, bool krylov) {
-  if (std::strcmp(what, "JacobianFn") != 0) return what;
-  if (krylov) return "JacTimesVec";
-  if (std::strcmp(who, "HalyxInitB") == 0 || std::strcmp(who, "HalyxReInitB") == 0)
-    return "JacobianFnB";  /* a backward Jacobian also gets yB */
-  return what;
+std::string conventionKey(const char *who, const char *what, bool krylov) {
+  std::string key = what;
+  if (krylov && key == "JacobianFn") key = "JacTimesVec";
+  const bool backward = std::strcmp(who, "HalyxInitB") == 0 || std::strcmp(who, "HalyxReInitB") == 0;
+  /* Backward functions also get yB (and a backward monitor idxB). */
+  static const char *const WITH_B[] = {"JacobianFn", "JacTimesVec", "PrecSetupFn", "PrecSolveFn",
+                                       "GlocalFn",   "GcommFn",     "MonitorFn"};
+  if (backward)
+    for (const char *name : WITH_B)
+      if (key == name) return key + "B";
+  return key;
 }
 
 /* The inputs fh takes: -1 for all that its convention passes; false when
@@ -202,7 +207,7 @@ bool hxgCallableOf(const octave_value &fun, const char *who, const char *what, i
   double nout = -1;
   if (!askBuiltin("nargout", fun, &nout) || nout < 0) nout = wrappedOutputs(fun, fallback);
   double nin = -1;
-  if (!inputsTaken(fun, conventionKey(who, what, krylov), &nin)) return false;
+  if (!inputsTaken(fun, conventionKey(who, what, krylov).c_str(), &nin)) return false;
   Cell c(1, 3);
   c(0) = fun;
   c(1) = octave_value(nout);

@@ -52,6 +52,9 @@
 %!   "HalyxInitB", "MonitorFn", @(call, t, y, yQ, yS) [], ""
 %!   "HalyxInit", "PrecSetupFn", @(t, y, fy, jok, gamma) true, "TFQMR"
 %!   "HalyxInit", "PrecSolveFn", @(t, y, fy, r, data) r, "BiCGStab"
+%!   "HalyxInitB", "PrecSolveFn", @(t, y, yB, fyB, rB) rB, "GMRES"
+%!   "HalyxInitB", "JacobianFn", @(t, y, yB, fyB, vB) vB, "TFQMR"
+%!   "HalyxInitB", "GcommFn", @(t, y, yB) 0, "GMRES"
 %! };
 %! dir = hxg_prep_front_end_copy ();
 %! unwind_protect

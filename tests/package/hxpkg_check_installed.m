@@ -1,16 +1,18 @@
 ## -*- texinfo -*-
-## @deftypefn {} {} hxpkg_check_installed (@var{listfile}, @var{prefix})
+## @deftypefn {} {} hxpkg_check_installed (@var{listfile}, @var{prefix}, @var{dispatchers})
 ## Load the installed halyxs package from the package list @var{listfile},
-## check that its functions and module come from under @var{prefix}, solve
+## check that its functions, its module and every dispatcher named in
+## @var{dispatchers} (blank-separated, as the CMake build lists them) come
+## from under @var{prefix}, solve
 ## Robertson's problem with @code{hxode} and with the front end, run the
 ## test blocks of the installed @code{hxode}, and exit with status 1 on a
 ## failure.
 ## @end deftypefn
-function hxpkg_check_installed (listfile, prefix)
+function hxpkg_check_installed (listfile, prefix, dispatchers)
   pkg ("local_list", listfile);
   pkg ("global_list", fullfile (prefix, "global_packages"));
   pkg load halyxs;
-  for name = {"hxode", "HalyxInit", "hxg", "hxg_rhs", "hxg_monitor"}
+  for name = [{"hxode", "HalyxInit", "HalyxSensInit", "hxg"}, strsplit(dispatchers, " ")]
     where = which (name{1});
     if (! strncmp (where, prefix, numel (prefix)))
       printf ("%s is not from the installed package: '%s'\n", name{1}, where);

@@ -21,4 +21,4 @@ octave-cli --norc -H --no-window-system --eval "
   pkg ('install', '-local', '$tarball');"
 cd "$scratch"
 octave-cli --norc -H --no-window-system --eval \
-  "addpath ('$here'); hxpkg_check_installed ('$list', '$scratch')"
+  "addpath ('$here'); hxpkg_check_installed ('$list', '$scratch', '$(bash "$root/scripts/dispatchers.sh")')"
