@@ -7,8 +7,7 @@
 #   e.g. bash scripts/mpi_example.sh 4 --grid 256x256
 #        bash scripts/mpi_example.sh 4 --help      (the program's options)
 # The build goes to build/ (or $HALYXS_BUILD_DIR); HALYXS_NO_BUILD=1 runs
-# what is there; $HALYXS_MPIRUN_FLAGS adds flags to mpirun. Processes are not bound to cores, so that on a
-# shared machine the system may move them off busy ones.
+# what is there; $HALYXS_MPIRUN_FLAGS adds flags to mpirun.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HALYXS_BUILD_DIR:-$root/build}
@@ -27,7 +26,16 @@ fi
 program=$build/examples/mpi/mpi_bruss
 [ -x "$program" ] || { echo "mpi_example.sh: $program was not built (is MPI found?)" >&2; exit 1; }
 
-flags=(--bind-to none)
+# On a machine shared with other work, a process waiting in a collective
+# gives its core away instead of spinning, and no process is bound to a
+# core, so that the system can move it off a busy one: under load this is
+# what keeps a reduction from waiting for time slices. On a machine of
+# its own (HALYXS_MPI_DEDICATED=1) spinning on bound cores is faster.
+if [ "${HALYXS_MPI_DEDICATED:-0}" = 1 ]; then
+  flags=(--bind-to core)
+else
+  flags=(--bind-to none --mca mpi_yield_when_idle 1)
+fi
 # Open MPI refuses to start as root, and more processes than cores,
 # unless told.
 [ "$(id -u)" -eq 0 ] && flags+=(--allow-run-as-root)
