@@ -5,8 +5,7 @@
  * of the reductions. Every process parses the same arguments and so takes
  * the same path; a bad argument ends every process with status 2.
  *
- * Usage: mpirun -np P mpi_bruss [--grid MXxMY | --local LXxLY] [--procs PXxPY]
- *          [--tout T] [--spacing H] [--dq D] [--keep K] [--maxl M]
+ * Usage: mpirun -np P mpi_bruss [option value]... (--help lists them)
  */
 #include <cstdio>
 #include <cstdlib>
@@ -16,66 +15,86 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: mpi_bruss [--grid MXxMY | --local LXxLY] [--procs PXxPY] [--tout T]\n"
-    "                 [--spacing H] [--dq D] [--keep K] [--maxl M]\n"
-    "  --grid     global grid points (default 64x64)\n"
-    "  --local    points per process instead; the global grid grows with the processes\n"
-    "  --procs    process grid (default: MPI_Dims_create)\n"
-    "  --tout     final time (default 1)\n"
-    "  --spacing  grid spacing (default: the unit square)\n"
-    "  --dq       difference-quotient half-bandwidth of the preconditioner (default 2 lx)\n"
-    "  --keep     kept half-bandwidth of the preconditioner (default 2)\n"
-    "  --maxl     GMRES dimension (default 5)\n";
-
 struct Options {
   BrussGrid grid;
   long lx = 0, ly = 0; /* --local */
   BrussSettings settings;
 };
 
-bool parsePair(const char *text, long *a, long *b) {
+/* "AxB" with two integers of at least `least`. */
+bool parsePair(const char *text, long least, long *a, long *b) {
   char *end = nullptr;
   *a = std::strtol(text, &end, 10);
   if (end == text || (*end != 'x' && *end != 'X')) return false;
   const char *second = end + 1;
   *b = std::strtol(second, &end, 10);
-  return end != second && *end == '\0';
+  return end != second && *end == '\0' && *a >= least && *b >= least;
 }
 
-bool parseNumber(const char *text, double *value) {
+bool parseInteger(const char *text, long least, long *value) {
+  char *end = nullptr;
+  *value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && *value >= least;
+}
+
+bool parsePositive(const char *text, double *value) {
   char *end = nullptr;
   *value = std::strtod(text, &end);
-  return end != text && *end == '\0';
+  return end != text && *end == '\0' && *value > 0.0;
+}
+
+/* The options: name, value, help, and how the value is read into Options. */
+struct OptionRow {
+  const char *name;
+  const char *value;
+  const char *help;
+  bool (*read)(const char *text, Options *o);
+};
+
+const OptionRow kOptions[] = {
+    {"--grid", "MXxMY", "global grid points (default 64x64)",
+     [](const char *v, Options *o) { return parsePair(v, 0, &o->grid.mx, &o->grid.my); }},
+    {"--local", "LXxLY", "points per process instead: the grid grows with the processes",
+     [](const char *v, Options *o) { return parsePair(v, 1, &o->lx, &o->ly); }},
+    {"--procs", "PXxPY", "process grid (default: chosen by MPI_Dims_create)",
+     [](const char *v, Options *o) {
+       long px = 0, py = 0;
+       const bool ok = parsePair(v, 0, &px, &py);
+       o->grid.px = static_cast<int>(px), o->grid.py = static_cast<int>(py);
+       return ok;
+     }},
+    {"--tout", "T", "final time (default 1)",
+     [](const char *v, Options *o) { return parsePositive(v, &o->settings.tout); }},
+    {"--spacing", "H", "grid spacing (default: the unit square)",
+     [](const char *v, Options *o) { return parsePositive(v, &o->grid.spacing); }},
+    {"--dq", "D", "difference-quotient half-bandwidth of the preconditioner (default 2 lx)",
+     [](const char *v, Options *o) {
+       return parseInteger(v, 0, &o->settings.mudq) && parseInteger(v, 0, &o->settings.mldq);
+     }},
+    {"--keep", "K", "kept half-bandwidth of the preconditioner (default 2)",
+     [](const char *v, Options *o) {
+       return parseInteger(v, 0, &o->settings.mukeep) && parseInteger(v, 0, &o->settings.mlkeep);
+     }},
+    {"--maxl", "M", "GMRES dimension (default 5)",
+     [](const char *v, Options *o) {
+       long maxl = 0;
+       const bool ok = parseInteger(v, 1, &maxl);
+       o->settings.maxl = static_cast<int>(maxl);
+       return ok;
+     }},
+};
+
+void printUsage(FILE *out) {
+  std::fprintf(out, "usage: mpirun -np P mpi_bruss [option value]...\n");
+  for (const OptionRow &row : kOptions)
+    std::fprintf(out, "  %-9s %-6s %s\n", row.name, row.value, row.help);
 }
 
 /* One option and its value into o. */
 bool parseOption(const char *name, const char *value, Options *o) {
-  long a = 0, b = 0;
-  double x = 0.0;
-  BrussSettings &s = o->settings;
-  if (std::strcmp(name, "--grid") == 0 && parsePair(value, &a, &b)) {
-    o->grid.mx = a, o->grid.my = b;
-  } else if (std::strcmp(name, "--local") == 0 && parsePair(value, &a, &b) && a > 0 && b > 0) {
-    o->lx = a, o->ly = b;
-  } else if (std::strcmp(name, "--procs") == 0 && parsePair(value, &a, &b)) {
-    o->grid.px = static_cast<int>(a), o->grid.py = static_cast<int>(b);
-  } else if (!parseNumber(value, &x)) {
-    return false;
-  } else if (std::strcmp(name, "--tout") == 0 && x > 0.0) {
-    s.tout = x;
-  } else if (std::strcmp(name, "--spacing") == 0 && x > 0.0) {
-    o->grid.spacing = x;
-  } else if (std::strcmp(name, "--dq") == 0 && x >= 0.0) {
-    s.mudq = s.mldq = static_cast<long>(x);
-  } else if (std::strcmp(name, "--keep") == 0 && x >= 0.0) {
-    s.mukeep = s.mlkeep = static_cast<long>(x);
-  } else if (std::strcmp(name, "--maxl") == 0 && x >= 1.0) {
-    s.maxl = static_cast<int>(x);
-  } else {
-    return false;
-  }
-  return true;
+  for (const OptionRow &row : kOptions)
+    if (std::strcmp(name, row.name) == 0) return row.read(value, o);
+  return false;
 }
 
 /* The options, or false with the offending argument named. */
@@ -151,11 +170,14 @@ int run(int argc, char **argv) {
   char msg[160] = "";
   Options o;
   if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    if (rank == 0) std::fputs(kUsage, stdout);
+    if (rank == 0) printUsage(stdout);
     return 0;
   }
   if (!parseArguments(argc, argv, size, &o, msg)) {
-    if (rank == 0) std::fprintf(stderr, "mpi_bruss: %s\n%s", msg, kUsage);
+    if (rank == 0) {
+      std::fprintf(stderr, "mpi_bruss: %s\n", msg);
+      printUsage(stderr);
+    }
     return 2;
   }
   BrussProblem problem;
