@@ -1,8 +1,8 @@
 /*
  * The distributed Brusselator example: its blocks tile the grid and the
  * exchange fills every ghost with the neighbour's edge value; solved on
- * 1, 2 or 4 processes under several process grids (uneven blocks
- * included) it gives the solution of a serial whole-grid run with the
+ * 1, 2 or 4 processes under several process grids (uneven blocks and
+ * blocks one point thick included) it gives the solution of a serial whole-grid run with the
  * same preconditioner (one block: the whole grid) to within the
  * integration tolerance, and on one process the very same numbers and
  * counters. Bad grids and process grids are refused alike by every
@@ -21,8 +21,9 @@ using namespace mpitest;
 
 namespace {
 
-/* Uneven in both directions on 2 and 4 processes. */
-const long kMx = 13, kMy = 11;
+/* The grids: uneven blocks in both directions on 2 and 4 processes, and
+ * blocks one point wide or high (4 x 1 and 1 x 4 processes on the second). */
+const long kGrids[][2] = {{13, 11}, {4, 6}};
 
 /* Whole-grid Brusselator on the serial vector: the reference. */
 struct SerialBruss {
@@ -65,22 +66,22 @@ struct SerialOutcome {
   std::vector<realtype> y; /* the whole grid */
 };
 
-SerialOutcome SolveSerial(const BrussSettings &settings) {
-  const realtype dx = 1.0 / static_cast<realtype>(kMx - 1);
-  const realtype dy = 1.0 / static_cast<realtype>(kMy - 1);
-  SerialBruss g{kMx, kMy, 0.02 / (dx * dx), 0.02 / (dy * dy)};
-  const long n = 2 * kMx * kMy;
+SerialOutcome SolveSerial(long mx, long my, const BrussSettings &settings) {
+  const realtype dx = 1.0 / static_cast<realtype>(mx - 1);
+  const realtype dy = 1.0 / static_cast<realtype>(my - 1);
+  SerialBruss g{mx, my, 0.02 / (dx * dx), 0.02 / (dy * dy)};
+  const long n = 2 * mx * my;
   hxtest::Vec y = hxtest::NewVec(n);
-  for (long j = 0; j < kMy; j++)
-    for (long i = 0; i < kMx; i++) {
+  for (long j = 0; j < my; j++)
+    for (long i = 0; i < mx; i++) {
       const realtype x = static_cast<realtype>(i) * dx, yy = static_cast<realtype>(j) * dy;
-      NV_Ith_S(y.get(), 2 * (j * kMx + i)) = 1.0 + 0.5 * std::sin(M_PI * x) * std::cos(M_PI * yy);
-      NV_Ith_S(y.get(), 2 * (j * kMx + i) + 1) = 3.0 + 0.3 * x * yy;
+      NV_Ith_S(y.get(), 2 * (j * mx + i)) = 1.0 + 0.5 * std::sin(M_PI * x) * std::cos(M_PI * yy);
+      NV_Ith_S(y.get(), 2 * (j * mx + i) + 1) = 3.0 + 0.3 * x * yy;
     }
   SerialOutcome out;
   hxtest::Mem mem(HalyxCreate(HX_BDF, HX_NEWTON));
   out.flag = BrussIntegratorSetUp(mem.get(), SerialRhs, SerialLocal, nullptr, &g, y.get(), n,
-                                  2 * kMx, settings);
+                                  2 * mx, settings);
   realtype t = 0.0;
   if (out.flag == 0) out.flag = Halyx(mem.get(), settings.tout, y.get(), &t, HX_NORMAL);
   out.counters = BrussCountersOf(mem.get());
@@ -94,26 +95,36 @@ bool operator==(const BrussCounters &a, const BrussCounters &b) {
          a.ncfl == b.ncfl && a.nfeLS == b.nfeLS && a.nge == b.nge;
 }
 
-/* The process grids to try on this many processes: chosen, all in x, all
- * in y (one of each when they coincide). */
-std::vector<std::pair<int, int>> ProcessGrids() {
+/* A grid and a process grid for it. */
+struct Layout {
+  long mx, my;
+  int px, py;
+};
+
+/* Every grid under the process grids to try on this many processes:
+ * chosen by MPI_Dims_create, all in x, all in y (one when they coincide). */
+std::vector<Layout> Layouts() {
   const int size = WorldSize();
-  std::vector<std::pair<int, int>> grids = {{0, 0}};
-  if (size > 1) grids.insert(grids.end(), {{size, 1}, {1, size}});
-  return grids;
+  std::vector<Layout> layouts;
+  for (const auto &g : kGrids) {
+    layouts.push_back({g[0], g[1], 0, 0});
+    if (size > 1) layouts.insert(layouts.end(), {{g[0], g[1], size, 1}, {g[0], g[1], 1, size}});
+  }
+  return layouts;
 }
 
-std::string Name(const std::pair<int, int> &procs) {
-  return "process grid " + std::to_string(procs.first) + " x " + std::to_string(procs.second);
+std::string Name(const Layout &c) {
+  return std::to_string(c.mx) + " x " + std::to_string(c.my) + " grid on " + std::to_string(c.px) +
+         " x " + std::to_string(c.py) + " processes";
 }
 
-/* The test grid cut by a process grid, released at the end of a case. */
+/* A grid cut by a process grid, released at the end of a case. */
 struct ProblemHolder {
   BrussProblem problem;
   ~ProblemHolder() { BrussRelease(&problem); }
-  ::testing::AssertionResult Setup(const std::pair<int, int> &procs) {
+  ::testing::AssertionResult Setup(const Layout &c) {
     char msg[160];
-    const BrussGrid grid{kMx, kMy, procs.first, procs.second, 0.0};
+    const BrussGrid grid{c.mx, c.my, c.px, c.py, 0.0};
     if (BrussSetup(MPI_COMM_WORLD, grid, &problem, msg) == BRUSS_OK)
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << msg;
@@ -124,25 +135,25 @@ struct ProblemHolder {
 realtype Tag(long x, long y, int s) { return static_cast<realtype>(1000 * y + 10 * x + s); }
 
 TEST(BrussExchange, GhostsHoldTheNeighboursEdgesAndBlocksTileTheGrid) {
-  for (const auto &procs : ProcessGrids()) {
-    SCOPED_TRACE(Name(procs));
+  for (const Layout &c : Layouts()) {
+    SCOPED_TRACE(Name(c));
     ProblemHolder h;
-    ASSERT_TRUE(h.Setup(procs));
+    ASSERT_TRUE(h.Setup(c));
     const BrussLayout &l = h.problem.layout;
     long points = l.lx * l.ly, total = 0;
     MPI_Allreduce(&points, &total, 1, MPI_LONG, MPI_SUM, MPI_COMM_WORLD);
-    EXPECT_EQ(total, kMx * kMy);
+    EXPECT_EQ(total, c.mx * c.my);
     /* A side has a neighbour exactly where the block is not at the domain's edge. */
     EXPECT_EQ(l.neighbour[BRUSS_WEST] == MPI_PROC_NULL, l.x0 == 0);
-    EXPECT_EQ(l.neighbour[BRUSS_EAST] == MPI_PROC_NULL, l.x0 + l.lx == kMx);
+    EXPECT_EQ(l.neighbour[BRUSS_EAST] == MPI_PROC_NULL, l.x0 + l.lx == c.mx);
     EXPECT_EQ(l.neighbour[BRUSS_SOUTH] == MPI_PROC_NULL, l.y0 == 0);
-    EXPECT_EQ(l.neighbour[BRUSS_NORTH] == MPI_PROC_NULL, l.y0 + l.ly == kMy);
+    EXPECT_EQ(l.neighbour[BRUSS_NORTH] == MPI_PROC_NULL, l.y0 + l.ly == c.my);
 
-    std::vector<realtype> c(2 * l.lx * l.ly);
+    std::vector<realtype> block(2 * l.lx * l.ly);
     for (long j = 0; j < l.ly; j++)
       for (long i = 0; i < l.lx; i++)
-        for (int s = 0; s < 2; s++) c[2 * (j * l.lx + i) + s] = Tag(l.x0 + i, l.y0 + j, s);
-    BrussExchangeStart(&h.problem, c.data());
+        for (int s = 0; s < 2; s++) block[2 * (j * l.lx + i) + s] = Tag(l.x0 + i, l.y0 + j, s);
+    BrussExchangeStart(&h.problem, block.data());
     BrussExchangeFinish(&h.problem);
 
     const std::vector<realtype> *ghost = h.problem.halo.ghost;
@@ -169,14 +180,13 @@ TEST(BrussExchange, GhostsHoldTheNeighboursEdgesAndBlocksTileTheGrid) {
 
 TEST(BrussExample, GivesTheSerialSolution) {
   BrussSettings settings;
-  const SerialOutcome serial = SolveSerial(settings);
-  ASSERT_EQ(serial.flag, HX_SUCCESS);
-  EXPECT_GT(serial.counters.npe, 0); /* the preconditioner was used */
-
-  for (const auto &procs : ProcessGrids()) {
-    SCOPED_TRACE(Name(procs));
+  for (const Layout &c : Layouts()) {
+    SCOPED_TRACE(Name(c));
+    const SerialOutcome serial = SolveSerial(c.mx, c.my, settings);
+    ASSERT_EQ(serial.flag, HX_SUCCESS);
+    EXPECT_GT(serial.counters.npe, 0); /* the preconditioner was used */
     ProblemHolder h;
-    ASSERT_TRUE(h.Setup(procs));
+    ASSERT_TRUE(h.Setup(c));
     const BrussResult r = BrussSolve(&h.problem, settings);
     ASSERT_EQ(r.flag, BRUSS_OK) << "integrator flag " << r.halyxFlag;
     EXPECT_EQ(r.t, settings.tout);
@@ -188,7 +198,7 @@ TEST(BrussExample, GivesTheSerialSolution) {
       for (long i = 0; i < l.lx; i++)
         for (int s = 0; s < 2; s++) {
           const realtype got = r.y[2 * (j * l.lx + i) + s];
-          const realtype want = serial.y[2 * ((l.y0 + j) * kMx + l.x0 + i) + s];
+          const realtype want = serial.y[2 * ((l.y0 + j) * c.mx + l.x0 + i) + s];
           sumsq += got * got;
           if (WorldSize() == 1) {
             ASSERT_EQ(got, want) << "point " << i << ", " << j << " species " << s;
