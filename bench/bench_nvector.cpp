@@ -2,7 +2,9 @@
 // beyond the caches): every operation is timed beside a plain loop that
 // moves the same bytes (same arrays read, same arrays written, in place or
 // not), and the table at the end gives the operation's share of that loop's
-// bandwidth, from the median of the repetitions.
+// bandwidth, from the median of the repetitions. The one-pass column
+// operations of a history of order 5 are timed beside the column-by-column
+// loops of N_VLinearSum that they replace.
 //
 // Usage: bench_nvector [N] [Google Benchmark flags]   (default N = 1e7)
 #include <benchmark/benchmark.h>
@@ -26,9 +28,14 @@ using VecPtr = std::unique_ptr<_generic_N_Vector, VecDeleter>;
 
 // The operands: x nonzero with both signs, w positive weights, id a 0/1
 // mask, c constraint codes in {0, +-1, +-2}; z receives results.
+constexpr int kOrder = 5;
+
 struct Operands {
   long n = 0;
   VecPtr x, y, w, id, c, z;
+  VecPtr columns[kOrder + 1];
+  N_Vector zn[kOrder + 1] = {};
+  realtype l[kOrder + 1] = {1.0, 1.0, 0.75, 0.3125, 0.0625, 0.00390625};
 };
 
 Operands *gOps = nullptr;
@@ -46,6 +53,13 @@ void fill(Operands &o, long n) {
     NV_Ith_S(o.id.get(), i) = static_cast<double>(gen() & 1);
     NV_Ith_S(o.c.get(), i) = codes[gen() % 5];
     NV_Ith_S(o.z.get(), i) = 0.0;
+  }
+  // Repeated predictions let the columns grow to infinity, which the
+  // additions take at full speed; only subnormal values would be slow.
+  for (int j = 0; j <= kOrder; j++) {
+    o.columns[j].reset(N_VNew_Serial(n));
+    o.zn[j] = o.columns[j].get();
+    for (long i = 0; i < n; i++) NV_Ith_S(o.zn[j], i) = unit(gen);
   }
 }
 
@@ -89,6 +103,9 @@ const OpCase kOps[] = {
     // last: beside the same plain loop with one running sum.
     {"L1Norm", "r1 in order", [](Operands &o) { keep(N_VL1Norm_Serial(o.x.get())); }},
     {"MinQuotient", "r2", [](Operands &o) { keep(N_VMinQuotient_Serial(o.x.get(), o.y.get())); }},
+    {"PascalSum q=5", "Pascal by columns", [](Operands &o) { N_VPascalSum_Serial(kOrder, 0, o.zn); }},
+    {"ScaleAddColumns q=5", "ScaleAdd by columns",
+     [](Operands &o) { N_VScaleAddColumns_Serial(kOrder, o.l, o.x.get(), o.zn); }},
 };
 
 // ---- the plain loops -------------------------------------------------
@@ -157,6 +174,13 @@ const LoopCase kLoops[] = {
     {"r3", [](Operands &o) {
        const double *x = dataOf(o.x), *y = dataOf(o.y), *w = dataOf(o.w);
        keep(sums4(o.n, [=](long i) { return x[i] + y[i] + w[i]; }));
+     }},
+    {"Pascal by columns", [](Operands &o) {
+       for (int k = 1; k <= kOrder; k++)
+         for (int j = kOrder; j >= k; j--) N_VLinearSum_Serial(1.0, o.zn[j - 1], 1.0, o.zn[j], o.zn[j - 1]);
+     }},
+    {"ScaleAdd by columns", [](Operands &o) {
+       for (int j = 0; j <= kOrder; j++) N_VLinearSum_Serial(o.l[j], o.x.get(), 1.0, o.zn[j], o.zn[j]);
      }},
 };
 

@@ -76,6 +76,8 @@ void N_VCompare_Parallel(realtype c, N_Vector x, N_Vector z);
 booleantype N_VInvTest_Parallel(N_Vector x, N_Vector z);
 booleantype N_VConstrMask_Parallel(N_Vector c, N_Vector x, N_Vector m);
 realtype N_VMinQuotient_Parallel(N_Vector num, N_Vector denom);
+booleantype N_VPascalSum_Parallel(int q, booleantype inverse, N_Vector *zn);
+booleantype N_VScaleAddColumns_Parallel(int q, const realtype *l, N_Vector x, N_Vector *zn);
 
 #ifdef __cplusplus
 }

@@ -57,6 +57,8 @@ void N_VCompare_Serial(realtype c, N_Vector x, N_Vector z);
 booleantype N_VInvTest_Serial(N_Vector x, N_Vector z);
 booleantype N_VConstrMask_Serial(N_Vector c, N_Vector x, N_Vector m);
 realtype N_VMinQuotient_Serial(N_Vector num, N_Vector denom);
+booleantype N_VPascalSum_Serial(int q, booleantype inverse, N_Vector *zn);
+booleantype N_VScaleAddColumns_Serial(int q, const realtype *l, N_Vector x, N_Vector *zn);
 
 #ifdef __cplusplus
 }

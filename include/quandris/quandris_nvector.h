@@ -3,6 +3,13 @@
  * 25 operations. All arithmetic on state-sized data in the integrator, the
  * linear solvers and the kernels goes through the N_V dispatch functions,
  * which call the slot of the same name in the table of one argument.
+ *
+ * Two further slots are optional (NULL when a vector kind lacks them): the
+ * column operations of a Nordsieck history done in one pass over memory.
+ * They and their dispatch functions return 0 without doing anything when
+ * they cannot do the work in one pass (a dispatch function also when a
+ * vector involved lacks the slot or is of another kind); the caller then
+ * does the same work with the required operations, column by column.
  */
 #ifndef QUANDRIS_NVECTOR_H
 #define QUANDRIS_NVECTOR_H
@@ -44,6 +51,9 @@ struct _generic_N_Vector_Ops {
   booleantype (*nvinvtest)(N_Vector, N_Vector);                   /* 23 */
   booleantype (*nvconstrmask)(N_Vector, N_Vector, N_Vector);      /* 24 */
   realtype (*nvminquotient)(N_Vector, N_Vector);                  /* 25 */
+  /* optional */
+  booleantype (*nvpascalsum)(int, booleantype, N_Vector *);       /* 26 */
+  booleantype (*nvscaleaddcolumns)(int, const realtype *, N_Vector, N_Vector *); /* 27 */
 };
 
 /* A vector: the implementation's content and its own operation table. */
@@ -77,6 +87,15 @@ void N_VCompare(realtype c, N_Vector x, N_Vector z);
 booleantype N_VInvTest(N_Vector x, N_Vector z);
 booleantype N_VConstrMask(N_Vector c, N_Vector x, N_Vector m);
 realtype N_VMinQuotient(N_Vector num, N_Vector denom);
+
+/* Columns zn[0..q]: for k = 1..q, for j = q down to k, zn[j-1] += zn[j]
+ * (or -= with inverse), each column update element by element exactly as
+ * N_VLinearSum(1, zn[j-1], +-1, zn[j], zn[j-1]) does. 1 when done. */
+booleantype N_VPascalSum(int q, booleantype inverse, N_Vector *zn);
+/* zn[j] = l[j] x + zn[j] for j = 0..q, each exactly as
+ * N_VLinearSum(l[j], x, 1, zn[j], zn[j]) does; x is none of the columns.
+ * 1 when done. */
+booleantype N_VScaleAddColumns(int q, const realtype *l, N_Vector x, N_Vector *zn);
 
 /* Arrays of vectors: plain heap arrays of handles that own their vectors.
  * A count of 0 or less gives none; a failed clone leaves nothing behind. */

@@ -142,12 +142,14 @@ int hxQmaxAllocated(HalyxMem mem) {
 
 void hxHistoryPredict(HXHistory *hist, int q) {
   N_Vector *zn = hist->zn;
+  if (N_VPascalSum(q, 0, zn)) return;
   for (int k = 1; k <= q; k++)
     for (int j = q; j >= k; j--) N_VLinearSum(1.0, zn[j - 1], 1.0, zn[j], zn[j - 1]);
 }
 
 void hxHistoryRestore(HXHistory *hist, int q) {
   N_Vector *zn = hist->zn;
+  if (N_VPascalSum(q, 1, zn)) return;
   for (int k = 1; k <= q; k++)
     for (int j = q; j >= k; j--) N_VLinearSum(1.0, zn[j - 1], -1.0, zn[j], zn[j - 1]);
 }
@@ -161,6 +163,7 @@ void hxHistoryRescale(HXHistory *hist, int q, realtype eta) {
 }
 
 void hxHistoryCorrect(HXHistory *hist, int q, const realtype l[]) {
+  if (N_VScaleAddColumns(q, l, hist->acor, hist->zn)) return;
   for (int j = 0; j <= q; j++) N_VLinearSum(l[j], hist->acor, 1.0, hist->zn[j], hist->zn[j]);
 }
 

@@ -32,7 +32,7 @@ const _generic_N_Vector_Ops kParallelOps = {
     N_VMaxNorm_Parallel,      N_VWrmsNorm_Parallel,     N_VWrmsNormMask_Parallel,
     N_VMin_Parallel,          N_VWL2Norm_Parallel,      N_VL1Norm_Parallel,
     N_VCompare_Parallel,      N_VInvTest_Parallel,      N_VConstrMask_Parallel,
-    N_VMinQuotient_Parallel,
+    N_VMinQuotient_Parallel,  N_VPascalSum_Parallel,    N_VScaleAddColumns_Parallel,
 };
 
 const realtype kInf = std::numeric_limits<realtype>::infinity();
@@ -195,6 +195,16 @@ struct nvpLocal {
   _generic_N_Vector vec;
 };
 
+/* Makes `view` a serial view of v's block and returns it. */
+N_Vector nvpViewOf(nvpLocal &view, N_Vector v) {
+  view.content.length = NV_LOCLENGTH_P(v);
+  view.content.own_data = 0;
+  view.content.data = NV_DATA_P(v);
+  view.vec.content = &view.content;
+  view.vec.ops = nullptr;
+  return &view.vec;
+}
+
 /* Serial views of the vectors of one operation. The same parallel handle
  * gives the same view, so the serial operations see the same aliasing
  * (their in-place cases test handles). */
@@ -208,14 +218,8 @@ public:
   {
     for (int k = 0; k < count_; ++k)
       if (handles_[k] == v) return &views_[k].vec;
-    nvpLocal &view = views_[count_];
-    handles_[count_++] = v;
-    view.content.length = NV_LOCLENGTH_P(v);
-    view.content.own_data = 0;
-    view.content.data = NV_DATA_P(v);
-    view.vec.content = &view.content;
-    view.vec.ops = nullptr;
-    return &view.vec;
+    handles_[count_] = v;
+    return nvpViewOf(views_[count_++], v);
   }
 
 private:
@@ -246,6 +250,36 @@ template <class R, class... P, class... A> R nvpOnBlocks(const char *fn, R (*ser
   nvpViews views;
   return serial(nvpLocalArg(views, args)...);
 }
+
+/* Serial views of the columns of a history and of the vector added to
+ * them, each checked against the first column. The integrator's histories
+ * have at most 13 columns; more are refused before any view is made. */
+class nvpColumnViews {
+public:
+  static constexpr int kMaxColumns = 16;
+
+  bool make(const char *fn, int q, N_Vector *zn, N_Vector x)
+  {
+    if (q + 1 > kMaxColumns) return false;
+    for (int j = 0; j <= q; ++j) {
+      nvpMatch(fn, zn[0], zn[j]);
+      columns_[j] = nvpViewOf(views_[j], zn[j]);
+    }
+    if (x != nullptr) {
+      nvpMatch(fn, zn[0], x);
+      x_ = nvpViewOf(views_[kMaxColumns], x);
+    }
+    return true;
+  }
+
+  N_Vector *columns() { return columns_; }
+  N_Vector x() { return x_; }
+
+private:
+  nvpLocal views_[kMaxColumns + 1] = {};
+  N_Vector columns_[kMaxColumns] = {};
+  N_Vector x_ = nullptr;
+};
 
 /* ---- collectives ---------------------------------------------------- */
 
@@ -376,6 +410,18 @@ void N_VSetArrayPointer_Parallel(realtype *v_data, N_Vector v) {
 
 void N_VLinearSum_Parallel(realtype a, N_Vector x, realtype b, N_Vector y, N_Vector z) {
   nvpOnBlocks(__func__, N_VLinearSum_Serial, a, x, b, y, z);
+}
+
+/* The column operations of a history are local: the serial kernels on
+ * this process's blocks. */
+booleantype N_VPascalSum_Parallel(int q, booleantype inverse, N_Vector *zn) {
+  nvpColumnViews views;
+  return views.make(__func__, q, zn, nullptr) && N_VPascalSum_Serial(q, inverse, views.columns());
+}
+
+booleantype N_VScaleAddColumns_Parallel(int q, const realtype *l, N_Vector x, N_Vector *zn) {
+  nvpColumnViews views;
+  return views.make(__func__, q, zn, x) && N_VScaleAddColumns_Serial(q, l, views.x(), views.columns());
 }
 
 void N_VConst_Parallel(realtype c, N_Vector z) { nvpOnBlocks(__func__, N_VConst_Serial, c, z); }

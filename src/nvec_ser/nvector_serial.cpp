@@ -3,17 +3,23 @@
  * the 25 operations of the generic vector table. Every operation is one
  * pass over the data without allocation; N_VLinearSum_Serial and
  * N_VScale_Serial pick special loops so that the integrator's inner loops
- * do not multiply by 1 or -1 and update in place where they can.
+ * do not multiply by 1 or -1 and update in place where they can. The two
+ * column operations of a history make one pass over all its columns (the
+ * Pascal sums element by element in registers, the scaled additions one
+ * block at a time), per element with the arithmetic, in the order, of the
+ * column-by-column in-place loops they replace.
  */
 #include "nvector/nvector_serial.h"
 
 #include "quandris/quandris_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -33,7 +39,7 @@ const _generic_N_Vector_Ops kSerialOps = {
     N_VMaxNorm_Serial,      N_VWrmsNorm_Serial,     N_VWrmsNormMask_Serial,
     N_VMin_Serial,          N_VWL2Norm_Serial,      N_VL1Norm_Serial,
     N_VCompare_Serial,      N_VInvTest_Serial,      N_VConstrMask_Serial,
-    N_VMinQuotient_Serial,
+    N_VMinQuotient_Serial,  N_VPascalSum_Serial,    N_VScaleAddColumns_Serial,
 };
 
 /* A vector record with a copy of `table` and a content of the given length
@@ -168,8 +174,7 @@ inline Pair nvsAbs(Pair v) { return nvsPair(nvsBits(v) & PairBits{INT64_MAX, INT
 
 /* z_i = f(i) for i = 0..n-1, where f(at) computes the pair at(p) loads;
  * f reads its inputs before z is stored, so z may alias any input. */
-template <class F> void nvsAssign(long int n, N_Vector z, F f) {
-  realtype *zd = NV_DATA_S(z);
+template <class F> void nvsAssignAt(long int n, realtype *zd, F f) {
   long int i = 0;
   for (; i + kPair <= n; i += kPair) {
     Pair v = f(PairAt{i, false});
@@ -177,6 +182,8 @@ template <class F> void nvsAssign(long int n, N_Vector z, F f) {
   }
   if (i < n) zd[i] = f(PairAt{i, true})[0];
 }
+
+template <class F> void nvsAssign(long int n, N_Vector z, F f) { nvsAssignAt(n, NV_DATA_S(z), f); }
 
 /* Sum of the terms term(at) for i = 0..n-1, added in index order. */
 template <class T> realtype nvsSum(long int n, T term) {
@@ -203,6 +210,76 @@ void nvsAxpy(realtype a, N_Vector x, N_Vector y) {
   } else {
     nvsAssign(n, y, [=](PairAt at) { return a * at(xd) + at(yd); });
   }
+}
+
+/* Elements per block of the scaled additions to the columns: the block of
+ * the added vector stays in the L1 cache while every column takes it. */
+constexpr long int kColumnBlock = 512;
+
+/* f(from, m) for consecutive blocks [from, from+m) covering 0..n-1. */
+template <class F> void nvsByBlocks(long int n, F f) {
+  for (long int from = 0; from < n; from += kColumnBlock) f(from, std::min(kColumnBlock, n - from));
+}
+
+/* to_i = op(to_i, from_i) for i = 0..m-1, in pairs. */
+template <class Op> void nvsColumnUpdate(long int m, realtype *to, const realtype *from, Op op) {
+  nvsAssignAt(m, to, [=](PairAt at) { return op(at(to), at(from)); });
+}
+
+/* Stores v at p + i: both lanes, or lane 0 for the single last component. */
+inline void nvsStoreAt(realtype *p, PairAt at, Pair v) {
+  if (at.last)
+    p[at.i] = v[0];
+  else
+    std::memcpy(p + at.i, &v, sizeof v);
+}
+
+/* Highest order whose Pascal sums are done in registers (the integrator's
+ * highest is 12); above it the caller's column loops do them. */
+constexpr int kPascalMaxOrder = 12;
+
+struct PascalAdd {
+  Pair operator()(Pair lo, Pair hi) const { return lo + hi; }
+};
+struct PascalSub {
+  Pair operator()(Pair lo, Pair hi) const { return lo - hi; }
+};
+
+/* One pass over the Q+1 columns: each pair of elements of all of them is
+ * loaded, summed in registers in the order of the column loops (for k, for
+ * j from Q down to k, col[j-1] op= col[j]) and stored. */
+template <int Q, class Op> void nvsPascalOfOrder(long int n, realtype *const *col) {
+  auto sums = [col](PairAt at) {
+    Pair v[Q + 1];
+#pragma GCC unroll 16
+    for (int j = 0; j <= Q; j++) v[j] = at(col[j]);
+#pragma GCC unroll 16
+    for (int k = 1; k <= Q; k++)
+#pragma GCC unroll 16
+      for (int j = Q; j >= k; j--) v[j - 1] = Op()(v[j - 1], v[j]);
+#pragma GCC unroll 16
+    for (int j = 0; j < Q; j++) nvsStoreAt(col[j], at, v[j]);
+  };
+  long int i = 0;
+  for (; i + kPair <= n; i += kPair) sums(PairAt{i, false});
+  if (i < n) sums(PairAt{i, true});
+}
+
+using PascalFn = void (*)(long int, realtype *const *);
+
+/* The kernels of orders 1..kPascalMaxOrder, indexed by order - 1. */
+template <class Op, int... Q> const PascalFn *nvsPascalKernels(std::integer_sequence<int, Q...>) {
+  static const PascalFn kernels[] = {nvsPascalOfOrder<Q + 1, Op>...};
+  return kernels;
+}
+
+template <class Op> booleantype nvsPascal(int q, N_Vector *zn) {
+  if (q > kPascalMaxOrder) return 0;
+  if (q < 1) return 1;
+  realtype *col[kPascalMaxOrder + 1];
+  for (int j = 0; j <= q; j++) col[j] = NV_DATA_S(zn[j]);
+  nvsPascalKernels<Op>(std::make_integer_sequence<int, kPascalMaxOrder>{})[q - 1](NV_LENGTH_S(zn[0]), col);
+  return 1;
 }
 
 /* Sum of (x_i w_i)^2 over the components whose id_i > 0, or over all
@@ -422,6 +499,28 @@ void N_VLinearSum_Serial(realtype a, N_Vector x, realtype b, N_Vector y, N_Vecto
   } else {
     nvsAssign(n, z, [=](PairAt at) { return a * at(xd) + b * at(yd); });
   }
+}
+
+booleantype N_VPascalSum_Serial(int q, booleantype inverse, N_Vector *zn) {
+  return inverse ? nvsPascal<PascalSub>(q, zn) : nvsPascal<PascalAdd>(q, zn);
+}
+
+booleantype N_VScaleAddColumns_Serial(int q, const realtype *l, N_Vector x, N_Vector *zn) {
+  const realtype *xd = NV_DATA_S(x);
+  nvsByBlocks(NV_LENGTH_S(x), [=](long int from, long int m) {
+    for (int j = 0; j <= q; j++) {
+      /* The cases of nvsAxpy: no multiplication by 1 or -1. */
+      const realtype a = l[j];
+      realtype *zd = NV_DATA_S(zn[j]) + from;
+      if (a == 1.0)
+        nvsColumnUpdate(m, zd, xd + from, [](Pair z, Pair x) { return z + x; });
+      else if (a == -1.0)
+        nvsColumnUpdate(m, zd, xd + from, [](Pair z, Pair x) { return z - x; });
+      else
+        nvsColumnUpdate(m, zd, xd + from, [a](Pair z, Pair x) { return a * x + z; });
+    }
+  });
+  return 1;
 }
 
 void N_VConst_Serial(realtype c, N_Vector z) {

@@ -28,6 +28,21 @@ N_Vector *nvCloneArray(int count, N_Vector w, CloneFn clone) {
   return vs;
 }
 
+/* The slot of zn[0] when every column zn[0..q] has that same slot, else
+ * none: one kernel can then walk all columns together. */
+template <class Fn> Fn nvSharedSlot(Fn _generic_N_Vector_Ops::*slot, int q, const N_Vector *zn) {
+  Fn fn = zn[0]->ops->*slot;
+  for (int j = 1; j <= q && fn != nullptr; ++j)
+    if (zn[j]->ops->*slot != fn) fn = nullptr;
+  return fn;
+}
+
+bool nvIsColumn(N_Vector x, int q, const N_Vector *zn) {
+  for (int j = 0; j <= q; ++j)
+    if (zn[j] == x) return true;
+  return false;
+}
+
 } // namespace
 
 extern "C" {
@@ -91,6 +106,17 @@ booleantype N_VConstrMask(N_Vector c, N_Vector x, N_Vector m) {
 
 realtype N_VMinQuotient(N_Vector num, N_Vector denom) {
   return num->ops->nvminquotient(num, denom);
+}
+
+booleantype N_VPascalSum(int q, booleantype inverse, N_Vector *zn) {
+  auto fn = nvSharedSlot(&_generic_N_Vector_Ops::nvpascalsum, q, zn);
+  return fn != nullptr && fn(q, inverse, zn);
+}
+
+booleantype N_VScaleAddColumns(int q, const realtype *l, N_Vector x, N_Vector *zn) {
+  auto fn = nvSharedSlot(&_generic_N_Vector_Ops::nvscaleaddcolumns, q, zn);
+  if (fn == nullptr || x->ops->nvscaleaddcolumns != fn || nvIsColumn(x, q, zn)) return 0;
+  return fn(q, l, x, zn);
 }
 
 N_Vector *N_VCloneVectorArray(int count, N_Vector w) { return nvCloneArray(count, w, N_VClone); }

@@ -59,6 +59,8 @@ TEST(SerialConstruct, NewOwnsDataAndHasSerialTable) {
   EXPECT_EQ(t.nvwl2norm, N_VWL2Norm_Serial);
   EXPECT_EQ(t.nvinvtest, N_VInvTest_Serial);
   EXPECT_EQ(t.nvminquotient, N_VMinQuotient_Serial);
+  EXPECT_EQ(t.nvpascalsum, N_VPascalSum_Serial);
+  EXPECT_EQ(t.nvscaleaddcolumns, N_VScaleAddColumns_Serial);
 }
 
 class SerialNonPositiveLength : public testing::TestWithParam<long int> {};
@@ -499,6 +501,8 @@ template <int Tag> struct Spy {
         [](N_Vector x, N_Vector z) -> booleantype { spyRecord(23, Tag, x, z); return 123; },
         [](N_Vector c, N_Vector x, N_Vector m) -> booleantype { spyRecord(24, Tag, c, x, m); return 124; },
         [](N_Vector n, N_Vector d) -> realtype { spyRecord(25, Tag, n, d); return 125; },
+        nullptr,
+        nullptr,
     };
   }
 };

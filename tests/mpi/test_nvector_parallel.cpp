@@ -124,6 +124,19 @@ const OpCase kOpCases[] = {
     {"minquotient", [](const VecSet &v) { return N_VMinQuotient(v[X], v[D]); }},
     {"minquotient of +inf", [](const VecSet &v) { return N_VMinQuotient(v[INF], v[W]); }},
     {"minquotient without denominators", [](const VecSet &v) { return N_VMinQuotient(v[X], v[ZERO]); }},
+    {"pascal sum of x, y, w, d", [](const VecSet &v) {
+       N_Vector zn[] = {v[X], v[Y], v[W], v[D]};
+       return double(N_VPascalSum(3, 0, zn));
+     }},
+    {"inverse pascal sum of x, y, w, d", [](const VecSet &v) {
+       N_Vector zn[] = {v[X], v[Y], v[W], v[D]};
+       return double(N_VPascalSum(3, 1, zn));
+     }},
+    {"scale-add c to x, y, w", [](const VecSet &v) {
+       N_Vector zn[] = {v[X], v[Y], v[W]};
+       const realtype l[] = {1.0, -1.0, 0.75};
+       return double(N_VScaleAddColumns(2, l, v[C], zn));
+     }},
 };
 
 std::vector<std::vector<long>> LayoutsOfThisSize() {
@@ -219,6 +232,8 @@ TEST(ParallelConstruct, NewHasItsLengthsDataAndTable) {
   EXPECT_EQ(t.nvwl2norm, N_VWL2Norm_Parallel);
   EXPECT_EQ(t.nvinvtest, N_VInvTest_Parallel);
   EXPECT_EQ(t.nvminquotient, N_VMinQuotient_Parallel);
+  EXPECT_EQ(t.nvpascalsum, N_VPascalSum_Parallel);
+  EXPECT_EQ(t.nvscaleaddcolumns, N_VScaleAddColumns_Parallel);
 
   long lrw = 0, liw = 0;
   N_VSpace(v.get(), &lrw, &liw);
