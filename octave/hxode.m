@@ -48,7 +48,7 @@
 ## @code{stop = fcn (t, y, "")} for every output (components "OutputSel"),
 ## then @code{fcn ([], [], "done")}; the solve ends when it returns true.
 ## @item "Refine"
-## Points per step with a two-element @var{tspan} (default 1).
+## Points per step with a two-element @var{tspan} (default 1, at most 1000).
 ## @item "Stats"
 ## "on" prints the counters.
 ## @item "Method", "BDF"
@@ -82,11 +82,17 @@
 ## @end deftypefn
 function varargout = hxode (odefun, tspan, y0, options, varargin)
   if (nargin == 2 && isstruct (odefun))
+    if (nargout > 1)
+      error ("halyxs:hxode", "hxode: evaluating a solution structure gives one output");
+    endif
     varargout{1} = hxode_deval (odefun, tspan);
     return;
   endif
   if (nargin < 3)
     print_usage ();
+  endif
+  if (nargout > 5)
+    error ("halyxs:hxode", "hxode: at most 5 outputs [t, y, te, ye, ie]");
   endif
   if (nargin < 4)
     options = [];
@@ -97,14 +103,18 @@ function varargout = hxode (odefun, tspan, y0, options, varargin)
   if (busy)
     error ("halyxs:hxode", "hxode: hxode cannot be called from the user functions of a running hxode");
   endif
-  pb = hxode_problem (odefun, tspan, y0, options, varargin);
-  pb.want_dense = (nargout <= 1);
-  busy = true;
-  unwind_protect
-    res = hxode_solve (pb);
-  unwind_protect_cleanup
-    busy = false;
-  end_unwind_protect
+  try
+    pb = hxode_problem (odefun, tspan, y0, options, varargin);
+    pb.want_dense = (nargout <= 1);
+    busy = true;
+    unwind_protect
+      res = hxode_solve (pb);
+    unwind_protect_cleanup
+      busy = false;
+    end_unwind_protect
+  catch err
+    own_error (err);
+  end_try_catch
   if (pb.stats)
     hxode_print_stats (res.stats);
   endif
@@ -114,6 +124,18 @@ function varargout = hxode (odefun, tspan, y0, options, varargin)
     varargout = {res.t(:), res.y.', res.te(:), res.ye.', res.ie(:)};
     varargout = varargout(1:nargout);
   endif
+endfunction
+
+## A report of the front end or the module met on the way is the caller's
+## error of hxode, with that identifier; errors of the user's functions
+## pass unchanged.
+function own_error (err)
+  id = err.identifier;
+  if (strncmp (id, "halyxs:", 7) && ! strcmp (id, "halyxs:hxode"))
+    error (struct ("message", ["hxode: " err.message], "identifier", "halyxs:hxode",
+                   "stack", err.stack));
+  endif
+  rethrow (err);
 endfunction
 
 %!demo

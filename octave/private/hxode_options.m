@@ -70,7 +70,13 @@ function pb = settings (pb, given)
     if (! isnumeric (h0) || ! isreal (h0) || ! isscalar (h0) || ! (h0 > 0))
       error ("halyxs:hxode", "hxode: \"InitialStep\" must be a positive scalar");
     endif
-    halyxs{find (strcmp (halyxs, "InitialStep")) + 1} = sign (pb.tspan(end) - pb.tspan(1)) * h0;
+    ## A step that rounds away would return t0 twice.
+    h0 = sign (pb.tspan(end) - pb.tspan(1)) * h0;
+    if (pb.tspan(1) + h0 == pb.tspan(1))
+      error ("halyxs:hxode", "hxode: \"InitialStep\" %g is too small to move from t0 = %g",
+             abs (h0), pb.tspan(1));
+    endif
+    halyxs{find (strcmp (halyxs, "InitialStep")) + 1} = h0;
   endif
   pb.lmm = method (given);
   if (strcmp (pb.lmm, "BDF"))
@@ -88,8 +94,9 @@ function pb = settings (pb, given)
   pb.events = optional_function (given, "Events", pb.params);
   pb.output = optional_function (given, "OutputFcn", pb.params);
   pb.outsel = output_selection (given, n);
-  pb.refine = positive_integer (given, "Refine", 1);
-  pb.max_steps = positive_integer (given, "MaxNumSteps", 1e6);
+  ## Each step's points are made at once: a bound keeps them in memory.
+  pb.refine = positive_integer (given, "Refine", 1, 1000);
+  pb.max_steps = positive_integer (given, "MaxNumSteps", 1e6, Inf);
   pb.stats = on_off (given, "Stats", false);
   pb.progress = on_off (given, "Progress", false);
 endfunction
@@ -130,11 +137,15 @@ function sel = output_selection (given, n)
                     @(v) double (v(:).'));
 endfunction
 
-function v = positive_integer (given, name, default)
+function v = positive_integer (given, name, default, most)
+  must = "be a positive integer";
+  if (most < Inf)
+    must = sprintf ("be a positive integer of at most %d", most);
+  endif
   v = read_field (given, name, default,
                   @(v) isnumeric (v) && isscalar (v) && isreal (v) && isfinite (v) ...
-                       && v == fix (v) && ! (v < 1),
-                  "be a positive integer", @double);
+                       && v == fix (v) && ! (v < 1) && ! (v > most),
+                  must, @double);
 endfunction
 
 function tf = on_off (given, name, default)

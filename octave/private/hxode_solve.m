@@ -32,8 +32,10 @@ function res = hxode_solve (pb)
       opts.MonitorData = hxode_progress ("start", t0, pb.tspan(end));
     endif
   endif
-  HalyxInit (pb.rhs, pb.lmm, pb.nls, t0, pb.y0, opts);
+  ## Released also when the set-up fails: a failed HalyxInit leaves a
+  ## registry without a problem behind.
   unwind_protect
+    HalyxInit (pb.rhs, pb.lmm, pb.nls, t0, pb.y0, opts);
     if (direct)
       res = requested_times (pb);
     else
@@ -52,7 +54,17 @@ endfunction
 ## The number of event functions, with the flags checked once at the start
 ## rather than at the first event.
 function nev = event_count (events, t0, y0)
-  [g, isterminal, direction] = events (t0, y0);
+  try
+    [g, isterminal, direction] = events (t0, y0);
+  catch err
+    ## Octave's report of a function with fewer outputs names no one.
+    few = '^(element number [23] undefined in return list|invalid number of output arguments|value on right hand side of assignment is undefined|[^:]*: function called with too many outputs)';
+    if (isempty (regexp (err.message, few, "once")))
+      rethrow (err);
+    endif
+    error ("halyxs:hxode", "hxode: the \"Events\" function must return [value, isterminal, direction]: %s",
+           err.message);
+  end_try_catch
   nev = numel (g);
   hxode_event_flags (isterminal, nev, "isterminal");
   hxode_event_flags (direction, nev, "direction");

@@ -249,7 +249,30 @@
 %!error <SOL must be a solution structure returned by hxode> hxode (struct ("x", [0 1], "solver", "ode45"), 0.5)
 %!error <TI must lie in the solved interval> hxode (hxode (@(t, y) -y, [0 1], 1), [0.5 1.5])
 %!error <TI must be real times> hxode (hxode (@(t, y) -y, [0 1], 1), "a")
+%!error <TI must lie in the solved interval> hxode (hxode (@(t, y) -y, [0 1], 1), NaN)
+%!error <evaluating a solution structure gives one output> [a, b] = hxode (hxode (@(t, y) -y, [0 1], 1), 0.5)
+%!error <at most 5 outputs> [a, b, c, d, e, f] = hxode (@(t, y) -y, [0 1], 1)
 %!warning <"Vectorized" is not used> hxode (@(t, y) -y, [0 1], 1, odeset ("Vectorized", "on"));
+
+## A solution structure that is not as hxode made it is refused, rather
+## than evaluated into an error of Octave's about an index or a class.
+%!test
+%! sol = hxode (@(t, y) -y, [0 1], [1; 2]);
+%! idata = @(name, v) setfield (sol, "idata", setfield (sol.idata, name, v));
+%! bad = {setfield(sol, "idata", 1), setfield(sol, "y", sol.y(:, 2:end)), rmfield(sol, "x"), ...
+%!        idata("t", int8 (sol.idata.t)), idata("D", sol.idata.D(2:end)), ...
+%!        idata("D", {sol.idata.D{1:end-1}, int8(1)}), [sol, sol]};
+%! for k = 1:numel (bad)
+%!   try
+%!     hxode (bad{k}, 0.5);
+%!     msg = "no error";
+%!   catch err
+%!     msg = err.message;
+%!   end_try_catch
+%!   assert (strcmp (msg, "hxode: SOL must be a solution structure returned by hxode"),
+%!           "case %d: %s", k, msg);
+%! endfor
+%! assert (hxode (sol, int8 (1)), sol.y(:, end), 1e-14);
 
 ## Bad inputs give clear errors, and a failing user function reaches the
 ## caller with its own message; after each, a solve still works.
@@ -290,6 +313,11 @@
 %!   {f, [0 1], 1, struct("OutputFcn", @(t, y, flag) hxode (f, [0 1], 1))}, "cannot be called from the user functions of a running hxode";
 %!   {f, [0 1], 1, struct("RelTol", -1)}, "RelTol";
 %!   {f, [0 1], 1, struct("AbsTol", [1 2])}, "AbsTol";
+%!   ## an initial step that rounds away returned t0 twice
+%!   {f, [1 0], 1, struct("InitialStep", 1e-300)}, "\"InitialStep\" 1e-300 is too small to move from t0 = 1";
+%!   ## the points of a step were made at once: a huge Refine ran out of memory
+%!   {f, [0 1], 1, struct("Refine", 1e300)}, "\"Refine\" must be a positive integer of at most 1000";
+%!   {f, [0 1], 1, struct("Events", @(t, y) y)}, "\"Events\" function must return \\[value, isterminal, direction\\]";
 %! };
 %! for k = 1:rows (bad)
 %!   msg = "";
@@ -361,6 +389,40 @@
 %!error <hxode: 20 steps taken before t = 3 \("MaxNumSteps"\)>
 %! hxode (@(t, y) [y(2); 10*(1 - y(1)^2)*y(2) - y(1)], [0 3], [2 0],
 %!        odeset ("MaxNumSteps", 20, "Events", @(t, y) deal (y(1), 0, 0)));
+
+## A report of the module or the front end on the way reaches the caller
+## as hxode's error with its identifier; the user's own errors keep
+## theirs. A set-up that the module refuses leaves no half-made problem
+## behind, and a call refused before the set-up leaves the user's problem.
+%!test
+%! f = @(t, y) -y;
+%! cases = {
+%!   {f, [0 1], 1, struct("AbsTol", [1 2])}, "halyxs:hxode", "^hxode: Error using ==> HalyxInit/HalyxReInit\nAbsTol does not contain N elements\.$"
+%!   {@(t, y) "abc", [0 1], 1}, "halyxs:hxode", "^hxode: Error using ==> Halyx\nThe right-hand side function returned a value of class char"
+%!   {f, [0 1], 1, struct("Jacobian", @(t, y) error ("hx:jac", "jac failed"))}, "hx:jac", "^jac failed$"
+%!   {f, [0 1], 1, struct("Refine", 0)}, "halyxs:hxode", "^hxode: \"Refine\" must be"
+%! };
+%! for k = 1:rows (cases)
+%!   [args, id, msg] = cases{k, :};
+%!   HalyxInit (f, "BDF", "Newton", 0, [1; 2]);
+%!   try
+%!     hxode (args{:});
+%!     err = struct ("identifier", "none", "message", "no error");
+%!   catch err
+%!   end_try_catch
+%!   assert (strcmp (err.identifier, id), "case %d: identifier %s", k, err.identifier);
+%!   assert (! isempty (regexp (err.message, msg, "once")), "case %d: %s", k, err.message);
+%!   ## Refused before the set-up: the user's problem is still there.
+%!   refused_early = k == rows (cases);
+%!   try
+%!     HalyxGetStats ();
+%!     left = true;
+%!   catch
+%!     left = false;
+%!   end_try_catch
+%!   assert (left == refused_early, "case %d", k);
+%!   HalyxFree ();
+%! endfor
 
 %!function dy = fail_after (t, y)
 %!  if (t > 0.5)
