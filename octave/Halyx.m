@@ -2,6 +2,8 @@
 ## @deftypefn  {} {[@var{status}, @var{t}, @var{y}] =} Halyx (@var{tout})
 ## @deftypefnx {} {[@var{status}, @var{t}, @var{y}] =} Halyx (@var{tout}, @var{itask})
 ## @deftypefnx {} {[@var{status}, @var{t}, @var{y}, @var{yQ}] =} Halyx (@dots{})
+## @deftypefnx {} {[@var{status}, @var{t}, @var{y}, @var{yS}] =} Halyx (@dots{})
+## @deftypefnx {} {[@var{status}, @var{t}, @var{y}, @var{yQ}, @var{yS}] =} Halyx (@dots{})
 ## Integrate the current HALYXS problem to one or several output times.
 ##
 ## Inputs:
@@ -29,6 +31,10 @@
 ## @item yQ
 ## With quadratures (@code{HalyxQuadInit}), which then need this output:
 ## their values at those times, one column each.
+## @item yS
+## With forward sensitivities (@code{HalyxSensInit}), which then need this
+## last output: an N-by-Ns-by-Ntout array, @code{yS(:, :, k)} holding the
+## sensitivities dy/dp at @code{t(k)}, one column per parameter.
 ## @end table
 ##
 ## Each call continues from where the last one stopped.  With a monitor

@@ -1,6 +1,8 @@
 ## -*- texinfo -*-
 ## @deftypefn  {} {[@var{dky}, @var{status}] =} HalyxGet ("DerivSolution", @var{t}, @var{k})
 ## @deftypefnx {} {[@var{dkyQ}, @var{status}] =} HalyxGet ("DerivQuadrature", @var{t}, @var{k})
+## @deftypefnx {} {[@var{dkyS}, @var{status}] =} HalyxGet ("DerivSensitivity", @var{t}, @var{k})
+## @deftypefnx {} {[@var{yS}, @var{status}] =} HalyxGet ("Sensitivity")
 ## @deftypefnx {} {[@var{ewt}, @var{status}] =} HalyxGet ("ErrorWeights")
 ## @deftypefnx {} {[@var{data}, @var{status}] =} HalyxGet ("UserData")
 ## @deftypefnx {} {[@var{data}, @var{status}] =} HalyxGet ("MonitorData")
@@ -12,6 +14,9 @@
 ## over the last internal step; @var{t} must lie in that step.
 ## "DerivQuadrature": the same for the quadratures of @code{HalyxQuadInit}
 ## (one value per quadrature; k = 1 gives their integrands).
+## "DerivSensitivity": the same for the forward sensitivities of
+## @code{HalyxSensInit}, an N-by-Ns matrix; "Sensitivity": the
+## sensitivities at the time of the last return of @code{Halyx}.
 ## "ErrorWeights": the weights 1/(RelTol*|y_i| + AbsTol_i) of the error
 ## norm.  Both are columns with one value per component.  "UserData" and
 ## "MonitorData": the user data and the monitor data as they are now, after
@@ -42,6 +47,8 @@ function [value, status] = HalyxGet (key, varargin)
   ## key, further inputs it takes, what they are
   keys = {"DerivSolution", 2, "needs the time T and the order K"
           "DerivQuadrature", 2, "needs the time T and the order K"
+          "DerivSensitivity", 2, "needs the time T and the order K"
+          "Sensitivity", 0, "takes no further inputs"
           "ErrorWeights", 0, "takes no further inputs"
           "UserData", 0, "takes no further inputs"
           "MonitorData", 0, "takes no further inputs"
@@ -82,5 +89,22 @@ endfunction
 %! assert ({HalyxGet("MonitorData"), HalyxGet("UserData")}, {[], []});
 %! HalyxFree ();
 
-%!error <unknown key 'Foo'; valid keys are DerivSolution, DerivQuadrature, ErrorWeights, UserData, MonitorData, CheckPoints> HalyxGet ("Foo")
+%!error <unknown key 'Foo'; valid keys are DerivSolution, DerivQuadrature, DerivSensitivity, Sensitivity, ErrorWeights, UserData, MonitorData, CheckPoints> HalyxGet ("Foo")
 %!error <"UserData" takes no further inputs> HalyxGet ("UserData", 1)
+
+%!test
+%! ## The sensitivities inside the last step: y' = -p y with dy/dp, at the
+%! ## output time and half a step back, and their derivative.
+%! HalyxInit (@(t, y) -2 * y, "BDF", "Newton", 0, 1, HalyxSetOptions ("RelTol", 1e-8, "AbsTol", 1e-10));
+%! HalyxSensInit (1, @(t, y, yd, yS) -2 * yS - y, 0);
+%! [~, t, y, yS] = Halyx (1);
+%! st = HalyxGetStats ();
+%! tm = t - st.hlast / 2;
+%! [s0, status] = HalyxGet ("DerivSensitivity", tm, 0);
+%! s1 = HalyxGet ("DerivSensitivity", t, 1);
+%! last = HalyxGet ("Sensitivity");
+%! HalyxFree ();
+%! assert (status, 0);
+%! assert (last, yS);
+%! assert (s0, -tm * exp (-2 * tm), 1e-6);
+%! assert (s1, (2 * t - 1) * exp (-2 * t), 1e-4);

@@ -33,7 +33,12 @@
 ## "njeSG" (Jacobian-vector products) and "nfeSG" (right-hand side
 ## evaluations for difference-quotient products)
 ## @item "FSAInfo"
-## empty: forward sensitivities are not built yet
+## with forward sensitivities (@code{HalyxSensInit}): "nfSe" (calls of the
+## sensitivity right-hand side), "nfeS" (right-hand side evaluations for
+## difference-quotient sensitivities), "nsetupsS" (linear solver setups
+## caused by the sensitivities), "netfS" (sensitivity error test
+## failures), "nniS" and "ncfnS" (nonlinear iterations and convergence
+## failures of the sensitivity corrector)
 ## @end table
 ## A sub-structure is empty when its feature is not in use.  @var{status} is
 ## 0 on success.  The number of order reductions made by stability limit

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and writes bench/results/: the Octave problems
 # (bench/octave) with HALYXS and with Octave's lsode, ode45, ode23 and
-# ode23s, then the C++ benchmarks (bench/bench_*.cpp), whose output is
-# appended to the report.
+# ode23s, the cost of forward sensitivities (bench/hxg_sens_cost.m), then
+# the C++ benchmarks (bench/bench_*.cpp), whose output is appended to the
+# report.
 #
 # Usage: bash scripts/bench.sh [--quick]
 #   --quick   three tolerances, one timed run each, smaller C++ sizes
@@ -45,8 +46,19 @@ start=$(date +%s)
 octave-cli --norc -H --no-window-system --eval \
   "addpath('$root/bench/octave'); bench_run('quick', $quick, 'builddir', '$build', 'outdir', '$out');"
 
-# Compiled right-hand sides: time per step and its growth with the size.
 report=$out/report.md
+
+# Forward sensitivities against the plain solve and finite differences.
+{
+  echo "## Forward sensitivities"
+  echo
+  octave-cli --norc -H --no-window-system --eval \
+    "addpath('$root/octave'); halyxs_setup('$build'); run('$root/bench/hxg_sens_cost.m');" 2>&1 \
+    || echo "(hxg_sens_cost ended with status $?)"
+  echo
+} | tee -a "$report"
+
+# Compiled right-hand sides: time per step and its growth with the size.
 cpp=$out/cpp.txt
 : > "$cpp"
 {

@@ -88,11 +88,14 @@ void checkInputs(const char *who, const octave_value_list &args, int nargs) {
                   static_cast<int>(args.length()), nargs + 2);
 }
 
-octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs) {
-  checkInputs(who, args, nargs);
-  hxgUserFunction u = unpack(who, args(nargs), 1);
+/* Calls the user function fct with the nargs arguments of user_args and
+ * the data, and returns [result, flag, new_data]. */
+octave_value_list callForResult(const char *who, const octave_value &fct,
+                                const octave_value_list &user_args, int nargs,
+                                const octave_value &data) {
+  hxgUserFunction u = unpack(who, fct, 1);
   int nout = u.nout < 1 ? 1 : (u.nout > 3 ? 3 : u.nout);
-  octave_value_list r = callUser(u, args, nargs, args(nargs + 1), nout);
+  octave_value_list r = callUser(u, user_args, nargs, data, nout);
 
   octave_value_list out(3);
   out(0) = r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(Matrix());
@@ -100,6 +103,11 @@ octave_value_list dispatch(const char *who, const octave_value_list &args, int n
   out(1) = r.length() > 1 && r(1).is_defined() ? r(1) : octave_value(0.0);
   out(2) = r.length() > 2 && r(2).is_defined() ? r(2) : octave_value(Matrix());
   return out;
+}
+
+octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs) {
+  checkInputs(who, args, nargs);
+  return callForResult(who, args(nargs), args, nargs, args(nargs + 1));
 }
 
 /* As dispatch for a function without a result of its own: it returns
@@ -455,4 +463,38 @@ bjacB = @@(t, y, yB, fyB) repmat ([1; -2; 1], 1, numel (yB));\n\
 @seealso{HalyxInitB, hxg_rhsB, hxg_djacB}\n\
 @end deftypefn") {
   return dispatch("hxg_bjacB", args, 4);
+}
+
+DEFUN_DLD(hxg_rhsS, args, ,
+          "-*- texinfo -*-\n\
+@deftypefn {} {[@var{ySd}, @var{flag}, @var{new_data}] =} hxg_rhsS (@var{t}, @var{y}, @var{yd}, @var{Ns}, @var{yS}, @var{fct}, @var{data})\n\
+Call the user's sensitivity right-hand side for the HALYXS module.\n\
+\n\
+The function given to @code{HalyxSensInit} is called as\n\
+@code{@var{ySd} = fS (@var{t}, @var{y}, @var{yd}, @var{yS})} (with\n\
+@var{data} last when the problem has user data), where @var{yd} =\n\
+f(t, y) and @var{yS} is the N-by-Ns matrix of the sensitivities dy/dp,\n\
+one column per parameter (the module passes them as one column, which is\n\
+reshaped here).  It returns the N-by-Ns matrix of their derivatives,\n\
+df/dy * yS + df/dp; optionally a @var{flag} (0 success, positive:\n\
+recoverable failure, negative: stop) and new user data.  The module calls\n\
+this function; users do not.\n\
+\n\
+Example, for f(t, y) = -p y with one parameter p held in the user data:\n\
+@example\n\
+fS = @@(t, y, yd, yS, data) -data.p * yS - y;\n\
+@end example\n\
+@seealso{HalyxSensInit, hxg_rhs}\n\
+@end deftypefn") {
+  const char *who = "hxg_rhsS";
+  checkInputs(who, args, 5);
+  octave_value_list user_args(4);
+  user_args(0) = args(0);
+  user_args(1) = args(1);
+  user_args(2) = args(2);
+  int ns = args(3).int_value();
+  octave_value ys = args(4);
+  if (ns > 0) ys = ys.reshape(dim_vector(ys.numel() / ns, ns));
+  user_args(3) = ys;
+  return callForResult(who, args(5), user_args, 4, args(6));
 }

@@ -6,7 +6,9 @@
 ## Start with @code{help HalyxInit}: @code{HalyxSetOptions} builds the
 ## options, @code{HalyxInit} sets a problem up, @code{Halyx} integrates it,
 ## @code{HalyxGet} and @code{HalyxGetStats} read results back and
-## @code{HalyxFree} releases it.  Gradients by the adjoint method:
+## @code{HalyxFree} releases it.  Derivatives dy/dp with respect to
+## parameters: @code{HalyxSensInit} with @code{HalyxSetFSAOptions}.
+## Gradients by the adjoint method:
 ## @code{HalyxAdjInit} before the forward solve, then @code{HalyxInitB} and
 ## @code{HalyxB}.  The example @file{hxg_tour.m} in
 ## @file{octave/examples} walks through all of them.
@@ -21,7 +23,7 @@
 ## This file only documents the module: Octave runs @file{hxg.mex}, which
 ## it prefers to this file in the same folder, and the module itself
 ## cannot carry help text.
-## @seealso{HalyxInit, HalyxSetOptions, Halyx, HalyxGet, HalyxGetStats, HalyxFree, HalyxAdjInit, HalyxInitB, HalyxB}
+## @seealso{HalyxInit, HalyxSetOptions, Halyx, HalyxGet, HalyxGetStats, HalyxFree, HalyxSensInit, HalyxAdjInit, HalyxInitB, HalyxB}
 ## @end deftypefn
 function varargout = hxg (varargin)
   error ("halyxs:hxg", "hxg: the compiled module hxg.mex is missing from %s; build it first",

@@ -20,6 +20,8 @@ enum { HXG_PM_NONE = 0, HXG_PM_BANDPRE = 1, HXG_PM_BBDPRE = 2 };
 /* Codes with which the gateway reports its own errors and warnings. */
 enum { HXG_ERROR = -999, HXG_WARNING = 999 };
 
+struct hxgSensParams;
+
 /* One problem: the forward problem or one backward problem. */
 typedef struct hxgPbData_ {
   long int n;                 /* number of state components */
@@ -30,6 +32,9 @@ typedef struct hxgPbData_ {
   int Fsa;                    /* 1 when forward sensitivities are active */
   int ns;                     /* number of sensitivity vectors */
   N_Vector *YS;               /* the ns sensitivity vectors */
+  struct hxgSensParams *sensp; /* forward record: the parameters of the sensitivity
+                                  difference quotients (hxg_sens.h); none until the
+                                  sensitivity set-up */
   int RootSet;                /* 1 when rootfinding is active */
   int ng;                     /* number of root functions */
   int TstopSet;               /* 1 when a stop time was given */

@@ -11,6 +11,7 @@
 #include "hxgOpts.h"
 #include "hxg_fields.h"
 #include "hxg_linsol.h"
+#include "hxg_sens.h"
 
 #include "halyxs/halyxs.h"
 
@@ -167,7 +168,12 @@ int readCorrectorLimits(const hxgOptionFields &f, hxgIntgrOptions *o) {
 
 /* Fields common to forward and backward problems. */
 int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o) {
-  f.hostValue(nameOf(HXG_OPT_USER_DATA), &pb->mtlb_data);
+  char why[256];
+  const mxArray *data = f.get(nameOf(HXG_OPT_USER_DATA));
+  if (data != nullptr && !hxgSensUserDataUsable(pb, data, why, sizeof why))
+    return f.fail("%s", why);
+  if (f.hostValue(nameOf(HXG_OPT_USER_DATA), &pb->mtlb_data) == HXG_FIELD_READ)
+    hxgSensFollowUserData(pb);
   if (nonNegative(f, HXG_OPT_REL_TOL, &o->reltol) == HXG_FIELD_BAD) return -1;
   if (readAbsTol(f, HXG_OPT_ABS_TOL, pb->n, "N", &o->itol, &o->Sabstol, &o->Vabstol) ==
       HXG_FIELD_BAD)

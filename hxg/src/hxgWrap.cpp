@@ -20,6 +20,7 @@
 
 #include "hxgWrap.h"
 #include "hxg_hostcall.h"
+#include "hxg_sens.h"
 #include "nvm.h"
 
 namespace {
@@ -112,12 +113,17 @@ int applyToVector(const char *dispatcher, const char *what, double t, N_Vector y
 
 int hxgVectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, const char *what,
                   double t) {
+  return hxgVectorsInto(call, pb, &out, 1, n, what, t);
+}
+
+int hxgVectorsInto(hxgHostCall &call, hxgPbData pb, N_Vector *out, int count, long int n,
+                   const char *what, double t) {
   int flag = runUserFunction(call, pb);
   if (flag != 0) return flag;
-  const double *v = call.vectorResult(n);
+  const double *v = call.vectorResult(n * count);
   if (v == nullptr) return HXG_UNRECOVERABLE;
-  if (checkFinite(v, n, what, t) != 0) return HXG_RECOVERABLE;
-  PutData(out, v, n);
+  if (checkFinite(v, n * count, what, t) != 0) return HXG_RECOVERABLE;
+  for (int k = 0; k < count; k++) PutData(out[k], v + k * n, n);
   return 0;
 }
 
@@ -143,6 +149,15 @@ int hxgBandJacInto(hxgHostCall &call, hxgPbData pb, long int mupper, long int ml
 }
 
 void UpdateUserData(mxArray *new_mtlb_data, hxgPbData pb) {
+  /* Refused when it lacks the parameters of the difference quotients:
+   * they could no longer be perturbed where the functions see them. */
+  char why[256];
+  if (!hxgSensUserDataUsable(pb, new_mtlb_data, why, sizeof why)) {
+    mxDestroyArray(new_mtlb_data);
+    hxgSetBadResult("The new user data returned by a user function was refused: %s", why);
+    return;
+  }
+  hxgSensKeepParams(pb, new_mtlb_data);
   replaceHostValue(&pb->mtlb_data, new_mtlb_data);
 }
 

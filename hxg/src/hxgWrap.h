@@ -53,6 +53,10 @@ void UpdateMonitorData(mxArray *new_mtlb_data, hxgPbData pb);
 class hxgHostCall;
 int hxgVectorInto(hxgHostCall &call, hxgPbData pb, N_Vector out, long int n, const char *what,
                   double t);
+/* As hxgVectorInto for count vectors of n values, vector k from element
+ * k*n of the result on. */
+int hxgVectorsInto(hxgHostCall &call, hxgPbData pb, N_Vector *out, int count, long int n,
+                   const char *what, double t);
 int hxgDenseJacInto(hxgHostCall &call, hxgPbData pb, DlsMat J, double t);
 int hxgBandJacInto(hxgHostCall &call, hxgPbData pb, long int mupper, long int mlower, DlsMat J,
                    double t);

@@ -14,11 +14,16 @@ const hxgKeyword PREC_TYPES[] = {{"None", 0}, {"Left", 1}, {"Right", 2}, {"Both"
                                  {nullptr, 0}};
 const hxgKeyword PREC_MODULES[] = {{"BandPre", HXG_PM_BANDPRE}, {"BBDPre", HXG_PM_BBDPRE},
                                    {"UserDefined", HXG_PM_NONE}, {nullptr, 0}};
+/* The sensitivity corrector and the difference quotients (HX_SIMULTANEOUS,
+ * HX_STAGGERED; HX_CENTERED, HX_FORWARD). */
+const hxgKeyword SENS_METHODS[] = {{"Simultaneous", 1}, {"Staggered", 2}, {nullptr, 0}};
+const hxgKeyword DQ_TYPES[] = {{"Centered", 1}, {"Forward", 2}, {nullptr, 0}};
 
 /* Short names for the columns of the rows below. */
 constexpr hxgOptionStructure INTGR = HXG_STRUCT_INTEGRATOR;
 constexpr hxgOptionStructure LINSOL = HXG_STRUCT_LINEAR_SOLVER;
 constexpr hxgOptionStructure QUAD = HXG_STRUCT_QUADRATURE;
+constexpr hxgOptionStructure SENS = HXG_STRUCT_SENSITIVITY;
 constexpr hxgOptionProblems BOTH = HXG_FOR_BOTH;
 constexpr hxgOptionProblems FWD = HXG_FOR_FORWARD;
 constexpr hxgOptionProblems BWD = HXG_FOR_BACKWARD;
@@ -28,6 +33,8 @@ constexpr hxgOptionKind FLAG = HXG_KIND_FLAG;
 constexpr hxgOptionKind TOLERANCE = HXG_KIND_TOLERANCE;
 constexpr hxgOptionKind VALUE = HXG_KIND_VALUE;
 constexpr hxgOptionKind INDICES = HXG_KIND_INDICES;
+constexpr hxgOptionKind STRING = HXG_KIND_STRING;
+constexpr hxgOptionKind VECTOR = HXG_KIND_VECTOR;
 
 /* The four shapes of a row:
  *   withDefault(id, name, kind, structure, problems, default)
@@ -56,7 +63,8 @@ constexpr hxgOption functionRow(hxgOptionId id, const char *name, hxgOptionStruc
  * fixed default: it is the largest order of the problem's method. Zero
  * step sizes and counts leave the choice to the integrator or solver. The
  * corrector and error-test limits and "JacobianMaxAge" are the
- * integrator's and direct solvers' own defaults. */
+ * integrator's and direct solvers' own defaults. Without sensitivity
+ * tolerances the integrator estimates them from those of the state. */
 constexpr hxgOption OPTIONS[] = {
     noDefault(HXG_OPT_USER_DATA, "UserData", VALUE, INTGR, BOTH),
     withDefault(HXG_OPT_REL_TOL, "RelTol", NUMBER, INTGR, BOTH, 1e-3),
@@ -98,6 +106,15 @@ constexpr hxgOption OPTIONS[] = {
     withDefault(HXG_OPT_QUAD_ERR_CONTROL, "ErrControl", FLAG, QUAD, BOTH, 0),
     withDefault(HXG_OPT_QUAD_REL_TOL, "RelTol", NUMBER, QUAD, BOTH, 1e-4),
     withDefault(HXG_OPT_QUAD_ABS_TOL, "AbsTol", TOLERANCE, QUAD, BOTH, 1e-6),
+    keywordRow(HXG_OPT_SENS_METHOD, "method", SENS, "Staggered", SENS_METHODS),
+    noDefault(HXG_OPT_SENS_PARAM_FIELD, "ParamField", STRING, SENS, FWD),
+    noDefault(HXG_OPT_SENS_PARAM_LIST, "ParamList", INDICES, SENS, FWD),
+    noDefault(HXG_OPT_SENS_PARAM_SCALES, "ParamScales", VECTOR, SENS, FWD),
+    keywordRow(HXG_OPT_SENS_DQ_TYPE, "DQtype", SENS, "Centered", DQ_TYPES),
+    withDefault(HXG_OPT_SENS_DQ_PARAM, "DQparam", NUMBER, SENS, FWD, 0),
+    withDefault(HXG_OPT_SENS_ERR_CONTROL, "ErrControl", FLAG, SENS, FWD, 1),
+    noDefault(HXG_OPT_SENS_REL_TOL, "RelTol", NUMBER, SENS, FWD),
+    noDefault(HXG_OPT_SENS_ABS_TOL, "AbsTol", TOLERANCE, SENS, FWD),
 };
 constexpr int N_OPTIONS = sizeof OPTIONS / sizeof OPTIONS[0];
 
@@ -108,9 +125,10 @@ constexpr bool rowsFollowIds() {
 }
 static_assert(rowsFollowIds(), "one row per option, in the order of hxgOptionId");
 
-const char *const KIND_NAMES[] = {"number",    "integer",  "flag",  "keyword",
-                                  "tolerance", "function", "value", "indices"};
-const char *const STRUCTURE_NAMES[] = {"integrator", "linear solver", "quadrature"};
+const char *const KIND_NAMES[] = {"number",   "integer", "flag",    "keyword", "tolerance",
+                                  "function", "value",   "indices", "string",  "vector"};
+const char *const STRUCTURE_NAMES[] = {"integrator", "linear solver", "quadrature",
+                                       "sensitivity"};
 const char *const PROBLEM_NAMES[] = {"both", "forward", "backward"};
 
 mxArray *defaultValue(const hxgOption &o) {
@@ -135,7 +153,9 @@ const hxgKeyword *hxgOptionKeywords(hxgOptionId id) {
   return OPTIONS[id].keywords != nullptr ? OPTIONS[id].keywords : hxgLinearSolverKeywords();
 }
 
-bool hxgOptionForwardOnly(hxgOptionId id) { return OPTIONS[id].problems == HXG_FOR_FORWARD; }
+bool hxgOptionForwardOnly(hxgOptionId id) {
+  return OPTIONS[id].problems == HXG_FOR_FORWARD && OPTIONS[id].structure == HXG_STRUCT_INTEGRATOR;
+}
 
 int hxgOptionKeywordDefault(hxgOptionId id) {
   for (const hxgKeyword *k = hxgOptionKeywords(id); k->name != nullptr; k++)

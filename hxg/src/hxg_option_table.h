@@ -21,11 +21,14 @@ enum hxgOptionKind {
   HXG_KIND_TOLERANCE,  /* a scalar, or a vector with one value per component */
   HXG_KIND_FUNCTION,   /* a user function */
   HXG_KIND_VALUE,      /* any host value, handed to user functions */
-  HXG_KIND_INDICES     /* a vector of component indices, 1 to N */
+  HXG_KIND_INDICES,    /* a vector of component indices, 1 to N */
+  HXG_KIND_STRING,     /* any text */
+  HXG_KIND_VECTOR      /* a vector of real numbers */
 };
 
 /* The option structure an option belongs to. */
-enum hxgOptionStructure { HXG_STRUCT_INTEGRATOR, HXG_STRUCT_LINEAR_SOLVER, HXG_STRUCT_QUADRATURE };
+enum hxgOptionStructure { HXG_STRUCT_INTEGRATOR, HXG_STRUCT_LINEAR_SOLVER, HXG_STRUCT_QUADRATURE,
+                          HXG_STRUCT_SENSITIVITY };
 
 /* The problems whose readers take an option. */
 enum hxgOptionProblems { HXG_FOR_BOTH, HXG_FOR_FORWARD, HXG_FOR_BACKWARD };
@@ -72,6 +75,15 @@ enum hxgOptionId {
   HXG_OPT_QUAD_ERR_CONTROL,
   HXG_OPT_QUAD_REL_TOL,
   HXG_OPT_QUAD_ABS_TOL,
+  HXG_OPT_SENS_METHOD,
+  HXG_OPT_SENS_PARAM_FIELD,
+  HXG_OPT_SENS_PARAM_LIST,
+  HXG_OPT_SENS_PARAM_SCALES,
+  HXG_OPT_SENS_DQ_TYPE,
+  HXG_OPT_SENS_DQ_PARAM,
+  HXG_OPT_SENS_ERR_CONTROL,
+  HXG_OPT_SENS_REL_TOL,
+  HXG_OPT_SENS_ABS_TOL,
   HXG_OPT_COUNT
 };
 
@@ -97,14 +109,15 @@ const char *hxgOptionName(hxgOptionId id);
 double hxgOptionDefault(hxgOptionId id);
 const hxgKeyword *hxgOptionKeywords(hxgOptionId id);
 int hxgOptionKeywordDefault(hxgOptionId id);
-/* True for an option that only the forward problem reads. */
+/* True for an integrator option that only the forward problem reads. */
 bool hxgOptionForwardOnly(hxgOptionId id);
 
 /* The query mode: output 0 is a 1-by-K structure array, one element per
  * row, with the fields "name", "kind" ("number", "integer", "flag",
- * "keyword", "tolerance", "function", "value", "indices"), "default" (empty when the
- * row has none; a logical for flags, a string for keywords), "structure"
- * ("integrator", "linear solver", "quadrature"), "problems" ("both", "forward",
+ * "keyword", "tolerance", "function", "value", "indices", "string", "vector"),
+ * "default" (empty when the row has none; a logical for flags, a string for
+ * keywords), "structure" ("integrator", "linear solver", "quadrature",
+ * "sensitivity"), "problems" ("both", "forward",
  * "backward") and "results" (empty but for functions). It needs no
  * registry and changes nothing. */
 enum { HXG_OPTION_TABLE_MODE = 50 };

@@ -1,12 +1,14 @@
 /*
  * Queries and changes between solves: the derivatives of the interpolating
- * polynomials of the state and of the quadratures, the error weights and the
+ * polynomials of the state, the quadratures and the sensitivities, the
+ * sensitivities at the last return, the error weights and the
  * current user and monitor data
  * (mode 32), the user data and the stop time (mode 33).
  */
 #include "hxg_fields.h"
 #include "hxg_inputs.h"
 #include "hxg_ops.h"
+#include "hxg_sens.h"
 #include "hxg_vector.h"
 #include "nvm.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 /* Keys of mode 32. */
 enum { HXG_GET_DKY = 1, HXG_GET_ERRWEIGHTS = 2, HXG_GET_QUAD_DKY = 3, HXG_GET_CHECKPOINTS = 4,
-       HXG_GET_USERDATA = 5, HXG_GET_MONITORDATA = 6 };
+       HXG_GET_USERDATA = 5, HXG_GET_MONITORDATA = 6, HXG_GET_SENS_DKY = 7, HXG_GET_SENS = 8 };
 
 /* A copy of a record's host value, an empty matrix when there is none: the
  * user functions may have replaced it since it was given. */
@@ -29,18 +31,25 @@ mxArray *copyOfHostValue(const mxArray *value) {
 
 /* The k-th derivative at t of the state (dky HalyxGetDky, v the record's
  * Y) or of the quadratures (HalyxGetQuadDky, YQ), computed into v. */
+/* The time and the order of a derivative query (inputs 1 and 2 after the
+ * key); false after a report. */
+bool readTimeAndOrder(int nrhs, const mxArray *prhs[], double *t, int *k) {
+  if (nrhs < 3) {
+    hxgReport(HXG_ERROR, "HalyxGet", "Too few input arguments (%d given, 3 expected).", nrhs);
+    return false;
+  }
+  if (!hxgInputScalar(prhs[1], t) || !hxgInputInt(prhs[2], k)) {
+    hxgReport(HXG_ERROR, "HalyxGet", "t and k must be real scalars.");
+    return false;
+  }
+  return true;
+}
+
 int getDky(int (*dky)(void *, double, int, N_Vector), N_Vector v, long int n, int nrhs,
            const mxArray *prhs[], mxArray *value) {
   double t = 0.0;
   int k = 0;
-  if (nrhs < 3) {
-    hxgReport(HXG_ERROR, "HalyxGet", "Too few input arguments (%d given, 3 expected).", nrhs);
-    return -1;
-  }
-  if (!hxgInputScalar(prhs[1], &t) || !hxgInputInt(prhs[2], &k)) {
-    hxgReport(HXG_ERROR, "HalyxGet", "t and k must be real scalars.");
-    return -1;
-  }
+  if (!readTimeAndOrder(nrhs, prhs, &t, &k)) return -1;
   if (dky(hxgData->halyx_mem, t, k, v) != HX_SUCCESS) return -1;
   GetData(v, mxGetPr(value), n);
   return 0;
@@ -117,6 +126,20 @@ int HXG_Get(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs
       hxgSetOutput(nlhs, plhs, 0, value);
       break;
     }
+    case HXG_GET_SENS_DKY: {
+      mxArray *value = nullptr;
+      double t = 0.0;
+      int k = 0;
+      status = readTimeAndOrder(nrhs, prhs, &t, &k) ? hxgGetSensDky(pb, t, k, &value) : -1;
+      hxgSetOutput(nlhs, plhs, 0, value != nullptr ? value : mxCreateDoubleMatrix(0, 0, mxREAL));
+      break;
+    }
+    case HXG_GET_SENS: {
+      mxArray *value = nullptr;
+      status = hxgGetSens(pb, &value);
+      hxgSetOutput(nlhs, plhs, 0, value);
+      break;
+    }
     case HXG_GET_USERDATA:
       hxgSetOutput(nlhs, plhs, 0, copyOfHostValue(pb->mtlb_data));
       break;
@@ -140,10 +163,18 @@ int HXG_Set(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs
   if (!f.checkStructure()) {
     status = -1;
   } else {
-    f.hostValue("UserData", &hxgData->fwdPb->mtlb_data);
+    hxgPbData pb = hxgData->fwdPb;
+    char why[256];
+    const mxArray *data = f.get("UserData");
+    if (data != nullptr && !hxgSensUserDataUsable(pb, data, why, sizeof why)) {
+      f.fail("%s", why);
+      status = -1;
+    } else if (f.hostValue("UserData", &pb->mtlb_data) == HXG_FIELD_READ) {
+      hxgSensFollowUserData(pb);
+    }
     double tstop = 0.0;
     int r = f.number("StopTime", &tstop);
-    if (r == HXG_FIELD_BAD ||
+    if (status != 0 || r == HXG_FIELD_BAD ||
         (r == HXG_FIELD_READ && HalyxSetStopTime(hxgData->halyx_mem, tstop) != HX_SUCCESS))
       status = -1;
   }

@@ -15,6 +15,7 @@
 #include "hxgWrap.h"
 #include "hxg_hostcall.h"
 #include "hxg_option_table.h"
+#include "hxg_sens.h"
 #include "nvm.h"
 
 #include "halyxs/halyxs.h"
@@ -71,6 +72,7 @@ void hxgInitPbData(hxgPbData pb) {
   pb->Fsa = 0;
   pb->ns = 0;
   pb->YS = nullptr;
+  pb->sensp = nullptr;
   pb->RootSet = 0;
   pb->ng = 0;
   pb->TstopSet = 0;
@@ -124,6 +126,7 @@ void hxgFinalPbData(hxgPbData pb) {
   if (pb->YS != nullptr) N_VDestroyVectorArray(pb->YS, pb->ns);
   pb->Y = pb->YQ = nullptr;
   pb->YS = nullptr;
+  hxgFreeSensParams(pb);
   for (mxArray **f : hostValueFields(pb)) {
     mxDestroyArray(*f);
     *f = nullptr;

@@ -3,7 +3,8 @@
  * times and the task, then one integrator call per output time, or, with
  * a monitor, single steps with a monitor call after each and the output
  * columns filled by interpolation. Outputs: status, the times reached, the
- * states and, when active, the quadratures, column by column.
+ * states and, when active, the quadratures, column by column, and the
+ * sensitivities, one n-by-Ns page per output time.
  */
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,11 @@
 #include "hxg_hostcall.h"
 #include "hxg_inputs.h"
 #include "hxg_ops.h"
+#include "hxg_sens.h"
 #include "nvm.h"
 
 #include "halyxs/halyxs.h"
+#include "halyxs/halyxs_sens.h"
 
 namespace {
 
@@ -49,6 +52,7 @@ struct hxgSolve {
   mxArray *t_out;    /* 1-by-ntout */
   mxArray *y_out;    /* n-by-ntout */
   mxArray *yq_out;   /* nq-by-ntout, with quadratures only */
+  mxArray *ys_out;   /* n-by-ns-by-ntout, with sensitivities only */
 };
 
 int checkOutputCount(int nlhs, const hxgPbData pb) {
@@ -104,19 +108,25 @@ void storeColumn(hxgSolve *s, long int k, double tret) {
   mxGetPr(s->t_out)[k] = tret;
   GetData(s->pb->Y, mxGetPr(s->y_out) + k * s->pb->n, s->pb->n);
   if (s->pb->Quadr) GetData(s->pb->YQ, mxGetPr(s->yq_out) + k * s->pb->nq, s->pb->nq);
+  if (s->pb->Fsa) hxgStoreSens(s->pb, s->ys_out, k);
 }
 
-/* The quadratures at the time the integrator returned, or at t inside its
- * last step; 0 or HXG_SOLVE_FAILED. */
-int fetchQuadratures(hxgSolve *s) {
+/* The quadratures and sensitivities at the time the integrator returned;
+ * 0 or HXG_SOLVE_FAILED. */
+int fetchQuadAndSens(hxgSolve *s) {
   double tret = 0.0;
-  if (!s->pb->Quadr || HalyxGetQuad(s->mem, &tret, s->pb->YQ) == HX_SUCCESS) return 0;
-  return HXG_SOLVE_FAILED;
+  if (s->pb->Quadr && HalyxGetQuad(s->mem, &tret, s->pb->YQ) != HX_SUCCESS)
+    return HXG_SOLVE_FAILED;
+  if (s->pb->Fsa && HalyxGetSens(s->mem, &tret, s->pb->YS) != HX_SUCCESS)
+    return HXG_SOLVE_FAILED;
+  return 0;
 }
 
 int interpolate(hxgSolve *s, double t) {
   if (HalyxGetDky(s->mem, t, 0, s->pb->Y) != HX_SUCCESS) return HXG_SOLVE_FAILED;
   if (s->pb->Quadr && HalyxGetQuadDky(s->mem, t, 0, s->pb->YQ) != HX_SUCCESS)
+    return HXG_SOLVE_FAILED;
+  if (s->pb->Fsa && HalyxGetSensDky(s->mem, t, 0, s->pb->YS) != HX_SUCCESS)
     return HXG_SOLVE_FAILED;
   return 0;
 }
@@ -127,7 +137,7 @@ int solveUnmonitored(hxgSolve *s) {
     double tret = 0.0;
     flag = hxgForwardStep(s->mem, s->tout[k], s->pb->Y, &tret, s->itask);
     if (flag < 0) return integratorFailure();
-    if (fetchQuadratures(s) != 0) return HXG_SOLVE_FAILED;
+    if (fetchQuadAndSens(s) != 0) return HXG_SOLVE_FAILED;
     storeColumn(s, k, tret);
   }
   return flag;
@@ -157,7 +167,7 @@ int solveMonitoredTime(hxgSolve *s, long int k, int *flag) {
       double tret = 0.0;
       *flag = hxgForwardStep(s->mem, tk, s->pb->Y, &tret, HX_ONE_STEP);
       if (*flag < 0) return integratorFailure();
-      if (fetchQuadratures(s) != 0) return HXG_SOLVE_FAILED;
+      if (fetchQuadAndSens(s) != 0) return HXG_SOLVE_FAILED;
       if (!mxW_HalyxMonitor(HXG_MON_STEP, tret, s->pb->Y, s->pb->YQ, s->pb->YS, s->pb))
         return integratorFailure();
       if (*flag == HX_TSTOP_RETURN || *flag == HX_ROOT_RETURN) {
@@ -192,6 +202,7 @@ int solve(int nlhs, const mxArray *prhs[], hxgSolve *s) {
   s->t_out = mxCreateDoubleMatrix(1, s->ntout, mxREAL);
   s->y_out = mxCreateDoubleMatrix(s->pb->n, s->ntout, mxREAL);
   if (s->pb->Quadr) s->yq_out = mxCreateDoubleMatrix(s->pb->nq, s->ntout, mxREAL);
+  if (s->pb->Fsa) s->ys_out = hxgSensOutput(s->pb, s->ntout);
   return s->pb->Mon ? solveMonitored(s) : solveUnmonitored(s);
 }
 
@@ -199,13 +210,14 @@ int solve(int nlhs, const mxArray *prhs[], hxgSolve *s) {
 
 int HXG_Solve(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   hxgSolve s{hxgData->halyx_mem, hxgData->fwdPb, nullptr, 0, HX_NORMAL, 0.0,
-             nullptr,             nullptr,         nullptr};
+             nullptr,             nullptr,         nullptr, nullptr};
   int status = solve(nlhs, prhs, &s);
   hxgSetStatus(nlhs, plhs, 0, status < 0 ? -1.0 : status);
   if (status < 0) {
     if (s.t_out != nullptr) mxDestroyArray(s.t_out);
     if (s.y_out != nullptr) mxDestroyArray(s.y_out);
     if (s.yq_out != nullptr) mxDestroyArray(s.yq_out);
+    if (s.ys_out != nullptr) mxDestroyArray(s.ys_out);
     /* Every requested output is empty, also those that a failed count
      * check found in excess, which would otherwise be left undefined. */
     for (int k = 1; k < std::max(nlhs, 3); k++)
@@ -215,5 +227,6 @@ int HXG_Solve(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *pr
   hxgSetOutput(nlhs, plhs, 1, s.t_out);
   hxgSetOutput(nlhs, plhs, 2, s.y_out);
   if (s.yq_out != nullptr) hxgSetOutput(nlhs, plhs, 3, s.yq_out);
+  if (s.ys_out != nullptr) hxgSetOutput(nlhs, plhs, s.yq_out != nullptr ? 4 : 3, s.ys_out);
   return status;
 }

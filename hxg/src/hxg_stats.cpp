@@ -3,15 +3,15 @@
  * (mode 31): the integrator's counters,
  * step sizes and orders in one structure, with sub-structures for root
  * functions, quadratures and the linear solver (built by its row of the
- * linear-solver table, hxg_linsol.h). Sensitivities, which have no
- * sub-structure in this build, and features that are off leave theirs
- * empty.
+ * linear-solver table, hxg_linsol.h) and sensitivities. Features that
+ * are off leave theirs empty.
  */
 #include <vector>
 
 #include "hxg_backward.h"
 #include "hxg_linsol.h"
 #include "hxg_ops.h"
+#include "hxg_sens.h"
 
 #include "halyxs/halyxs.h"
 
@@ -93,6 +93,13 @@ int fillQuadInfo(void *mem, hxgPbData pb, mxArray *st) {
   return 0;
 }
 
+int fillFSAInfo(void *mem, hxgPbData pb, mxArray *st) {
+  mxArray *fsa = nullptr;
+  if (hxgSensInfo(mem, pb, &fsa) != 0) return -1;
+  if (fsa != nullptr) mxSetField(st, 0, "FSAInfo", fsa);
+  return 0;
+}
+
 int fillLSInfo(void *mem, hxgPbData pb, mxArray *st) {
   mxArray *ls = nullptr;
   if (hxgLinearSolverInfo(mem, pb, &ls) != 0) return -1;
@@ -108,7 +115,8 @@ int HXG_Stats(int action, int nlhs, mxArray *plhs[], int nrhs, const mxArray *pr
   mxArray *st = newStruct(STATS_FIELDS, N_STATS_FIELDS);
   int status = 0;
   if (fillCounters(mem, st, true) != 0 || fillRootInfo(mem, pb, st) != 0 ||
-      fillQuadInfo(mem, pb, st) != 0 || fillLSInfo(mem, pb, st) != 0)
+      fillQuadInfo(mem, pb, st) != 0 || fillLSInfo(mem, pb, st) != 0 ||
+      fillFSAInfo(mem, pb, st) != 0)
     status = -1;
   hxgSetOutput(nlhs, plhs, 0, st);
   hxgSetStatus(nlhs, plhs, 1, status);

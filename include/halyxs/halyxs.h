@@ -194,6 +194,8 @@ char *HalyxGetReturnFlagName(long int flag);
 /* Rootfinding set-up, part of the same public interface. */
 #include "halyxs/halyxs_root.h"
 #include "halyxs/halyxs_quad.h"
+#include "halyxs/halyxs_quadsens.h"
+#include "halyxs/halyxs_sens.h"
 
 /* Non-negativity constraints, part of the same public interface. */
 #include "halyxs/halyxs_nonneg.h"

@@ -79,6 +79,7 @@ function [passed, needed, signature] = convention (what)
     "ODEFUN", 2, 2, "[ydot, flag, new_data] = odefun (t, y, data)"
     "RootsFn", 2, 2, "[g, flag, new_data] = fun (t, y, data)"
     "FQ", 2, 2, "[yQd, flag, new_data] = fQ (t, y, data)"
+    "FS", 4, 4, "[ySd, flag, new_data] = fS (t, y, yd, yS, data)"
     "JacobianFn", 3, 2, "[J, flag, new_data] = fun (t, y, fy, data)"
     "JacTimesVec", 4, 4, "[Jv, flag, new_data] = jtv (t, y, fy, v, data)"
     "PrecSetupFn", 5, 5, "[jcur, flag, new_data] = pset (t, y, fy, jok, gamma, data)"

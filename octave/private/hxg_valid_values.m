@@ -12,9 +12,11 @@ function line = hxg_valid_values (msg)
     "GramSchmidtType", {"Modified", "Classical"}
     "PrecType", {"None", "Left", "Right", "Both"}
     "PrecModule", {"BandPre", "BBDPre", "UserDefined"}
+    "method", {"Simultaneous", "Staggered"}
+    "DQtype", {"Centered", "Forward"}
   };
   line = "";
-  what = regexp (msg, '\n(?:(\w+) has an illegal value\.|Cannot parse (\w+)[ .]|Illegal value for (\w+)\.)',
+  what = regexp (msg, '\n(?:(\w+) has an illegal value\.|(?:Cannot|Could not) parse (\w+)[ .]|Illegal value for (\w+)\.)',
                  "tokens", "once");
   if (isempty (what))
     return;

@@ -39,6 +39,7 @@ void hxSetDefaults(HalyxMem m, int lmm, int iter) {
   m->hx_qmax_alloc = m->hx_qmax;
   m->hx_lrw = HX_RECORD_LRW;
   m->hx_liw = HX_RECORD_LIW;
+  hxSensSetDefaults(m);
 }
 
 /* Every operation the core calls on state vectors. */
@@ -313,6 +314,8 @@ void HalyxFree(void **halyx_mem) {
   HalyxAdjFree(m);
   if (m->hx_MallocDone) hxFreeVectors(m);
   HalyxQuadFree(m);
+  HalyxSensFree(m);
+  HalyxQuadSensFree(m);
 
   /* The solver is released whatever the current iteration kind: one
    * attached under Newton iteration stays attached when the record is
@@ -373,6 +376,19 @@ void hxErrHandler(int error_code, const char *module, const char *function, char
 }
 
 }  // extern "C"
+
+HalyxMem hxMemWith(void *halyx_mem, const char *fname, int HalyxMemRec::*ready, int code,
+                   const char *msg, int *flag) {
+  HalyxMem m = hxMemOrReport(halyx_mem, fname);
+  *flag = HX_MEM_NULL;
+  if (m == nullptr) return nullptr;
+  if (!(m->*ready)) {
+    *flag = hxFail(m, code, fname, msg);
+    return nullptr;
+  }
+  *flag = HX_SUCCESS;
+  return m;
+}
 
 int hxFail(HalyxMem mem, int code, const char *fname, const char *msg) {
   hxProcessError(mem, code, HX_MODULE, fname, "%s", msg);

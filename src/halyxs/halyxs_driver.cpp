@@ -88,8 +88,10 @@ int hxFirstCall(HalyxMem mem, realtype tout) {
     return HX_RHSFUNC_FAIL;
   }
   if (retval > 0) return hxError(mem, HX_FIRST_RHSFUNC_ERR, MSGHX_RHSFUNC_FIRST);
-  const int qflag = hxQuadFirstDerivative(mem);
-  if (qflag != HX_SUCCESS) return qflag;
+  int dflag = hxQuadFirstDerivative(mem);
+  if (dflag == HX_SUCCESS) dflag = hxSensFirstDerivative(mem);
+  if (dflag == HX_SUCCESS) dflag = hxQuadSensFirstDerivative(mem);
+  if (dflag != HX_SUCCESS) return dflag;
   const int hflag = hxInitialStep(mem, tout);
   if (hflag != HX_SUCCESS) {
     /* zn[1] is not scaled: as after initialization, no step size is known. */
@@ -160,14 +162,16 @@ int hxRefreshWeights(HalyxMem mem) {
     hxProcessError(mem, HX_ILL_INPUT, HX_MODULE, "Halyx", msg, mem->hx_tn);
     return HX_ILL_INPUT;
   }
-  return hxQuadRefreshWeights(mem);
+  int flag = hxQuadRefreshWeights(mem);
+  if (flag == HX_SUCCESS) flag = hxSensRefreshWeights(mem);
+  if (flag == HX_SUCCESS) flag = hxQuadSensRefreshWeights(mem);
+  return flag;
 }
 
 /* Tolerance scale factor; fails when the tolerances are below what the
  * precision can deliver. */
 int hxCheckAccuracy(HalyxMem mem) {
-  realtype nrm = N_VWrmsNorm(mem->hx_zn[0], mem->hx_ewt);
-  if (hxQuadControlled(mem)) nrm = hxQuadUpdateNorm(mem, nrm, mem->hx_znQ[0], mem->hx_ewtQ);
+  const realtype nrm = hxControlledNorm(mem, [](HXHistory *hist) { return hist->zn[0]; });
   mem->hx_tolsf = mem->hx_uround * nrm;
   if (mem->hx_tolsf > 1.0) {
     hxProcessError(mem, HX_TOO_MUCH_ACC, HX_MODULE, "Halyx", MSGHX_TOO_MUCH_ACC, mem->hx_tn);
@@ -290,8 +294,10 @@ int hxInitialSetup(HalyxMem mem) {
   const int nnflag = hxNonNegCheckState(mem, mem->hx_nonneg, "Halyx");
   if (nnflag != HX_SUCCESS) return nnflag;
 
-  const int qflag = hxQuadInitialSetup(mem);
-  if (qflag != HX_SUCCESS) return qflag;
+  int flag = hxQuadInitialSetup(mem);
+  if (flag == HX_SUCCESS) flag = hxSensInitialSetup(mem);
+  if (flag == HX_SUCCESS) flag = hxQuadSensInitialSetup(mem);
+  if (flag != HX_SUCCESS) return flag;
 
   if (mem->hx_iter == HX_NEWTON) {
     if (mem->hx_lsolve == nullptr) return hxError(mem, HX_ILL_INPUT, MSGHX_LSOLVE_NULL);
@@ -331,8 +337,10 @@ int Halyx(void *halyx_mem, realtype tout, N_Vector yout, realtype *tret, int ita
     if (ier != HX_SUCCESS) return ier;
   }
   int istate;
-  if (mem->hx_nst == 0 || !hxAnswerWithoutStepping(mem, tout, yout, tret, itask, &istate))
+  if (mem->hx_nst == 0 || !hxAnswerWithoutStepping(mem, tout, yout, tret, itask, &istate)) {
     istate = hxStepLoop(mem, tout, yout, tret, itask);
+    hxSensSumStgr1(mem);
+  }
   /* An interpolated output may dip below a constraint the steps keep. */
   hxNonNegClipOutput(mem, yout);
   return istate;

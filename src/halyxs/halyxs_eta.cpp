@@ -22,9 +22,8 @@ realtype hxEtaFromError(realtype bias, realtype err, int p) {
 realtype hxComputeEtaqm1(HalyxMem mem) {
   mem->hx_etaqm1 = 0.0;
   if (mem->hx_q > 1) {
-    realtype ddn = N_VWrmsNorm(mem->hx_zn[mem->hx_q], mem->hx_ewt);
-    if (hxQuadControlled(mem))
-      ddn = hxQuadUpdateNorm(mem, ddn, mem->hx_znQ[mem->hx_q], mem->hx_ewtQ);
+    const int q = mem->hx_q;
+    realtype ddn = hxControlledNorm(mem, [q](HXHistory *hist) { return hist->zn[q]; });
     ddn *= mem->hx_tq[1];
     mem->hx_etaqm1 = hxEtaFromError(BIAS1, ddn, mem->hx_q);
   }
@@ -36,12 +35,11 @@ realtype hxComputeEtaqp1(HalyxMem mem) {
   if (mem->hx_q >= mem->hx_qmax || mem->hx_saved_tq5 == 0.0) return mem->hx_etaqp1;
   const realtype cquot = (mem->hx_tq[5] / mem->hx_saved_tq5) *
                          RPowerI(mem->hx_h / mem->hx_tau[2], mem->hx_L);
-  N_VLinearSum(-cquot, mem->hx_zn[mem->hx_qmax], 1.0, mem->hx_acor, mem->hx_tempv);
-  realtype dup = N_VWrmsNorm(mem->hx_tempv, mem->hx_ewt);
-  if (hxQuadControlled(mem)) {
-    N_VLinearSum(-cquot, mem->hx_znQ[mem->hx_qmax], 1.0, mem->hx_acorQ, mem->hx_tempvQ);
-    dup = hxQuadUpdateNorm(mem, dup, mem->hx_tempvQ, mem->hx_ewtQ);
-  }
+  const int qmax = mem->hx_qmax;
+  realtype dup = hxControlledNorm(mem, [cquot, qmax](HXHistory *hist) {
+    N_VLinearSum(-cquot, hist->zn[qmax], 1.0, hist->acor, hist->tempv);
+    return hist->tempv;
+  });
   dup *= mem->hx_tq[3];
   mem->hx_etaqp1 = hxEtaFromError(BIAS3, dup, mem->hx_L + 1);
   return mem->hx_etaqp1;

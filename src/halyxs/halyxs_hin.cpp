@@ -19,33 +19,56 @@ constexpr realtype TRIAL_SHRINK = 0.2;   /* after a recoverable failure of f */
 /* Upper bound on h0 from the requirement that no component changes by
  * more than its tolerance plus a tenth of its size over the step. */
 realtype hxUpperBoundH0(HalyxMem mem, realtype tdist) {
-  N_VAbs(mem->hx_zn[0], mem->hx_acor);
   mem->hx_efun(mem->hx_zn[0], mem->hx_tempv, hxEwtData(mem));
-  N_VInv(mem->hx_tempv, mem->hx_tempv);
-  N_VLinearSum(HUB_FACTOR, mem->hx_acor, 1.0, mem->hx_tempv, mem->hx_tempv);
-  N_VAbs(mem->hx_zn[1], mem->hx_acor);
-  N_VDiv(mem->hx_acor, mem->hx_tempv, mem->hx_tempv);
-  const realtype hub_inv = hxQuadUpperBoundInv(mem, N_VMaxNorm(mem->hx_tempv));
+  realtype hub_inv = hxHinBoundInv(mem->hx_zn[0], mem->hx_zn[1], mem->hx_tempv, mem->hx_acor);
+  hub_inv = hxQuadUpperBoundInv(mem, hub_inv);
+  hub_inv = hxSensUpperBoundInv(mem, hub_inv);
+  hub_inv = hxQuadSensUpperBoundInv(mem, hub_inv);
   realtype hub = HUB_FACTOR * tdist;
   if (hub * hub_inv > 1.0) hub = 1.0 / hub_inv;
   return hub;
 }
 
-/* Norm of the second-derivative estimate (f(t0 + hg, y0 + hg y0') - y0') / hg.
- * Returns 0, a recoverable flag, or a negative code. */
-int hxYddNorm(HalyxMem mem, realtype hg, realtype *yddnrm) {
+/* Every right-hand side at the trial point y = y0 + hg y0', t0 + hg,
+ * each into the scratch vector of its history. Returns 0, a recoverable
+ * flag, or a negative code. */
+int hxTrialRhs(HalyxMem mem, realtype hg) {
   N_VLinearSum(hg, mem->hx_zn[1], 1.0, mem->hx_zn[0], mem->hx_y);
   const int retval = mem->hx_f(mem->hx_tn + hg, mem->hx_y, mem->hx_tempv, mem->hx_user_data);
   mem->hx_nfe++;
   if (retval < 0) return HX_RHSFUNC_FAIL;
   if (retval > 0) return HX_RHS_RECOVERABLE;
-  N_VLinearSum(1.0, mem->hx_tempv, -1.0, mem->hx_zn[1], mem->hx_tempv);
-  N_VScale(1.0 / hg, mem->hx_tempv, mem->hx_tempv);
-  *yddnrm = N_VWrmsNorm(mem->hx_tempv, mem->hx_ewt);
-  return hxQuadYddNorm(mem, hg, yddnrm);
+  int flag = hxQuadYddRhs(mem, hg);
+  if (flag == HX_SUCCESS) flag = hxSensYddRhs(mem, hg);
+  if (flag == HX_SUCCESS) flag = hxQuadSensYddRhs(mem, hg);
+  return flag;
+}
+
+/* Norm of the second-derivative estimates (f(t0 + hg, y) - y0') / hg of
+ * every controlled history. */
+int hxYddNorm(HalyxMem mem, realtype hg, realtype *yddnrm) {
+  const int flag = hxTrialRhs(mem, hg);
+  if (flag != HX_SUCCESS) return flag;
+  *yddnrm = hxControlledNorm(mem, [hg](HXHistory *hist) {
+    N_VLinearSum(1.0, hist->tempv, -1.0, hist->zn[1], hist->tempv);
+    N_VScale(1.0 / hg, hist->tempv, hist->tempv);
+    return hist->tempv;
+  });
+  return HX_SUCCESS;
 }
 
 }  // namespace
+
+/* max_i |zn1_i| / (0.1 |zn0_i| + 1 / w_i), with the weights w on entry in
+ * w, which is overwritten, and scratch as work. */
+extern "C" realtype hxHinBoundInv(N_Vector zn0, N_Vector zn1, N_Vector w, N_Vector scratch) {
+  N_VAbs(zn0, scratch);
+  N_VInv(w, w);
+  N_VLinearSum(HUB_FACTOR, scratch, 1.0, w, w);
+  N_VAbs(zn1, scratch);
+  N_VDiv(scratch, w, w);
+  return N_VMaxNorm(w);
+}
 
 extern "C" int hxHin(HalyxMem mem, realtype tout) {
   /* 1. Direction, distance and the roundoff in t. */

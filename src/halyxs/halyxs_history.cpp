@@ -52,6 +52,63 @@ void hxFamilyFree(HXFamily *fam) {
   fam->active = 0;
 }
 
+int hxMemberFamilyAlloc(HXFamily *fam, int n, N_Vector tmpl, int qmax, N_Vector *acor,
+                        N_Vector *ewt, N_Vector *tempv, N_Vector *cols[]) {
+  fam->nhist = 0;
+  fam->hist = static_cast<HXHistory *>(std::calloc(static_cast<size_t>(n), sizeof(HXHistory)));
+  if (fam->hist == nullptr) return 0;
+  for (int j = 0; j <= qmax; j++) {
+    cols[j] = static_cast<N_Vector *>(std::calloc(static_cast<size_t>(n), sizeof(N_Vector)));
+    if (cols[j] == nullptr) {
+      hxMemberFamilyFree(fam, cols);
+      return 0;
+    }
+  }
+  fam->nhist = n;
+  if (!hxFamilyAlloc(fam, tmpl, qmax)) {
+    fam->nhist = 0;
+    hxMemberFamilyFree(fam, cols);
+    return 0;
+  }
+  for (int i = 0; i < n; i++) {
+    HXHistory *hist = &fam->hist[i];
+    hist->acor = acor[i];
+    hist->ewt = ewt[i];
+    hist->tempv = tempv[i];
+    for (int j = 0; j <= qmax; j++) cols[j][i] = hist->zn[j];
+  }
+  return 1;
+}
+
+void hxMemberFamilyFree(HXFamily *fam, N_Vector *cols[]) {
+  hxFamilyFree(fam);
+  for (int j = 0; j < L_MAX; j++) {
+    std::free(cols[j]);
+    cols[j] = nullptr;
+  }
+  std::free(fam->hist);
+  fam->hist = nullptr;
+  fam->nhist = 0;
+}
+
+int hxCloneArrays(N_Vector **const slots[], int count, int n, N_Vector tmpl) {
+  for (int k = 0; k < count; k++) {
+    *slots[k] = N_VCloneVectorArray(n, tmpl);
+    if (*slots[k] == nullptr) {
+      hxDestroyArrays(slots, k, n);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void hxDestroyArrays(N_Vector **const slots[], int count, int n) {
+  for (int k = 0; k < count; k++) {
+    N_VDestroyVectorArray(*slots[k], n);
+    *slots[k] = nullptr;
+  }
+}
+
 int hxStateFamilyAlloc(HalyxMem mem, N_Vector tmpl) {
   HXFamily *fam = &mem->hx_fam[HX_FAMILY_STATE];
   fam->nhist = 1;
@@ -59,6 +116,7 @@ int hxStateFamilyAlloc(HalyxMem mem, N_Vector tmpl) {
   if (!hxFamilyAlloc(fam, tmpl, mem->hx_qmax)) return 0;
   mem->hx_stateHist.acor = mem->hx_acor;
   mem->hx_stateHist.ewt = mem->hx_ewt;
+  mem->hx_stateHist.tempv = mem->hx_tempv;
   mem->hx_lrw += (mem->hx_qmax + 1) * mem->hx_lrw1;
   mem->hx_liw += (mem->hx_qmax + 1) * mem->hx_liw1;
   fam->active = 1;

@@ -11,6 +11,8 @@
 #include <stdio.h>
 
 #include "halyxs/halyxs.h"
+#include "halyxs/halyxs_quadsens.h"
+#include "halyxs/halyxs_sens.h"
 #include "quandris/quandris_math.h"
 #include "quandris/quandris_nvector.h"
 
@@ -162,6 +164,50 @@ extern "C" {
 #define MSGHX_EWTQ_NOW_BAD "At t = %lg, a component of ewtQ has become <= 0."
 #define MSGHX_QRHSFUNC_FIRST "The quadrature right-hand side routine failed at the first call."
 
+/* Messages of the sensitivity set-up, outputs and first call. */
+#define MSGHX_NO_SENSI "Forward sensitivity analysis not activated."
+#define MSGHX_SENSINIT_2 "Sensitivity analysis already initialized."
+#define MSGHX_BAD_NS "NS <= 0 illegal."
+#define MSGHX_BAD_ISM_IFS "Illegal ism = HX_STAGGERED1 for HalyxSensInit."
+#define MSGHX_BAD_ISM \
+  "Illegal value for ism. Legal values are: HX_SIMULTANEOUS, HX_STAGGERED and HX_STAGGERED1."
+#define MSGHX_NULL_YS0 "yS0 = NULL illegal."
+#define MSGHX_SENS_STARTED \
+  "Sensitivities must be initialized before the first step; call HalyxReInit first."
+#define MSGHX_BAD_RELTOLS "reltolS < 0 illegal."
+#define MSGHX_NULL_ABSTOLS "abstolS = NULL illegal."
+#define MSGHX_BAD_ABSTOLS "abstolS has negative component(s) (illegal)."
+#define MSGHX_BAD_PBAR "pbar has zero component(s) (illegal)."
+#define MSGHX_BAD_PLIST "plist has negative component(s) (illegal)."
+#define MSGHX_BAD_DQTYPE "Illegal value for DQtype. Legal values are: HX_CENTERED and HX_FORWARD."
+#define MSGHX_BAD_DQRHO "DQrhomax < 0 illegal."
+#define MSGHX_BAD_IS "Illegal value for is."
+#define MSGHX_NULL_DKYA "dkyA = NULL illegal."
+#define MSGHX_NO_TOLS_S "No integration tolerances for sensitivity variables have been specified."
+#define MSGHX_NULL_P "p = NULL when using internal DQ for sensitivity RHS illegal."
+#define MSGHX_BAD_EWTS "Initial ewtS has component(s) equal to zero (illegal)."
+#define MSGHX_EWTS_NOW_BAD "At t = %lg, a component of ewtS has become <= 0."
+#define MSGHX_SRHSFUNC_FIRST "The sensitivity right-hand side routine failed at the first call."
+
+/* Messages of the quadrature sensitivities. */
+#define MSGHX_NO_QUADSENSI "Forward sensitivity analysis for quadrature variables not activated."
+#define MSGHX_NULL_YQS0 "yQS0 = NULL illegal."
+#define MSGHX_BAD_RELTOLQS "reltolQS < 0 illegal."
+#define MSGHX_NULL_ABSTOLQS "abstolQS = NULL illegal."
+#define MSGHX_BAD_ABSTOLQS "abstolQS has negative component(s) (illegal)."
+#define MSGHX_QSENSI_NO_QUAD \
+  "HALYXS is expected to use DQ to evaluate the RHS of quad. sensi., but quadratures were not initialized."
+#define MSGHX_QSENS_STARTED \
+  "Quadrature sensitivities must be initialized before the first step; call HalyxReInit first."
+#define MSGHX_QSENSI_NEEDS_QUAD \
+  "Quadrature sensitivities need the quadrature variables; call HalyxQuadInit first."
+#define MSGHX_NO_TOLS_QS \
+  "No integration tolerances for quadrature sensitivity variables have been specified."
+#define MSGHX_BAD_EWTQS "Initial ewtQS has component(s) equal to zero (illegal)."
+#define MSGHX_EWTQS_NOW_BAD "At t = %lg, a component of ewtQS has become <= 0."
+#define MSGHX_QSRHSFUNC_FIRST \
+  "The quadrature sensitivity right-hand side routine failed at the first call."
+
 typedef struct HalyxMemRec *HalyxMem;
 struct HXadjMemRec;
 
@@ -205,6 +251,7 @@ typedef struct HXHistoryRec {
   int qmax_alloc;          /* highest column allocated */
   N_Vector acor;           /* correction of the current step */
   N_Vector ewt;            /* weights of its error norm */
+  N_Vector tempv;          /* scratch of its own shape for the step selection */
 } HXHistory;
 
 /* A family: histories of one kind of quantity that every step predicts,
@@ -214,13 +261,16 @@ typedef struct HXFamilyRec {
   int active;              /* 1 while the step advances the family */
   int nhist;               /* number of histories */
   HXHistory *hist;         /* the histories; for the state &hx_stateHist */
+  const int *errcon;       /* its error-control switch; null: always (the state) */
 } HXFamily;
 
 /* Index of each family in hx_fam; the step visits them in this order. */
 enum {
   HX_FAMILY_STATE = 0,     /* the state y, one history: hx_stateHist */
   HX_FAMILY_QUAD = 1,      /* the quadratures, one history: hx_quadHist */
-  HX_NUM_FAMILIES = 2
+  HX_FAMILY_SENS = 2,      /* the sensitivities, Ns histories: hx_sensHist */
+  HX_FAMILY_QUADSENS = 3,  /* the quadrature sensitivities, Ns: hx_quadSensHist */
+  HX_NUM_FAMILIES = 4
 };
 
 /* The integrator memory. */
@@ -397,6 +447,81 @@ struct HalyxMemRec {
   int hx_VabstolQMallocDone; /* hx_VabstolQ exists */
   int hx_QuadMallocDone;   /* HalyxQuadInit completed: the vectors exist */
 
+  /* Forward sensitivities (halyxs_sens*.cpp). Sensitivity i has the
+   * history hx_sensHist[i]; hx_znS[j][i] is its column j (borrowed), and
+   * its acor and ewt are hx_acorS[i] and hx_ewtS[i]. */
+  int hx_sensi;            /* 1: sensitivities are integrated */
+  int hx_Ns;               /* number of sensitivities */
+  int hx_ism;              /* HX_SIMULTANEOUS, HX_STAGGERED or HX_STAGGERED1 */
+  HXSensRhsFn hx_fS;       /* all-at-once right-hand side */
+  HXSensRhs1Fn hx_fS1;     /* one-at-a-time right-hand side */
+  void *hx_fS_data;        /* user data at activation, or the record for the DQ */
+  int hx_fSDQ;             /* 1: the right-hand side is the difference quotient */
+  int hx_ifS;              /* HX_ONESENS or HX_ALLSENS */
+  realtype *hx_p;          /* the caller's parameters, not copied */
+  realtype *hx_pbar;       /* Ns positive scaling factors, owned */
+  int *hx_plist;           /* Ns parameter indices, owned */
+  int hx_DQtype;           /* HX_CENTERED or HX_FORWARD */
+  realtype hx_DQrhomax;    /* 0: joint perturbation; else the ratio threshold */
+  int hx_errconS;          /* 1: sensitivities take part in error control */
+  int hx_itolS;            /* 0, HX_SS, HX_SV or HX_EE */
+  realtype hx_reltolS;     /* relative tolerance of every sensitivity */
+  realtype *hx_SabstolS;   /* Ns scalar absolute tolerances (HX_SS), owned */
+  N_Vector *hx_VabstolS;   /* Ns absolute-tolerance vectors (HX_SV), owned */
+  HXHistory *hx_sensHist;  /* Ns histories, owned */
+  N_Vector *hx_znS[L_MAX]; /* hx_znS[j][i]: column j of sensitivity i */
+  N_Vector *hx_ewtS;       /* Ns error weights */
+  N_Vector *hx_yS;         /* Ns corrected sensitivities of the current step */
+  N_Vector *hx_acorS;      /* Ns corrections; local errors after a step */
+  N_Vector *hx_tempvS;     /* Ns work vectors */
+  N_Vector *hx_ftempS;     /* Ns work vectors for right-hand side values */
+  int hx_stgr1alloc;       /* the three per-sensitivity counter arrays exist */
+  int *hx_ncfS1;           /* HX_STAGGERED1: convergence failures in this step */
+  long int *hx_ncfnS1;     /* HX_STAGGERED1: convergence failures */
+  long int *hx_nniS1;      /* HX_STAGGERED1: corrector iterations */
+  realtype hx_crateS;      /* convergence rate of the staggered correctors */
+  realtype hx_acnrmS;      /* norm of the staggered error test */
+  int hx_maxcorS;          /* iterations of a staggered corrector */
+  long int hx_nfSe;        /* calls of the sensitivity right-hand side */
+  long int hx_nfeS;        /* evaluations of f by the difference quotients */
+  long int hx_ncfnS;       /* staggered convergence failures */
+  long int hx_nniS;        /* staggered corrector iterations */
+  long int hx_netfS;       /* sensitivity error-test failures */
+  long int hx_nsetupsS;    /* setups made by the staggered correctors */
+  int hx_qmax_allocS;      /* highest column of the sensitivity histories */
+  int hx_VabstolSMallocDone; /* hx_VabstolS exists */
+  int hx_SabstolSMallocDone; /* hx_SabstolS exists */
+  int hx_SensMallocDone;   /* the sensitivity vectors exist */
+
+  /* Quadrature sensitivities (halyxs_quadsens.cpp), laid out as the
+   * sensitivities: history hx_quadSensHist[i], columns hx_znQS[j][i]. */
+  int hx_quadr_sensi;      /* 1: quadrature sensitivities are integrated */
+  HXQuadSensRhsFn hx_fQS;  /* their right-hand side */
+  void *hx_fQS_data;       /* user data at activation, or the record for the DQ */
+  int hx_fQSDQ;            /* 1: the right-hand side is the difference quotient */
+  int hx_errconQS;         /* 1: they take part in error control */
+  int hx_itolQS;           /* 0, HX_SS, HX_SV or HX_EE */
+  realtype hx_reltolQS;    /* relative tolerance */
+  realtype *hx_SabstolQS;  /* Ns scalar absolute tolerances, owned */
+  N_Vector *hx_VabstolQS;  /* Ns absolute-tolerance vectors, owned */
+  HXHistory *hx_quadSensHist; /* Ns histories, owned */
+  N_Vector *hx_znQS[L_MAX]; /* hx_znQS[j][i]: column j of member i */
+  N_Vector *hx_ewtQS;      /* Ns error weights */
+  N_Vector *hx_yQS;        /* Ns corrected values of the current step */
+  N_Vector *hx_acorQS;     /* Ns corrections; local errors after a step */
+  N_Vector *hx_tempvQS;    /* Ns work vectors */
+  N_Vector hx_ftempQ;      /* fQ at the corrected state of the current step */
+  realtype hx_acnrmQS;     /* norm of their error test */
+  long int hx_nfQSe;       /* calls of fQS */
+  long int hx_nfQeS;       /* calls of fQ by the difference quotient */
+  long int hx_netfQS;      /* their error-test failures */
+  int hx_qmax_allocQS;     /* highest column of their histories */
+  long int hx_lrwQS;       /* workspace counted for them: realtype */
+  long int hx_liwQS;       /* and integer words */
+  int hx_VabstolQSMallocDone; /* hx_VabstolQS exists */
+  int hx_SabstolQSMallocDone; /* hx_SabstolQS exists */
+  int hx_QuadSensMallocDone; /* their vectors exist */
+
   /* Adjoint module (halyxa.cpp); released by HalyxFree. */
   int hx_adj;              /* 1 once HalyxAdjInit succeeded */
   struct HXadjMemRec *hx_adj_mem; /* the adjoint record, owned */
@@ -423,6 +548,11 @@ void hxProcessError(HalyxMem hx_mem, int error_code, const char *module, const c
 /* Reports a failure of the integrator function fname through
  * hxProcessError and returns its code. */
 int hxFail(HalyxMem mem, int code, const char *fname, const char *msg);
+/* The record of a handle whose flag field ready is set; otherwise reports
+ * (code, msg) for fname and returns null. *flag holds the code to
+ * return. */
+HalyxMem hxMemWith(void *halyx_mem, const char *fname, int HalyxMemRec::*ready, int code,
+                   const char *msg, int *flag);
 void hxErrHandler(int error_code, const char *module, const char *function, char *msg,
                   void *data);
 int hxEwtSet(N_Vector ycur, N_Vector weight, void *data);
@@ -459,6 +589,18 @@ void hxHistoryFree(HXHistory *hist);
 /* Every history of fam, all or none: 1 on success, 0 with nothing kept. */
 int hxFamilyAlloc(HXFamily *fam, N_Vector tmpl, int qmax);
 void hxFamilyFree(HXFamily *fam);
+/* A family of n members (one per sensitivity parameter): fam->hist gets n
+ * histories with columns 0..qmax cloned from tmpl and the vectors acor[i],
+ * ewt[i], tempv[i]; cols[j][i] is column j of member i, j = 0..qmax. All
+ * or nothing: 1 on success, 0 with nothing kept. The free accepts a
+ * family never allocated. */
+int hxMemberFamilyAlloc(HXFamily *fam, int n, N_Vector tmpl, int qmax, N_Vector *acor,
+                        N_Vector *ewt, N_Vector *tempv, N_Vector *cols[]);
+void hxMemberFamilyFree(HXFamily *fam, N_Vector *cols[]);
+/* Clones count arrays of n vectors each from tmpl into *slots[k]; all or
+ * nothing (1 or 0). The destroy accepts null arrays. */
+int hxCloneArrays(N_Vector **const slots[], int count, int n, N_Vector tmpl);
+void hxDestroyArrays(N_Vector **const slots[], int count, int n);
 /* The state family: hx_stateHist with hx_acor and hx_ewt, columns
  * 0..hx_qmax; made active by the allocation, inactive by the release. The
  * workspace of the columns is counted in hx_lrw and hx_liw. */
@@ -490,6 +632,10 @@ void hxGetDky(HalyxMem hx_mem, const HXHistory *hist, realtype t, int k, N_Vecto
  * step gives zn[0] for k = 0. */
 int hxDkyCheck(HalyxMem hx_mem, realtype t, int k, N_Vector dky, const char *fname);
 void hxCheckedDky(HalyxMem hx_mem, const HXHistory *hist, realtype t, int k, N_Vector dky);
+/* The same for member is of a family of ns, whose index is checked after
+ * k (HX_BAD_IS). */
+int hxDkyCheckMember(HalyxMem hx_mem, realtype t, int k, int is, int ns, N_Vector dky,
+                     const char *fname);
 
 /* History array and coefficients (halyxs_nordsieck.cpp); each routine
  * works on every history of every active family. */
@@ -543,14 +689,17 @@ int hxHandleFailure(HalyxMem hx_mem, int flag);
  * hook does nothing and succeeds while quadratures are off; those marked
  * "controlled" act only under quadrature error control. */
 int hxQuadControlled(HalyxMem hx_mem);   /* quadratures on and controlled */
+/* weightQ = 1 / (reltolQ |qcur| + abstolQ) by hx_itolQ, through
+ * hx_tempvQ; -1 when a denominator is not positive (weightQ unwritten). */
+int hxQuadEwtSet(HalyxMem hx_mem, N_Vector qcur, N_Vector weightQ);
 /* First call: checks of tolerances and weights (controlled); fQ at t0 into
  * znQ[1]. Both report their failures. */
 int hxQuadInitialSetup(HalyxMem hx_mem);
 int hxQuadFirstDerivative(HalyxMem hx_mem);
 /* Initial-step estimate (controlled): the quadratures' bound on 1/h0, and
- * the larger second-derivative norm at the trial point hx_y, t0 + hg. */
+ * fQ at the trial point hx_y, t0 + hg, into hx_tempvQ. */
 realtype hxQuadUpperBoundInv(HalyxMem hx_mem, realtype hub_inv);
-int hxQuadYddNorm(HalyxMem hx_mem, realtype hg, realtype *yddnrm);
+int hxQuadYddRhs(HalyxMem hx_mem, realtype hg);
 /* Weights before a step (controlled; reports a failure). */
 int hxQuadRefreshWeights(HalyxMem hx_mem);
 /* max(nrm, WRMS(xQ, wQ)). */
@@ -560,6 +709,96 @@ realtype hxQuadUpdateNorm(HalyxMem hx_mem, realtype old_nrm, N_Vector xQ, N_Vect
 int hxQuadNls(HalyxMem hx_mem);
 /* zn[1] after an order-1 restart: HX_STEP_RETRY or a failure code. */
 int hxQuadRestartOrderOne(HalyxMem hx_mem);
+
+
+/* Forward sensitivities (halyxs_sens.cpp, halyxs_sens_dq.cpp,
+ * halyxs_sens_step.cpp, halyxs_sens_simul.cpp). Every hook does nothing
+ * and succeeds while sensitivities are off. */
+void hxSensSetDefaults(HalyxMem hx_mem);
+int hxSensControlled(HalyxMem hx_mem);    /* sensitivities on and controlled */
+/* Weights of yScur into weightS by hx_itolS; -1 when one is not positive. */
+int hxSensEwtSet(HalyxMem hx_mem, N_Vector *yScur, N_Vector *weightS);
+/* The largest WRMS norm of xS[i] with wS[i]; max(old_nrm, that). */
+realtype hxSensNorm(HalyxMem hx_mem, N_Vector *xS, N_Vector *wS);
+realtype hxSensUpdateNorm(HalyxMem hx_mem, realtype old_nrm, N_Vector *xS, N_Vector *wS);
+/* First call: checks of tolerances, parameters and weights; the right-hand
+ * side at t0 into znS[1]. Both report their failures. */
+int hxSensInitialSetup(HalyxMem hx_mem);
+int hxSensFirstDerivative(HalyxMem hx_mem);
+/* Initial-step estimate: the bound on 1/h0 (controlled) and the trial
+ * point's yS and right-hand side into hx_tempvS. */
+realtype hxSensUpperBoundInv(HalyxMem hx_mem, realtype hub_inv);
+int hxSensYddRhs(HalyxMem hx_mem, realtype hg);
+/* Weights before a step (reports a failure). */
+int hxSensRefreshWeights(HalyxMem hx_mem);
+/* HX_STAGGERED1: hx_nniS and hx_ncfnS as sums of the per-sensitivity
+ * counters, when the driver leaves its loop. */
+void hxSensSumStgr1(HalyxMem hx_mem);
+/* The right-hand sides of all sensitivities and of sensitivity is, with
+ * fcur = f(time, ycur); both count the calls. */
+int hxSensRhsWrapper(HalyxMem hx_mem, realtype time, N_Vector ycur, N_Vector fcur,
+                     N_Vector *yScur, N_Vector *fScur, N_Vector temp1, N_Vector temp2);
+int hxSensRhs1Wrapper(HalyxMem hx_mem, realtype time, N_Vector ycur, N_Vector fcur, int is,
+                      N_Vector yScur, N_Vector fScur, N_Vector temp1, N_Vector temp2);
+/* The difference quotients; their data pointer is the record. */
+int hxSensRhsInternalDQ(int Ns, realtype t, N_Vector y, N_Vector ydot, N_Vector *yS,
+                        N_Vector *ySdot, void *halyx_mem, N_Vector ytemp, N_Vector ftemp);
+int hxSensRhs1InternalDQ(int Ns, realtype t, N_Vector y, N_Vector ydot, int is, N_Vector yS,
+                         N_Vector ySdot, void *halyx_mem, N_Vector ytemp, N_Vector ftemp);
+/* The staggered phase of a step once the state (and the quadratures) have
+ * passed: f at the corrected state, the staggered correctors and, under
+ * error control, their error test; dsm becomes the larger measure.
+ * Returns HX_SUCCESS, HX_STEP_RETRY or the failure that ends the step. */
+int hxSensStage(HalyxMem hx_mem, int *nflagPtr, realtype saved_t, int *ncfPtr, int *ncfSPtr,
+                int *nefSPtr, realtype *dsmPtr);
+/* zn[1] of the sensitivities after an order-1 restart: HX_STEP_RETRY or
+ * a failure code. */
+int hxSensRestartOrderOne(HalyxMem hx_mem);
+/* HX_STAGGERED1: clears the per-step failure counts at the start of a
+ * step. */
+void hxSensClearStepFailures(HalyxMem hx_mem);
+/* The simultaneous corrector's additions to the state's iterations
+ * (halyxs_sens_simul.cpp). hxSensSimRhs maps the wrapper's result to 0,
+ * HX_SRHS_RECOVERABLE or HX_SRHSFUNC_FAIL. */
+int hxSensSimultaneous(HalyxMem hx_mem);  /* sensitivities on, HX_SIMULTANEOUS */
+int hxSensSimRhs(HalyxMem hx_mem, N_Vector y, N_Vector fy, N_Vector *yS, N_Vector *out,
+                 N_Vector work1, N_Vector work2);
+/* Zero corrections (and, for Newton, yS = znS[0]) at the start of a pass. */
+void hxSensSimStart(HalyxMem hx_mem, bool newton);
+/* Functional: the new corrections from hx_tempvS, their change against
+ * hx_acorS, and yS; returns max(del, the norm of the change). */
+realtype hxSensSimFunctionalUpdate(HalyxMem hx_mem, realtype del);
+/* Newton: the sensitivity solves after the state's (0 or the first
+ * non-zero result), then the update of acorS and yS, which returns
+ * max(del, the norm of the increments). */
+int hxSensSimNewtonSolve(HalyxMem hx_mem);
+realtype hxSensSimNewtonUpdate(HalyxMem hx_mem, realtype del);
+/* hx_acnrm on convergence at iteration m under sensitivity error
+ * control: Del at m = 0, else raised to the norm of the corrections. */
+void hxSensSimAcnrm(HalyxMem hx_mem, int m, realtype Del);
+/* Result of a recoverable failure in a Newton iteration (halyxs_nls.cpp):
+ * HX_STEP_RETRY when fresh Jacobian data can be made, else otherwise. */
+int hxNewtonRecoverable(HalyxMem hx_mem, int otherwise);
+
+/* Quadrature sensitivities (halyxs_quadsens.cpp); hooks as above. */
+void hxQuadSensSetActive(HalyxMem hx_mem, int on);
+int hxQuadSensControlled(HalyxMem hx_mem);
+int hxQuadSensInitialSetup(HalyxMem hx_mem);
+int hxQuadSensFirstDerivative(HalyxMem hx_mem);
+realtype hxQuadSensUpperBoundInv(HalyxMem hx_mem, realtype hub_inv);
+int hxQuadSensYddRhs(HalyxMem hx_mem, realtype hg);
+int hxQuadSensRefreshWeights(HalyxMem hx_mem);
+/* The quadrature-sensitivity phase of a step, as hxSensStage. */
+int hxQuadSensStage(HalyxMem hx_mem, int *nflagPtr, realtype saved_t, int *ncfPtr,
+                    int *nefQSPtr, realtype *dsmPtr);
+int hxQuadSensRestartOrderOne(HalyxMem hx_mem);
+realtype hxQuadSensNorm(HalyxMem hx_mem, N_Vector *xQS, N_Vector *wQS);
+int hxQuadSensRhsInternalDQ(int Ns, realtype t, N_Vector y, N_Vector *yS, N_Vector yQdot,
+                            N_Vector *yQSdot, void *halyx_mem, N_Vector tmp, N_Vector tmpQ);
+
+/* Initial-step bound of one history: max_i |zn1_i| / (0.1 |zn0_i| + 1/w_i)
+ * with the weights in w (overwritten) and scratch as work (halyxs_hin.cpp). */
+realtype hxHinBoundInv(N_Vector zn0, N_Vector zn1, N_Vector w, N_Vector scratch);
 
 #ifdef __cplusplus
 }
@@ -572,6 +811,29 @@ inline void hxForEachHistory(HalyxMem hx_mem, Op op) {
     if (!fam.active) continue;
     for (int i = 0; i < fam.nhist; i++) op(&fam.hist[i]);
   }
+}
+
+/* The same for the families under error control: the state always, the
+ * others while their switch is on. */
+template <typename Op>
+inline void hxForEachControlledHistory(HalyxMem hx_mem, Op op) {
+  for (HXFamily &fam : hx_mem->hx_fam) {
+    if (!fam.active || (fam.errcon != nullptr && !*fam.errcon)) continue;
+    for (int i = 0; i < fam.nhist; i++) op(&fam.hist[i]);
+  }
+}
+
+/* The largest WRMS norm of column(hist) with the history's weights over
+ * the controlled histories: the norm that step and order selection and
+ * the tolerance scale factor use. */
+template <typename Column>
+inline realtype hxControlledNorm(HalyxMem hx_mem, Column column) {
+  realtype nrm = 0.0;
+  hxForEachControlledHistory(hx_mem, [&nrm, &column](HXHistory *hist) {
+    const realtype h_nrm = N_VWrmsNorm(column(hist), hist->ewt);
+    nrm = MAX(nrm, h_nrm);
+  });
+  return nrm;
 }
 #endif
 

@@ -36,7 +36,11 @@ int hxRhsFlag(int retval) {
   return HX_NLS_OK;
 }
 
+/* The sensitivities of the simultaneous corrector join each iteration
+ * through the hxSensSim hooks (halyxs_sens_simul.cpp): the convergence
+ * test then runs on Del, the larger of the state's and their change. */
 int hxNlsFunctional(HalyxMem mem) {
+  const bool sim = hxSensSimultaneous(mem);
   mem->hx_crate = 1.0;
   int m = 0;
   realtype delp = 0.0;
@@ -44,6 +48,12 @@ int hxNlsFunctional(HalyxMem mem) {
   int flag = hxRhsFlag(mem->hx_f(mem->hx_tn, mem->hx_zn[0], mem->hx_tempv, mem->hx_user_data));
   mem->hx_nfe++;
   if (flag != HX_NLS_OK) return flag;
+  if (sim) {
+    flag = hxSensSimRhs(mem, mem->hx_zn[0], mem->hx_tempv, mem->hx_znS[0], mem->hx_tempvS,
+                        mem->hx_ftemp, mem->hx_ftempS[0]);
+    if (flag != HX_NLS_OK) return flag;
+    hxSensSimStart(mem, false);
+  }
 
   N_VConst(0.0, mem->hx_acor);
 
@@ -55,30 +65,41 @@ int hxNlsFunctional(HalyxMem mem) {
     N_VLinearSum(1.0, mem->hx_zn[0], 1.0, mem->hx_tempv, mem->hx_y);
     N_VLinearSum(1.0, mem->hx_tempv, -1.0, mem->hx_acor, mem->hx_acor);
     const realtype del = N_VWrmsNorm(mem->hx_acor, mem->hx_ewt);
+    const realtype Del = sim ? hxSensSimFunctionalUpdate(mem, del) : del;
     N_VScale(1.0, mem->hx_tempv, mem->hx_acor);
 
-    if (hxConverged(mem, m, del, delp)) {
+    if (hxConverged(mem, m, Del, delp)) {
       mem->hx_acnrm = (m == 0) ? del : N_VWrmsNorm(mem->hx_acor, mem->hx_ewt);
+      if (sim) hxSensSimAcnrm(mem, m, Del);
       return HX_NLS_OK;
     }
 
     m++;
-    if (hxGiveUp(mem, m, del, delp)) return HX_NLS_NOT_CONVERGED;
+    if (hxGiveUp(mem, m, Del, delp)) return HX_NLS_NOT_CONVERGED;
 
-    delp = del;
+    delp = Del;
     flag = hxRhsFlag(mem->hx_f(mem->hx_tn, mem->hx_y, mem->hx_tempv, mem->hx_user_data));
     mem->hx_nfe++;
     if (flag != HX_NLS_OK) return flag;
+    if (sim) {
+      flag = hxSensSimRhs(mem, mem->hx_y, mem->hx_tempv, mem->hx_yS, mem->hx_tempvS,
+                          mem->hx_ftemp, mem->hx_ftempS[0]);
+      if (flag != HX_NLS_OK) return flag;
+    }
   }
 }
 
-/* Result of a recoverable failure inside the Newton iteration: retry with
+}  // namespace
+
+/* Result of a recoverable failure inside a Newton iteration: retry with
  * fresh Jacobian data when the current ones are stale. */
-int hxNewtonRecoverable(HalyxMem mem, int otherwise) {
+extern "C" int hxNewtonRecoverable(HalyxMem mem, int otherwise) {
   return (!mem->hx_jcur && mem->hx_setupNonNull) ? HX_STEP_RETRY : otherwise;
 }
 
-int hxNewtonIteration(HalyxMem mem) {
+namespace {
+
+int hxNewtonIteration(HalyxMem mem, bool sim) {
   int m = 0;
   realtype delp = 0.0;
   mem->hx_mnewt = 0;
@@ -88,30 +109,39 @@ int hxNewtonIteration(HalyxMem mem) {
     N_VLinearSum(mem->hx_rl1, mem->hx_zn[1], 1.0, mem->hx_acor, mem->hx_tempv);
     N_VLinearSum(mem->hx_gamma, mem->hx_ftemp, -1.0, mem->hx_tempv, mem->hx_tempv);
 
-    const int ret = mem->hx_lsolve(mem, mem->hx_tempv, mem->hx_ewt, mem->hx_y, mem->hx_ftemp);
+    int ret = mem->hx_lsolve(mem, mem->hx_tempv, mem->hx_ewt, mem->hx_y, mem->hx_ftemp);
     mem->hx_nni++;
+    if (ret == 0 && sim) ret = hxSensSimNewtonSolve(mem);
     if (ret < 0) return HX_LSOLVE_FAIL;
     if (ret > 0) return hxNewtonRecoverable(mem, HX_NLS_NOT_CONVERGED);
 
     const realtype del = N_VWrmsNorm(mem->hx_tempv, mem->hx_ewt);
     N_VLinearSum(1.0, mem->hx_acor, 1.0, mem->hx_tempv, mem->hx_acor);
     N_VLinearSum(1.0, mem->hx_zn[0], 1.0, mem->hx_acor, mem->hx_y);
+    const realtype Del = sim ? hxSensSimNewtonUpdate(mem, del) : del;
 
-    if (hxConverged(mem, m, del, delp)) {
+    if (hxConverged(mem, m, Del, delp)) {
       mem->hx_acnrm = (m == 0) ? del : N_VWrmsNorm(mem->hx_acor, mem->hx_ewt);
+      if (sim) hxSensSimAcnrm(mem, m, Del);
       mem->hx_jcur = 0;
       return HX_NLS_OK;
     }
 
     m++;
     mem->hx_mnewt = m;
-    if (hxGiveUp(mem, m, del, delp)) return hxNewtonRecoverable(mem, HX_NLS_NOT_CONVERGED);
+    if (hxGiveUp(mem, m, Del, delp)) return hxNewtonRecoverable(mem, HX_NLS_NOT_CONVERGED);
 
-    delp = del;
+    delp = Del;
     const int retval = mem->hx_f(mem->hx_tn, mem->hx_y, mem->hx_ftemp, mem->hx_user_data);
     mem->hx_nfe++;
     if (retval < 0) return HX_RHSFUNC_FAIL;
     if (retval > 0) return hxNewtonRecoverable(mem, HX_RHS_RECOVERABLE);
+    if (sim) {
+      const int sflag = hxSensSimRhs(mem, mem->hx_y, mem->hx_ftemp, mem->hx_yS, mem->hx_ftempS,
+                                     mem->hx_tempv, mem->hx_tempvS[0]);
+      if (sflag == HX_SRHSFUNC_FAIL) return sflag;
+      if (sflag != HX_NLS_OK) return hxNewtonRecoverable(mem, sflag);
+    }
   }
 }
 
@@ -121,6 +151,7 @@ bool hxSetupDue(HalyxMem mem, int nflag, int *convfail) {
                                                                             : HX_CONVFAIL_OTHER;
   if (!mem->hx_setupNonNull) {
     mem->hx_crate = 1.0;
+    mem->hx_crateS = 1.0;
     return false;
   }
   bool due = nflag == HX_NLS_AFTER_CONV_FAIL || nflag == HX_NLS_AFTER_ERR_FAIL ||
@@ -134,6 +165,7 @@ bool hxSetupDue(HalyxMem mem, int nflag, int *convfail) {
 }
 
 int hxNlsNewton(HalyxMem mem, int nflag) {
+  const bool sim = hxSensSimultaneous(mem);
   int convfail;
   bool callSetup = hxSetupDue(mem, nflag, &convfail);
 
@@ -142,6 +174,11 @@ int hxNlsNewton(HalyxMem mem, int nflag) {
     mem->hx_nfe++;
     if (retval < 0) return HX_RHSFUNC_FAIL;
     if (retval > 0) return HX_RHS_RECOVERABLE;
+    if (sim) {
+      const int sflag = hxSensSimRhs(mem, mem->hx_zn[0], mem->hx_ftemp, mem->hx_znS[0],
+                                     mem->hx_ftempS, mem->hx_tempv, mem->hx_tempvS[0]);
+      if (sflag != HX_NLS_OK) return sflag;
+    }
 
     if (callSetup) {
       const int ier = mem->hx_lsetup(mem, convfail, mem->hx_zn[0], mem->hx_ftemp, &mem->hx_jcur,
@@ -151,6 +188,7 @@ int hxNlsNewton(HalyxMem mem, int nflag) {
       mem->hx_gamrat = 1.0;
       mem->hx_gammap = mem->hx_gamma;
       mem->hx_crate = 1.0;
+      mem->hx_crateS = 1.0;
       mem->hx_nstlp = mem->hx_nst;
       if (ier < 0) return HX_LSETUP_FAIL;
       if (ier > 0) return HX_NLS_NOT_CONVERGED;
@@ -158,8 +196,9 @@ int hxNlsNewton(HalyxMem mem, int nflag) {
 
     N_VConst(0.0, mem->hx_acor);
     N_VScale(1.0, mem->hx_zn[0], mem->hx_y);
+    if (sim) hxSensSimStart(mem, true);
 
-    const int ier = hxNewtonIteration(mem);
+    const int ier = hxNewtonIteration(mem, sim);
     if (ier != HX_STEP_RETRY) return ier;
 
     /* The iteration failed with stale Jacobian data: rebuild them. */

@@ -268,11 +268,17 @@ void hxKeepCorrection(HalyxMem mem) {
 }
 
 int hxDkyCheck(HalyxMem mem, realtype t, int k, N_Vector dky, const char *fname) {
+  return hxDkyCheckMember(mem, t, k, 0, 1, dky, fname);
+}
+
+int hxDkyCheckMember(HalyxMem mem, realtype t, int k, int is, int ns, N_Vector dky,
+                     const char *fname) {
   if (dky == nullptr) return hxFail(mem, HX_BAD_DKY, fname, MSGHX_NULL_DKY);
   /* Before the first driver call there is no step size and zn[1] is not
    * loaded yet: only the value itself is known. */
   const int kmax = (mem->hx_h == 0.0) ? 0 : mem->hx_q;
   if (k < 0 || k > kmax) return hxFail(mem, HX_BAD_K, fname, MSGHX_BAD_K);
+  if (is < 0 || is >= ns) return hxFail(mem, HX_BAD_IS, fname, MSGHX_BAD_IS);
 
   realtype tfuzz = 100.0 * mem->hx_uround * (RAbs(mem->hx_tn) + RAbs(mem->hx_hu));
   if (mem->hx_hu < 0.0) tfuzz = -tfuzz;

@@ -35,6 +35,7 @@ void hxQuadSetActive(HalyxMem m, int on) {
   HXFamily *fam = &m->hx_fam[HX_FAMILY_QUAD];
   fam->nhist = 1;
   fam->hist = &m->hx_quadHist;
+  fam->errcon = &m->hx_errconQ;
   fam->active = on;
   m->hx_quadr = on;
 }
@@ -59,6 +60,7 @@ bool hxQuadAllocVectors(HalyxMem m, N_Vector tmpl) {
   }
   m->hx_quadHist.acor = m->hx_acorQ;
   m->hx_quadHist.ewt = m->hx_ewtQ;
+  m->hx_quadHist.tempv = m->hx_tempvQ;
   m->hx_lrw += (qmax + 1 + HX_QUAD_WORK) * m->hx_lrw1Q;
   m->hx_liw += (qmax + 1 + HX_QUAD_WORK) * m->hx_liw1Q;
   m->hx_QuadMallocDone = 1;
@@ -69,7 +71,7 @@ void hxQuadFreeVectors(HalyxMem m) {
   const int columns = m->hx_qmax_allocQ + 1;
   hxHistoryFree(&m->hx_quadHist);
   hxQuadFreeWork(m, HX_QUAD_WORK);
-  m->hx_quadHist.acor = m->hx_quadHist.ewt = nullptr;
+  m->hx_quadHist.acor = m->hx_quadHist.ewt = m->hx_quadHist.tempv = nullptr;
   m->hx_lrw -= (columns + HX_QUAD_WORK) * m->hx_lrw1Q;
   m->hx_liw -= (columns + HX_QUAD_WORK) * m->hx_liw1Q;
   if (m->hx_VabstolQMallocDone) {
@@ -112,6 +114,17 @@ HalyxMem hxQuadMemForTolerances(void *halyx_mem, const char *fname, realtype rel
   return m;
 }
 
+/* Calls fQ(t, y) into yQdot and counts the call. */
+int hxQuadRhs(HalyxMem m, realtype t, N_Vector y, N_Vector yQdot) {
+  const int retval = m->hx_fQ(t, y, yQdot, m->hx_user_data);
+  m->hx_nfQe++;
+  return retval;
+}
+
+}  // namespace
+
+extern "C" {
+
 /* weightQ = 1 / (reltolQ |qcur| + abstolQ); -1 when a denominator is not
  * positive, and then weightQ is not written. */
 int hxQuadEwtSet(HalyxMem m, N_Vector qcur, N_Vector weightQ) {
@@ -133,17 +146,6 @@ int hxQuadEwtSet(HalyxMem m, N_Vector qcur, N_Vector weightQ) {
   N_VInv(tempv, weightQ);
   return 0;
 }
-
-/* Calls fQ(t, y) into yQdot and counts the call. */
-int hxQuadRhs(HalyxMem m, realtype t, N_Vector y, N_Vector yQdot) {
-  const int retval = m->hx_fQ(t, y, yQdot, m->hx_user_data);
-  m->hx_nfQe++;
-  return retval;
-}
-
-}  // namespace
-
-extern "C" {
 
 /* ---- set-up, tolerances and release ---- */
 
@@ -322,24 +324,16 @@ int hxQuadFirstDerivative(HalyxMem m) {
 
 realtype hxQuadUpperBoundInv(HalyxMem m, realtype hub_inv) {
   if (!hxQuadControlled(m)) return hub_inv;
-  /* max_i |znQ[1]_i| / (0.1 |znQ[0]_i| + 1 / w_i). */
-  N_VAbs(m->hx_znQ[0], m->hx_acorQ);
   hxQuadEwtSet(m, m->hx_znQ[0], m->hx_tempvQ);
-  N_VInv(m->hx_tempvQ, m->hx_tempvQ);
-  N_VLinearSum(0.1, m->hx_acorQ, 1.0, m->hx_tempvQ, m->hx_tempvQ);
-  N_VAbs(m->hx_znQ[1], m->hx_acorQ);
-  N_VDiv(m->hx_acorQ, m->hx_tempvQ, m->hx_tempvQ);
-  return MAX(hub_inv, N_VMaxNorm(m->hx_tempvQ));
+  const realtype bound = hxHinBoundInv(m->hx_znQ[0], m->hx_znQ[1], m->hx_tempvQ, m->hx_acorQ);
+  return MAX(hub_inv, bound);
 }
 
-int hxQuadYddNorm(HalyxMem m, realtype hg, realtype *yddnrm) {
+int hxQuadYddRhs(HalyxMem m, realtype hg) {
   if (!hxQuadControlled(m)) return HX_SUCCESS;
   const int retval = hxQuadRhs(m, m->hx_tn + hg, m->hx_y, m->hx_tempvQ);
   if (retval < 0) return HX_QRHSFUNC_FAIL;
   if (retval > 0) return HX_QRHS_RECOVERABLE;
-  N_VLinearSum(1.0, m->hx_tempvQ, -1.0, m->hx_znQ[1], m->hx_tempvQ);
-  N_VScale(1.0 / hg, m->hx_tempvQ, m->hx_tempvQ);
-  *yddnrm = hxQuadUpdateNorm(m, *yddnrm, m->hx_tempvQ, m->hx_ewtQ);
   return HX_SUCCESS;
 }
 
@@ -358,6 +352,8 @@ int hxQuadNls(HalyxMem m) {
   const int retval = hxQuadRhs(m, m->hx_tn, m->hx_y, m->hx_acorQ);
   if (retval < 0) return HX_QRHSFUNC_FAIL;
   if (retval > 0) return HX_QRHS_RECOVERABLE;
+  /* The quadrature sensitivities' right-hand side takes fQ itself. */
+  if (m->hx_quadr_sensi) N_VScale(1.0, m->hx_acorQ, m->hx_ftempQ);
   /* acorQ = rl1 (h fQ - znQ[1]), yQ = znQ[0] + acorQ. */
   N_VLinearSum(m->hx_h, m->hx_acorQ, -1.0, m->hx_znQ[1], m->hx_acorQ);
   N_VScale(m->hx_rl1, m->hx_acorQ, m->hx_acorQ);

@@ -109,7 +109,10 @@ int hxRestartOrderOne(HalyxMem mem) {
   if (retval < 0) return HX_RHSFUNC_FAIL;
   if (retval > 0) return HX_UNREC_RHSFUNC_ERR;
   N_VScale(mem->hx_h, mem->hx_tempv, mem->hx_zn[1]);
-  return hxQuadRestartOrderOne(mem);
+  int flag = hxQuadRestartOrderOne(mem);
+  if (flag == HX_STEP_RETRY) flag = hxSensRestartOrderOne(mem);
+  if (flag == HX_STEP_RETRY) flag = hxQuadSensRestartOrderOne(mem);
+  return flag;
 }
 
 /* A failed step leaves the history at the last successful point, scaled
@@ -152,9 +155,15 @@ extern "C" {
 
 int hxStep(HalyxMem mem) {
   const realtype saved_t = mem->hx_tn;
-  int ncf = 0, nef = 0, nefQ = 0;
+  /* Failures of this step, per phase: corrector and error test of the
+   * state, the quadratures' test, the staggered sensitivities' corrector
+   * and test, the quadrature sensitivities' test. Each is bounded by its
+   * limit over all attempts of the step. */
+  int ncf = 0, nef = 0, nefQ = 0, ncfS = 0, nefS = 0, nefQS = 0;
   int nflag = HX_NLS_FIRST_TRY;
   realtype dsm = 0.0;
+  const bool staggered = mem->hx_sensi && mem->hx_ism != HX_SIMULTANEOUS;
+  if (staggered && mem->hx_ism == HX_STAGGERED1) hxSensClearStepFailures(mem);
 
   hxAdjustParams(mem);
 
@@ -176,11 +185,21 @@ int hxStep(HalyxMem mem) {
     if (nnflag == HX_STEP_RETRY) continue;
     if (nnflag != HX_SUCCESS) return hxStepFailed(mem, nnflag);
 
-    if (!mem->hx_quadr) break;
-
-    const int qflag = hxQuadStage(mem, &nflag, saved_t, &ncf, &nefQ, &dsm);
-    if (qflag == HX_STEP_RETRY) continue;
-    if (qflag != HX_SUCCESS) return hxStepFailed(mem, qflag);
+    if (mem->hx_quadr) {
+      const int qflag = hxQuadStage(mem, &nflag, saved_t, &ncf, &nefQ, &dsm);
+      if (qflag == HX_STEP_RETRY) continue;
+      if (qflag != HX_SUCCESS) return hxStepFailed(mem, qflag);
+    }
+    if (staggered) {
+      const int sflag = hxSensStage(mem, &nflag, saved_t, &ncf, &ncfS, &nefS, &dsm);
+      if (sflag == HX_STEP_RETRY) continue;
+      if (sflag != HX_SUCCESS) return hxStepFailed(mem, sflag);
+    }
+    if (mem->hx_quadr_sensi) {
+      const int qsflag = hxQuadSensStage(mem, &nflag, saved_t, &ncf, &nefQS, &dsm);
+      if (qsflag == HX_STEP_RETRY) continue;
+      if (qsflag != HX_SUCCESS) return hxStepFailed(mem, qsflag);
+    }
     break;
   }
 

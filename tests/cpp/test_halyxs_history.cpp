@@ -57,7 +57,7 @@ TEST_P(FamilyAlloc, IsAllOrNothing) {
   const FamilyAllocCase &c = GetParam();
   Vec tmpl = CountingTemplate();
   HXHistory hist[3] = {};
-  HXFamily fam = {0, 3, hist};
+  HXFamily fam = {0, 3, hist, nullptr};
   g_counter = CloneCounter();
   g_counter.clones_left = c.clones_allowed;
   EXPECT_EQ(hxFamilyAlloc(&fam, tmpl.get(), 4), c.succeeds ? 1 : 0);

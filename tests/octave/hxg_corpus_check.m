@@ -116,7 +116,7 @@ function ok = clear_message (msg, id)
     '^(hxg: )?Error using ==> [\w/]+\n[^\n]*\S'
     '^(hxg: )?HALYXS - Illegal attempt to call [^\n]+\.$'
     '^Invalid call to \w+'
-    '^(HalyxInit|HalyxReInit|Halyx|HalyxGet|HalyxSet|HalyxSetOptions|HalyxGetStats|HalyxFree|HalyxQuadInit|HalyxQuadReInit|HalyxSetQuadOptions|HalyxAdjInit|HalyxAdjReInit|HalyxInitB|HalyxReInitB|HalyxB|HalyxGetStatsB|hxode): \S'
+    '^(HalyxInit|HalyxReInit|Halyx|HalyxGet|HalyxSet|HalyxSetOptions|HalyxGetStats|HalyxFree|HalyxQuadInit|HalyxQuadReInit|HalyxSetQuadOptions|HalyxSensInit|HalyxSensReInit|HalyxSensToggleOff|HalyxSetFSAOptions|HalyxAdjInit|HalyxAdjReInit|HalyxInitB|HalyxReInitB|HalyxB|HalyxGetStatsB|hxode): \S'
     '^(hxg: )?(hxg_\w+|feval): \S'
     '^(hxg: )?corpus user error$'
     '^(element number \d+ undefined in return list|value on right hand side of assignment is undefined|\w+: function called with too many (inputs|outputs))$'

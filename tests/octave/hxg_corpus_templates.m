@@ -25,7 +25,8 @@ function t = hxg_corpus_templates ()
   band = struct ("LinearSolver", "Band", "UpperBwidth", 1, "LowerBwidth", 0, "MinStep", 1e-14,
                  "JacobianFn", @(t, y, fy) [0 -1; -1 -1], "NumRoots", 2,
                  "RootsFn", @(t, y) [y(1) - 0.5; y(2) - 0.1], "ErrorMessages", false);
-  fe_plain = HalyxSetOptions ("RelTol", 1e-6, "AbsTol", 1e-8, "MaxOrder", 4);
+  fe_plain = HalyxSetOptions ("RelTol", 1e-6, "AbsTol", 1e-8, "MaxOrder", 4,
+                              "UserData", struct ("p", [1 2]));
   fe_full = HalyxSetOptions (full);
   ## hxode with ode45's options, every user function among them, and a
   ## solution structure to evaluate.
@@ -62,6 +63,12 @@ function t = hxg_corpus_templates ()
     "use", {12, [1; 1], struct("ErrControl", false)}, 1
     "use", {20, [0.5 1], "Normal"}, 4
     "use", {32, 3, 0, 0}, 2
+    "use", {3, 2, @(t, y, yd, yS) -yS, zeros(2, 2), struct("method", "Simultaneous", "RelTol", 1e-6, "AbsTol", [1e-8 1e-8])}, 1
+    "use", {20, [0.5 1], "Normal"}, 5
+    "use", {13, ones(2, 2), struct("ErrControl", false, "ParamList", [2 1])}, 1
+    "use", {32, 7, 0.5, 1}, 2
+    "use", {32, 8}, 2
+    "use", {18}, 1
     "use", {33, struct("UserData", [], "StopTime", 50)}, 1
     "use", {40}, 0
     "other", {2, f, 0, struct()}, 1
@@ -98,11 +105,19 @@ function t = hxg_corpus_templates ()
     "use", @HalyxQuadReInit, {[0 0 0]}, 1
     "use", @Halyx, {[0.5 1]}, 4
     "use", @HalyxGet, {"DerivQuadrature", 0, 0}, 1
+    "use", @HalyxSensInit, {2, [], eye(2), HalyxSetFSAOptions("ParamField", "p", "ParamScales", [1 2], "DQtype", "Forward")}, 1
+    "use", @Halyx, {[0.5 1]}, 5
+    "use", @HalyxSensReInit, {zeros(2), HalyxSetFSAOptions("RelTol", 1e-5, "AbsTol", ones(2) * 1e-7)}, 1
+    "use", @HalyxGet, {"DerivSensitivity", 0, 0}, 1
+    "use", @HalyxGet, {"Sensitivity"}, 1
+    "use", @HalyxSensToggleOff, {}, 1
     "use", @HalyxSet, {"StopTime", 50}, 1
     "use", @HalyxFree, {}, 0
     "other", @HalyxSetOptions, {"RelTol", 1e-6, "MaxStep", 1}, 1
     "other", @HalyxSetOptions, {fe_plain, "NumRoots", 1}, 1
     "other", @HalyxSetQuadOptions, {"ErrControl", true, "AbsTol", 1e-9}, 1
+    "other", @HalyxSetFSAOptions, {"method", "Staggered", "ParamList", [1 2]}, 1
+    "other", @HalyxSensInit, {1, @(t, y, yd, yS) -yS, [1; 0]}, 1
     "other", @HalyxAdjInit, {10, "Hermite"}, 1
     "other", @HalyxAdjReInit, {}, 1
     "other", @HalyxInitB, {@(t, y, yB) -yB, "BDF", "Newton", 1, [1; 2], fe_band_b}, 1

@@ -14,7 +14,13 @@
 ## forward solve, two backward problems (one with a dense Jacobian, the
 ## other with the band solver or functional iteration) solved together
 ## and released, every third one with a backward function that raises an
-## error half-way.  The errors are expected and not reported.
+## error half-way; with @var{kind} "sens", a solve with two forward
+## sensitivities of a problem with N = 100 and a parameter field in user
+## data of 800 kB, by difference quotients (the right-hand side returning
+## new user data every other cycle) or by a sensitivity function, which
+## raises an error half-way in one cycle of three, and released after the
+## switch that turns them off and a re-initialization.  The errors are
+## expected and not reported.
 ## @end deftypefn
 function hxg_leak_cycle (kind, k)
   n = 100;
@@ -23,6 +29,8 @@ function hxg_leak_cycle (kind, k)
     solve_cycle (k, n, data);
   elseif (strcmp (kind, "adjoint"))
     adjoint_cycle (k, n, data);
+  elseif (strcmp (kind, "sens"))
+    sens_cycle (k, n, data);
   else
     failing_cycle (k, n, data);
   endif
@@ -117,6 +125,34 @@ function adjoint_cycle (k, n, data)
   try
     HalyxB ([0.5 0]);
     HalyxGetStatsB (1);
+  catch
+  end_try_catch
+  HalyxFree ();
+endfunction
+
+function sens_cycle (k, n, data)
+  d = struct ("p", [1 2], "big", data);
+  opts = struct ("RelTol", 1e-6, "AbsTol", 1e-8, "UserData", d);
+  if (mod (k, 2))
+    f = {@(t, y, d) deal(-d.p(1) * y - d.p(2), 0, d), 3};
+    fS = [];
+    fsaopts = HalyxSetFSAOptions ("ParamField", "p", "DQtype", "Forward");
+  else
+    f = @(t, y, d) -d.p(1) * y - d.p(2);
+    fS = @(t, y, yd, yS, d) -d.p(1) * yS - [y, ones(size (y))];
+    if (mod (k, 3) == 0)
+      fS = @(t, y, yd, yS, d) error ("leak:fS", "sensitivity function stopped");
+    endif
+    fsaopts = HalyxSetFSAOptions ("method", "Simultaneous");
+  endif
+  HalyxInit (f, "BDF", "Newton", 0, ones (n, 1), opts);
+  HalyxSensInit (2, fS, zeros (n, 2), fsaopts);
+  try
+    [s, t, y, yS] = Halyx ([0.5 1]);
+    HalyxGetStats ();
+    HalyxSensToggleOff ();
+    HalyxReInit (0, ones (n, 1), opts);
+    HalyxSensReInit (zeros (n, 2), fsaopts);
   catch
   end_try_catch
   HalyxFree ();

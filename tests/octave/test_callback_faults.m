@@ -1,6 +1,7 @@
 ## User functions that fail, beyond the cases of test_callbacks.m: each
 ## kind of user function (right-hand side, root function, dense and band
-## Jacobian, quadrature integrand, Jacobian-vector product, preconditioner
+## Jacobian, quadrature integrand, sensitivity right-hand side,
+## Jacobian-vector product, preconditioner
 ## setup and solve, local and communication functions of the
 ## band-block-diagonal preconditioner, monitor) raising an error at once or after some calls (as a
 ## user's Ctrl-C would stop it), returning nothing, too few or too many
@@ -68,6 +69,10 @@
 %!              "GlocalFn", @(t, y) -y, "GcommFn"};
 %!      good = @(t, y) 0;
 %!      what = "communication function";
+%!    case "sens"
+%!      opts = {};
+%!      good = @(t, y, yd, yS) -yS - y;
+%!      what = "sensitivity right-hand side function";
 %!    case "monitor"
 %!      opts = {"MonitorData", 1, "MonitorFn"};
 %!      good = @(varargin) [];
@@ -86,6 +91,9 @@
 %!  elseif (strcmp (name, "quad"))
 %!    HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (base{:}));
 %!    status = HalyxQuadInit (fun, [0; 0]);
+%!  elseif (strcmp (name, "sens"))
+%!    HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (base{:}));
+%!    status = HalyxSensInit (1, fun, [0; 0]);
 %!  else
 %!    status = HalyxInit (@(t, y) -y, "BDF", "Newton", 0, [1; 2], HalyxSetOptions (base{:}, opts{:}, fun));
 %!  endif
@@ -100,9 +108,9 @@
 
 %!function r = results (name, tout)
 %!  ## A solve to tout, with the statistics that must repeat bit for bit and
-%!  ## the quadratures when the problem has them.
+%!  ## the quadratures or sensitivities when the problem has them.
 %!  yQ = [];
-%!  if (strcmp (name, "quad"))
+%!  if (strcmp (name, "quad") || strcmp (name, "sens"))
 %!    [s, t, y, yQ] = Halyx (tout);
 %!  else
 %!    [s, t, y] = Halyx (tout);
@@ -134,17 +142,17 @@
 %! ## the user ("" when the call works), then a good set-up and solve.
 %! raise = @(varargin) error ("test:fault", "fault in the user function");
 %! bad_values = {
-%!   "too few", {@(t, y) y(1), @(t, y) [], @(t, y, fy) -1, @(t, y, fy) -1, @(t, y) 1, @(t, y, fy, v) v(1), @(t, y, fy, r) [], @(t, y) y(1)}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
-%!   "too many", {@(t, y) [y; 0], @(t, y) [1; 2], @(t, y, fy) -eye(3), @(t, y, fy) -ones(2), @(t, y) [y; y], @(t, y, fy, v) [v; v], @(t, y, fy, r) [r; 1], @(t, y) [y; 0]}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
-%!   "string", {@(t, y) "ab", @(t, y) "a", @(t, y, fy) "abcd", @(t, y, fy) "ab", @(t, y) "ab", @(t, y, fy, v) "ab", @(t, y, fy, r) "ab", @(t, y) "ab"}, "a value of class char; "
-%!   "cell", {@(t, y) {-y}, @(t, y) {1}, @(t, y, fy) {-eye(2)}, @(t, y, fy) {-ones(1, 2)}, @(t, y) {y}, @(t, y, fy, v) {v}, @(t, y, fy, r) {r}, @(t, y) {-y}}, "a value of class cell; "
-%!   "complex", {@(t, y) -y * 1i, @(t, y) 1i, @(t, y, fy) -eye(2) * 1i, @(t, y, fy) -ones(1, 2) * 1i, @(t, y) y * 1i, @(t, y, fy, v) v * 1i, @(t, y, fy, r) r * 1i, @(t, y) -y * 1i}, "complex values; "
-%!   "integer", {@(t, y) int32(-y), @(t, y) int8(1), @(t, y, fy) int16(-eye(2)), @(t, y, fy) uint8(ones(1, 2)), @(t, y) int32(y), @(t, y, fy, v) int32(v), @(t, y, fy, r) int8(r), @(t, y) int32(-y)}, "a value of class u?int\\d+; "
+%!   "too few", {@(t, y) y(1), @(t, y) [], @(t, y, fy) -1, @(t, y, fy) -1, @(t, y) 1, @(t, y, fy, v) v(1), @(t, y, fy, r) [], @(t, y) y(1), @(t, y, yd, yS) yS(1)}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "too many", {@(t, y) [y; 0], @(t, y) [1; 2], @(t, y, fy) -eye(3), @(t, y, fy) -ones(2), @(t, y) [y; y], @(t, y, fy, v) [v; v], @(t, y, fy, r) [r; 1], @(t, y) [y; 0], @(t, y, yd, yS) [yS, yS]}, "(\\d+ values|a \\d+-by-\\d+ matrix); "
+%!   "string", {@(t, y) "ab", @(t, y) "a", @(t, y, fy) "abcd", @(t, y, fy) "ab", @(t, y) "ab", @(t, y, fy, v) "ab", @(t, y, fy, r) "ab", @(t, y) "ab", @(t, y, yd, yS) "ab"}, "a value of class char; "
+%!   "cell", {@(t, y) {-y}, @(t, y) {1}, @(t, y, fy) {-eye(2)}, @(t, y, fy) {-ones(1, 2)}, @(t, y) {y}, @(t, y, fy, v) {v}, @(t, y, fy, r) {r}, @(t, y) {-y}, @(t, y, yd, yS) {yS}}, "a value of class cell; "
+%!   "complex", {@(t, y) -y * 1i, @(t, y) 1i, @(t, y, fy) -eye(2) * 1i, @(t, y, fy) -ones(1, 2) * 1i, @(t, y) y * 1i, @(t, y, fy, v) v * 1i, @(t, y, fy, r) r * 1i, @(t, y) -y * 1i, @(t, y, yd, yS) yS + 1i}, "complex values; "
+%!   "integer", {@(t, y) int32(-y), @(t, y) int8(1), @(t, y, fy) int16(-eye(2)), @(t, y, fy) uint8(ones(1, 2)), @(t, y) int32(y), @(t, y, fy, v) int32(v), @(t, y, fy, r) int8(r), @(t, y) int32(-y), @(t, y, yd, yS) int32(yS)}, "a value of class u?int\\d+; "
 %! };
 %! ## pset returns only jcur, which is read as a flag of truth; whatever a
 %! ## monitor returns is its data; gcom returns only a flag.
-%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "gloc", "pset", "monitor", "gcom"};
-%! checked = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "gloc"};
+%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "gloc", "sens", "pset", "monitor", "gcom"};
+%! checked = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "gloc", "sens"};
 %! refs = cell (size (names));
 %! for k = 1:numel (names)
 %!   [~, good] = kind (names{k});
@@ -192,6 +200,7 @@
 %!   "jtv", @(t, y, fy, v) [-v(1); NaN], "Jacobian-vector product function returned NaN in component 2 at t = "
 %!   "psol", @(t, y, fy, r) [Inf; r(2)], "preconditioner solve function returned Inf in component 1 at t = "
 %!   "gloc", @(t, y) [-y(1); NaN], "local function returned NaN in component 2 at t = "
+%!   "sens", @(t, y, yd, yS) [NaN; yS(2)], "sensitivity right-hand side function returned NaN in component 1 at t = "
 %! };
 %! ref = solution ("rhs", @(t, y) -y);
 %! for k = 1:rows (cases)
@@ -238,6 +247,33 @@
 %! HalyxFree ();
 
 %!test
+%! ## NaN values and flags of the sensitivity right-hand side, with and
+%! ## without sensitivity error control: a NaN is reported with its time
+%! ## and component, a negative flag stops at once, a positive one at the
+%! ## first call or every time ends the solve with the integrator's report.
+%! ## The next set-up repeats a run without faults.
+%! [~, good] = kind ("sens");
+%! ref = solution ("sens", good);
+%! nan_after = @(t, y, yd, yS) -yS - y + [merge(t > 0.3, NaN, 0); 0];
+%! cases = {
+%!   nan_after, true, "^Error using ==> Halyx\nThe sensitivity right-hand side function returned NaN in component 1 at t = \\S+\\.\n"
+%!   nan_after, false, "^Error using ==> Halyx\nThe sensitivity right-hand side function returned NaN in component 1 at t = \\S+\\.\n"
+%!   @(t, y, yd, yS) deal (-yS, -1), true, "^Error using ==> Halyx\nAt t = 0, the sensitivity right-hand side routine failed in an unrecoverable manner\\.$"
+%!   @(t, y, yd, yS) deal (-yS, 1), true, "^Error using ==> Halyx\nThe sensitivity right-hand side routine failed at the first call\\.$"
+%!   @(t, y, yd, yS) deal (-yS, (t > 0) * 3), true, "^Error using ==> Halyx\nAt t = \\S+ repeated recoverable sensitivity right-hand side function errors\\.$"
+%!   @(t, y, yd, yS) deal (-yS, (t > 0) * 3), false, "^Error using ==> Halyx\nAt t = \\S+ repeated recoverable sensitivity right-hand side function errors\\.$"
+%! };
+%! for k = 1:rows (cases)
+%!   [fS, errcon, want] = cases{k, :};
+%!   setup ("sens", {fS, 2});
+%!   HalyxSensReInit ([0; 0], HalyxSetFSAOptions ("ErrControl", errcon));
+%!   msg = hxg_error_of (@() results ("sens", [0.5 1]));
+%!   assert (! isempty (regexp (msg, want, "once")), "case %d: %s", k, msg);
+%!   check_recovery ("sens", ref, sprintf ("sens case %d", k), msg);
+%! endfor
+%! HalyxFree ();
+
+%!test
 %! ## An error after some calls stops the solve in the middle of a step,
 %! ## as a user's Ctrl-C would: at the second call, half-way and at the
 %! ## last call of a run without faults. The user gets the error; the same
@@ -246,7 +282,7 @@
 %! ## bit for bit.
 %! global FAULT_CALLS
 %! base = {"RelTol", 1e-8, "AbsTol", 1e-10};
-%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "pset", "monitor", "gloc", "gcom"};
+%! names = {"rhs", "root", "djac", "bjac", "quad", "jtv", "psol", "pset", "monitor", "gloc", "gcom", "sens"};
 %! for k = 1:numel (names)
 %!   [opts, good] = kind (names{k});
 %!   FAULT_CALLS = 0;
@@ -273,6 +309,9 @@
 %!     elseif (strcmp (names{k}, "quad"))
 %!       assert (HalyxReInit (0, [1; 2], HalyxSetOptions (base{:})), 0);
 %!       assert (HalyxQuadReInit ([0; 0]), 0);
+%!     elseif (strcmp (names{k}, "sens"))
+%!       assert (HalyxReInit (0, [1; 2], HalyxSetOptions (base{:})), 0);
+%!       assert (HalyxSensReInit ([0; 0]), 0);
 %!     else
 %!       assert (HalyxReInit (0, [1; 2], HalyxSetOptions (base{:}, opts{:}, good)), 0);
 %!     endif

@@ -32,11 +32,13 @@
 %!   @() HalyxInit (f, "BDF", "Newton", -Inf, 1), "halyxs:HalyxInit", 'HalyxInit: T0 is -Inf; it must be finite'
 %!   @() Halyx ([0.5 NaN]), "halyxs:Halyx", 'Halyx: TOUT has NaN in element 2; it must be finite'
 %!   @() HalyxInit (f, "BDF"), "halyxs:HalyxInit", 'Invalid call to HalyxInit.*'
-%!   @() HalyxGet ("Data"), "halyxs:HalyxGet", "HalyxGet: unknown key 'Data'; valid keys are DerivSolution, DerivQuadrature, ErrorWeights, UserData, MonitorData, CheckPoints"
+%!   @() HalyxGet ("Data"), "halyxs:HalyxGet", "HalyxGet: unknown key 'Data'; valid keys are DerivSolution, DerivQuadrature, DerivSensitivity, Sensitivity, ErrorWeights, UserData, MonitorData, CheckPoints"
 %!   ## user functions that cannot take what they are given: refused at set-up
 %!   @() solve ("JacobianFn", @(t) -eye (2)), "halyxs:HalyxInit", 'HalyxInit: JacobianFn takes 1 input\(s\), but it is called as \[J, flag, new_data\] = fun \(t, y, fy, data\) \(data last only when there is user data\)'
 %!   @() HalyxInit ([], "BDF", "Newton", 0, 1), "halyxs:HalyxInit", 'HalyxInit: ODEFUN must be a function handle or the name of a function'
 %!   @() HalyxInit (@(t) -t, "BDF", "Newton", 0, 1), "halyxs:HalyxInit", 'HalyxInit: ODEFUN takes 1 input\(s\), but it is called as \[ydot, flag, new_data\] = odefun \(t, y, data\).*'
+%!   @() HalyxSensInit (1, @(t, y) -y, [0; 0]), "halyxs:HalyxSensInit", 'HalyxSensInit: FS takes 2 input\(s\), but it is called as \[ySd, flag, new_data\] = fS \(t, y, yd, yS, data\).*'
+%!   @() HalyxSensInit (1, [], [0; NaN]), "halyxs:HalyxSensInit", 'HalyxSensInit: YS0 has NaN in element 2; it must be finite'
 %!   @() solve ("MonitorFn", @(call, t, y, yQ, yS) [], "MonitorData", 1), "halyxs:HalyxInit", 'HalyxInit: MonitorFn takes 5 input\(s\), but "MonitorData" is given: it would be called as new_data = fun \(call, t, y, yQ, yS, data\)'
 %!   @() solve ("JacobianFn", -eye (3)), "halyxs:HalyxInit", 'HalyxInit: JacobianFn given as a matrix must be 2-by-2 for the Dense solver; it is 3-by-3'
 %!   @() solve ("LinearSolver", "Band", "UpperBwidth", 0, "LowerBwidth", 0, "JacobianFn", -eye (2)), "halyxs:HalyxInit", 'HalyxInit: JacobianFn given as a matrix must be 1-by-2 for the Band solver; it is 2-by-2'

@@ -36,7 +36,8 @@
 %!test
 %! names = {"HalyxSetOptions", "HalyxInit", "HalyxReInit", "Halyx", "HalyxGet", "HalyxSet", ...
 %!          "HalyxGetStats", "HalyxFree", "halyxs_setup", "hxg", "hxg_rhs", "hxg_root", ...
-%!          "hxg_djac", "hxg_bjac", "hxg_jtv", "hxg_pset", "hxg_psol", "hxg_monitor"};
+%!          "hxg_djac", "hxg_bjac", "hxg_jtv", "hxg_pset", "hxg_psol", "hxg_monitor", ...
+%!          "HalyxSetFSAOptions", "HalyxSensInit", "HalyxSensReInit", "HalyxSensToggleOff", "hxg_rhsS"};
 %! for k = 1:numel (names)
 %!   code = examples_of (names{k});
 %!   assert (! isempty (code), "%s: no example", names{k});

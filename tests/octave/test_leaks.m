@@ -1,7 +1,8 @@
 ## A thousand cycles of set-up, solve and release, and a thousand of
 ## failing calls (hxg_leak_cycle: bad options, a user function that raises
 ## an error half-way through a solve, a result of the wrong size, a monitor
-## that fails, a failed re-initialization, a bad input), keep Octave's
+## that fails, a failed re-initialization, a bad input), and a thousand
+## with forward sensitivities, keep Octave's
 ## resident memory flat. The problem is large enough (N = 100, a dense
 ## Jacobian of 80 kB, user data of 800 kB) that anything the module kept
 ## from a cycle would add up to tens of megabytes. Under the sanitizer
@@ -37,11 +38,12 @@
 %! good = cycles ("solve", n, 50);
 %! bad = cycles ("fail", n, 50);
 %! adj = cycles ("adjoint", n, 50);
+%! sens = cycles ("sens", n, 50);
 %! try, HalyxFree (); end_try_catch
-%! printf ("resident memory growth over %d cycles: %d kB (set-up, solve, release), %d kB (failing calls), %d kB (checkpoints and two backward problems)\n",
-%!         n, good, bad, adj);
+%! printf ("resident memory growth over %d cycles: %d kB (set-up, solve, release), %d kB (failing calls), %d kB (checkpoints and two backward problems), %d kB (sensitivities)\n",
+%!         n, good, bad, adj, sens);
 %! if (! sanitized)
 %!   ## A kept Jacobian, state or user data per cycle would add 80 MB or more.
-%!   assert (good < 4096 && bad < 4096 && adj < 4096);
+%!   assert (good < 4096 && bad < 4096 && adj < 4096 && sens < 4096);
 %! endif
 %! assert (mislocked ("hxg"), false);

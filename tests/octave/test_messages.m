@@ -1,5 +1,5 @@
-## Every message of the option readers, the forward and quadrature set-up
-## and the solve
+## Every message of the option readers, the forward, quadrature and
+## sensitivity set-up and the solve
 ## reaches the user as "Error using ==> FUNCTION\nMESSAGE"; with
 ## "ErrorMessages" false the same calls return status -1 with empty
 ## outputs, and the problem stays usable.
@@ -138,6 +138,66 @@
 %!  };
 %!endfunction
 
+%!function out = sens_init_with (fS, varargin)
+%!  ## Two sensitivities of the problem, with these sensitivity options; the
+%!  ## user data holds the parameters.
+%!  HalyxSet ("UserData", struct ("p", [1 2]));
+%!  out = {HalyxSensInit(2, fS, zeros (3, 2), HalyxSetFSAOptions (varargin{:}))};
+%!endfunction
+
+%!function out = sens_then (call)
+%!  ## The call once two sensitivities are set up.
+%!  HalyxSensInit (2, @(t, y, yd, yS) -yS, zeros (3, 2));
+%!  out = call ();
+%!endfunction
+
+%!function out = quad_sens_then (call)
+%!  ## The call once quadratures and sensitivities are set up.
+%!  HalyxQuadInit (@(t, y) y(1:2), [0; 0]);
+%!  out = sens_then (call);
+%!endfunction
+
+%!function cases = sens_cases ()
+%!  ## Sensitivity options and set-up; the solve's output counts with them.
+%!  fS = @(t, y, yd, yS) -yS;
+%!  S = @(varargin) @(opts) sens_init_with (fS, varargin{:});
+%!  F = "HalyxSensInit/HalyxSensReInit";
+%!  METHODS = "\nValid values of method (case matters): \"Simultaneous\", \"Staggered\".";
+%!  DQTYPES = "\nValid values of DQtype (case matters): \"Centered\", \"Forward\".";
+%!  T = {"RelTol", 1e-6};
+%!  cases = {
+%!    {}, S("method", 1), F, ["Could not parse method." METHODS], ""
+%!    {}, S("method", "simultaneous"), F, ["method has an illegal value." METHODS], ""
+%!    {}, S("ParamField", 2), F, "Could not parse ParamField.", ""
+%!    {}, S("ParamList", [1 2; 2 1]), F, "ParamList is not a vector.", ""
+%!    {}, S("ParamList", [1 2 3]), F, "ParamList does not contain Ns elements.", ""
+%!    {}, S("ParamList", [1 0]), F, "ParamList must contain only positive integers.", ""
+%!    {}, S("ParamScales", {1, 2}), F, "ParamScales is not a vector.", ""
+%!    {}, S("ParamScales", 1), F, "ParamScales does not contain Ns elements.", ""
+%!    {}, S("ParamScales", [1 NaN]), F, "ParamScales has a component that is NaN or Inf.", ""
+%!    {}, S("DQtype", 1), F, ["Cannot parse DQtype." DQTYPES], ""
+%!    {}, S("DQtype", "forward"), F, ["DQtype has an illegal value." DQTYPES], ""
+%!    {}, S("DQparam", NaN), F, "DQparam is NaN.", ""
+%!    {}, S("ErrControl", 1), F, "ErrControl is not a logical scalar.", ""
+%!    {}, S("RelTol", -1), F, "RelTol is negative.", ""
+%!    {}, S(T{:}, "AbsTol", [1 -1] * 1e-6), F, "AbsTol has a negative component.", ""
+%!    {}, S(T{:}, "AbsTol", -ones (3, 2)), F, "AbsTol has a negative component.", ""
+%!    {}, S(T{:}, "AbsTol", 1e-6), F, "AbsTol must be either a 1xNs vector or an NxNs matrix.", ""
+%!    {}, S(T{:}, "AbsTol", ones (2, 2)), F, "AbsTol must be either a 1xNs vector or an NxNs matrix.", ""
+%!    {}, @(opts) sens_init_with ([]), F, "pfield required but was not provided.", ""
+%!    {}, @(opts) sens_init_with ([], "ParamField", "k"), F, "illegal pfield input.", ""
+%!    {}, @(opts) sens_init_with ([], "ParamField", "p", "ParamList", [3 1]), F, "illegal pfield input: the field p must hold at least 3 real double values.", ""
+%!    {}, @(opts) {hxg(3, 2, [], zeros (2, 2), struct ())}, "HalyxSensInit", "yS0 is not an N-by-Ns matrix.", "hxg: "
+%!    {}, @(opts) {hxg(3, 0, [], zeros (3, 0), struct ())}, "HalyxSensInit", "NS <= 0 illegal.", "hxg: "
+%!    {}, @(opts) {HalyxSensReInit(zeros (3, 2))}, "HalyxSensReInit", "Forward sensitivity analysis not activated.", ""
+%!    {}, @(opts) sens_then (@() {HalyxSensReInit(zeros (3, 1))}), "HalyxSensReInit", "Size of yS0 changed from HalyxSensInit call.", ""
+%!    {}, @(opts) sens_then (@() {hxg(20, 1, "Normal")}), "Halyx", "Too few output arguments.", "hxg: "
+%!    {}, @(opts) sens_then (@() nthargout (1:5, @hxg, 20, 1, "Normal")), "Halyx", "Too many output arguments.", "hxg: "
+%!    {}, @(opts) quad_sens_then (@() nthargout (1:4, @hxg, 20, 1, "Normal")), "Halyx", "Too few output arguments.", "hxg: "
+%!    {}, @(opts) {nthargout(2, @HalyxGet, "DerivSensitivity", 0, 0)}, "HalyxGet", "Forward sensitivity analysis not activated.", ""
+%!  };
+%!endfunction
+
 %!function cases = solve_cases ()
 %!  ## The solve's own checks.
 %!  S = @(varargin) @(opts) solve_outputs (varargin{:});
@@ -175,7 +235,7 @@
 
 %!test
 %! ## Error messages on: the call ends with the formatted report.
-%! cases = [option_cases(); solve_cases(); quad_cases()];
+%! cases = [option_cases(); solve_cases(); quad_cases(); sens_cases()];
 %! for k = 1:rows (cases)
 %!   [extra, call, fn, msg, prefix] = cases{k, :};
 %!   setup (true, extra);
@@ -186,7 +246,7 @@
 
 %!test
 %! ## Error messages off: status -1, empty outputs, and the problem works on.
-%! cases = [option_cases(); solve_cases(); quad_cases()];
+%! cases = [option_cases(); solve_cases(); quad_cases(); sens_cases()];
 %! for k = 1:rows (cases)
 %!   [extra, call, fn, msg] = cases{k, 1:4};
 %!   setup (false, extra);
@@ -199,13 +259,17 @@
 %!   ## A linear solver named before the failing field stays chosen, so the
 %!   ## recovery names one.
 %!   assert (HalyxReInit (0, [1; 1; 1], base_options (false, {"LinearSolver", "Dense"})), 0);
-%!   ## Quadratures set up by the case stay, and then have their output.
+%!   ## Quadratures and sensitivities set up by the case stay, and then
+%!   ## have their outputs.
 %!   st = HalyxGetStats ();
-%!   if (isempty (st.QuadInfo))
-%!     [s, t, y] = Halyx (1);
-%!   else
-%!     [s, t, y, yQ] = Halyx (1);
-%!     assert (rows (yQ), 2);
+%!   out = cell (1, 3 + ! isempty (st.QuadInfo) + ! isempty (st.FSAInfo));
+%!   [out{:}] = Halyx (1);
+%!   [s, t, y] = out{1:3};
+%!   if (! isempty (st.QuadInfo))
+%!     assert (rows (out{4}), 2);
+%!   endif
+%!   if (! isempty (st.FSAInfo))
+%!     assert (size (out{end}), [3 2]);
 %!   endif
 %!   assert ([s, t], [0, 1]);
 %!   assert (y, exp (-1) * ones (3, 1), 1e-6);

@@ -91,11 +91,38 @@
 %!   endfor
 %! endfor
 
+%!function out = solve_sens_with (fsaopts)
+%!  ## y' = -p .* y with its sensitivities by difference quotients on two of
+%!  ## the three parameters, solved to three output times; everything the
+%!  ## module reports is returned.
+%!  opts = HalyxSetOptions ("UserData", struct ("p", [1 2 3]), "RelTol", 1e-6);
+%!  HalyxInit (@(t, y, d) -d.p(:) .* y, "BDF", "Newton", 0, [1; 1; 1], opts);
+%!  HalyxSensInit (2, [], zeros (3, 2), HalyxSetFSAOptions (fsaopts, "ParamField", "p",
+%!                                                         "ParamList", [3 1]));
+%!  [s, t, y, yS] = Halyx ([0.5 1 2]);
+%!  out = {s, t, y, yS, HalyxGetStats()};
+%!  HalyxFree ();
+%!endfunction
+
+%!test
+%! ## The same for the sensitivity options, with each corrector.
+%! table = hxg (50);
+%! table = table(! cellfun (@isempty, {table.default}) & strcmp ({table.structure}, "sensitivity"));
+%! assert ({table.name}, {"method", "DQtype", "DQparam", "ErrControl"});
+%! for base = {{}, {"method", "Simultaneous"}}
+%!   want = solve_sens_with (HalyxSetFSAOptions (base{1}{:}));
+%!   for r = table(! ismember ({table.name}, base{1}(1:2:end)))
+%!     got = solve_sens_with (HalyxSetFSAOptions (base{1}{:}, r.name, r.default));
+%!     assert (isequal (got, want), "the sensitivity default of %s changes the solve", r.name);
+%!   endfor
+%! endfor
+
 %!test
 %! ## The default of a keyword option is one of its keywords: read with a
 %! ## solver that reads it, it passes and the set-up succeeds.
 %! table = hxg (50);
-%! table = table(strcmp ({table.kind}, "keyword") & ! strcmp ({table.name}, "LinearSolver"));
+%! table = table(strcmp ({table.kind}, "keyword") & ! strcmp ({table.name}, "LinearSolver")
+%!               & strcmp ({table.structure}, "linear solver"));
 %! assert (numel (table) >= 3);
 %! for r = table
 %!   assert (init_message (HalyxSetOptions ("LinearSolver", "GMRES", r.name, r.default)), "");
