@@ -19,9 +19,6 @@ function pb = hxode_options (pb, options)
     endif
     k = find (strcmpi (field, table(:, 1)));
     if (isempty (k))
-      if (strncmpi (field, "Sens", 4))
-        error ("halyxs:hxode", "hxode: sensitivity option \"%s\" is not supported yet", field);
-      endif
       error ("halyxs:hxode", "hxode: unknown option \"%s\"", field);
     endif
     name = table{k, 1};
@@ -47,7 +44,8 @@ function table = option_table ()
            "Jacobian", "read"; "JPattern", "read"; "Events", "read";
            "OutputFcn", "read"; "OutputSel", "read"; "Refine", "read";
            "Stats", "read"; "BDF", "read"; "Method", "read"; "Progress", "read";
-           "MaxNumSteps", "read";
+           "MaxNumSteps", "read"; "Sensitivity", "read"; "SensParams", "read";
+           "SensFcn", "read"; "SensInit", "read";
            "NonNegative", "halyxs";
            "Mass", "not applicable"; "MStateDependence", "not applicable";
            "MvPattern", "not applicable"; "MassSingular", "not applicable";
@@ -90,7 +88,8 @@ function pb = settings (pb, given)
                "hxode: \"Jacobian\" and \"JPattern\" are not used by the Adams method");
     endif
   endif
-  pb.halyxs = HalyxSetOptions (halyxs{:});
+  [pb, sens] = hxode_sensitivity (pb, given);
+  pb.halyxs = HalyxSetOptions (halyxs{:}, sens{:});
   pb.events = optional_function (given, "Events", pb.params);
   pb.output = optional_function (given, "OutputFcn", pb.params);
   pb.outsel = output_selection (given, n);

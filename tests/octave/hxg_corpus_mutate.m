@@ -68,6 +68,6 @@ function names = field_names (c, s)
   elseif (isfield (s, "solver"))
     names = fieldnames (s)';
   else
-    names = [fieldnames(odeset ())', {"Method", "Progress", "MaxNumSteps"}];
+    names = [fieldnames(odeset ())', hxode_only_options()];
   endif
 endfunction

@@ -12,8 +12,8 @@
 ## Some set-ups use many options at once, so that a single bad field meets
 ## roots, a stop time, a monitor, a user Jacobian or a band solver; the
 ## calls of @code{hxode} likewise meet events, an output function, a
-## Jacobian, a band pattern and an extra parameter (which the right-hand
-## side takes but does not use, so that any value of it works).
+## Jacobian, a band pattern, sensitivities and an extra parameter (which
+## the right-hand side takes but does not use, so that any value works).
 ## @end deftypefn
 function t = hxg_corpus_templates ()
   f = @(t, y) -y;
@@ -41,6 +41,7 @@ function t = hxg_corpus_templates ()
   ode_adams = odeset ("Events", @(t, y) deal ([y(1) - 0.5; y(2)], [1; 0], [-1; 0]));
   ode_adams.Method = "Adams";
   ode_adams.MaxNumSteps = 2000;
+  ode_sens = struct ("RelTol", 1e-6, "Sensitivity", "on", "SensParams", 1, "MaxNumSteps", 2000);
   sol = hxode (f, [0 1], [1; 2]);
   fe_band_b = HalyxSetOptions ("LinearSolver", "Band", "UpperBwidth", 1, "LowerBwidth", 1,
                                "JacobianFn", @(t, y, yB, fyB) [0 1; -1 -1; 1 0]);
@@ -132,6 +133,7 @@ function t = hxg_corpus_templates ()
     "other", @hxode, {@(t, y, k) -y, [1 0], [1; 2], ode_band, 2}, 2
     "other", @hxode, {f, [0 1], [1; 2], ode_adams}, 1
     "other", @hxode, {sol, [0.25 0.5]}, 1
+    "other", @hxode, {@(t, y, p) -p(1) * y, [0 1], [1; 2], ode_sens, [2 3]}, 1
   };
   t = struct ("fn", {}, "name", {}, "args", {}, "nout", {}, "raw", {}, "group", {});
   for k = 1:rows (raw)

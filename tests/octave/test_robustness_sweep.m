@@ -87,7 +87,7 @@
 %! templates = hxg_corpus_templates ();
 %! templates = templates(strcmp ({templates.name}, "hxode"));
 %! [~, values] = hxg_corpus_values ();
-%! names = [fieldnames(odeset ())', {"Method", "Progress", "MaxNumSteps", "Foo"}];
+%! names = [fieldnames(odeset ())', hxode_only_options(), {"Foo"}];
 %! state.none = true;
 %! n = 0;
 %! for j = 1:numel (templates)
