@@ -37,6 +37,10 @@ function c = hxg_corpus_mutate (c, values)
       s = value ();
     elseif (rand () < 0.1)
       s = [s, s];
+    elseif (strcmp (c.name, "hxode"))
+      ## hxode reads its options itself, as a front-end function reads
+      ## its inputs.
+      s.(names{pick(numel (names))}) = pick_value (values, false, pick);
     else
       s.(names{pick(numel (names))}) = values{pick(numel (values))};
     endif

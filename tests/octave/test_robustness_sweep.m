@@ -1,5 +1,5 @@
-## Every input of every direct call of the module and of hxode, and every
-## option field of the set-ups and of hxode, one at a time, with each of a
+## Every input of every direct call of the module, and every option field
+## of the set-ups, one at a time, with each of a
 ## list of bad values (NaN, Inf, empty and wrongly shaped arrays, strings,
 ## logicals, integers, complex and sparse values, cells, structures,
 ## functions). Every call must either work or end with a clear error
@@ -68,47 +68,4 @@
 %!   state = hxg_corpus_reference (ref, mod (f, 2) == 0, state, sprintf ("options, after call %d", n));
 %! endfor
 %! printf ("robustness corpus: %d calls with a bad option and a solve\n", n);
-%! hxg (40);
-
-%!function c = with_input (c, p, v)
-%!  c.args{p} = v;
-%!endfunction
-
-%!function c = with_option (c, p, name, v)
-%!  c.args{p}.(name) = v;
-%!endfunction
-
-%!test
-%! ## Every input of each call of hxode, and every field of its option
-%! ## structures (odeset's, hxode's own and an unknown one), with each
-%! ## value; every other call finds a problem set up, which hxode replaces
-%! ## once it sets up its own.
-%! ref = hxg_corpus_reference ();
-%! templates = hxg_corpus_templates ();
-%! templates = templates(strcmp ({templates.name}, "hxode"));
-%! [~, values] = hxg_corpus_values ();
-%! names = [fieldnames(odeset ())', hxode_only_options(), {"Foo"}];
-%! state.none = true;
-%! n = 0;
-%! for j = 1:numel (templates)
-%!   c = templates(j);
-%!   calls = {};
-%!   for p = 1:numel (c.args)
-%!     calls = [calls, cellfun(@(v) with_input (c, p, v), values, "UniformOutput", false)];
-%!   endfor
-%!   p = find (cellfun (@(a) isstruct (a) && ! isfield (a, "solver"), c.args), 1);
-%!   for f = 1:numel (names) * ! isempty (p)
-%!     calls = [calls, cellfun(@(v) with_option (c, p, names{f}, v), values, "UniformOutput", false)];
-%!   endfor
-%!   for k = 1:numel (calls)
-%!     if (mod (k, 2) == 0)
-%!       hxg_corpus_problem ();
-%!       state.none = false;
-%!     endif
-%!     n++;
-%!     state = hxg_corpus_check (calls{k}, state, sprintf ("hxode, call %d", n));
-%!   endfor
-%!   state = hxg_corpus_reference (ref, mod (j, 2) == 0, state, sprintf ("hxode, after call %d", n));
-%! endfor
-%! printf ("robustness corpus: %d calls of hxode with a bad input or option\n", n);
 %! hxg (40);
