@@ -48,7 +48,7 @@
 ## @code{stop = fcn (t, y, "")} for every output (components "OutputSel"),
 ## then @code{fcn ([], [], "done")}; the solve ends when it returns true.
 ## @item "Refine"
-## Points per step with a two-element @var{tspan} (default 1).
+## Points per step with a two-element @var{tspan} (default 1, at most 1000).
 ## @item "Stats"
 ## "on" prints the counters.
 ## @item "Method", "BDF"
@@ -63,9 +63,29 @@
 ## @item "MaxNumSteps"
 ## Most internal steps (default 1e6): of the whole solve, or between two
 ## requested times when nothing but the requested times is asked for.
+## @item "Sensitivity"
+## "on" also computes the sensitivities dy/dp with respect to the
+## parameter vector p = @var{par1}, the first extra input, which must then
+## be a real vector; they come back in @code{@var{sol}.yS}, an
+## N-by-Ns-by-numel (@var{sol}.x) array, @code{@var{sol}.yS(:, i, k)}
+## holding dy/dp(j) at @code{@var{sol}.x(k)} for the i-th index j of
+## "SensParams".  Only @code{sol = hxode (@dots{})} returns them.
+## @item "SensParams"
+## The indices of p to take (default all of them).
+## @item "SensFcn"
+## A function @code{ySd = fS (t, y, yS, par1, @dots{})} returning the
+## N-by-Ns matrix df/dy * yS + df/dp of the sensitivity equations; without
+## it they are formed by difference quotients of @var{odefun} in p, scaled
+## by |p| (the module perturbs p, so @var{odefun} must take it from its
+## third input).
+## @item "SensInit"
+## dy0/dp, the N-by-Ns sensitivities at t0 (default zeros).
 ## @end table
-## Sensitivity options are not supported yet and give an error; so do "Mass", "MStateDependence", "MvPattern", "MassSingular",
-## "InitialSlope" and "NormControl", which do not apply to this solver.
+## "Mass", "MStateDependence", "MvPattern", "MassSingular",
+## "InitialSlope" and "NormControl" do not apply to this solver and give an
+## error.  @code{odeset} warns about the fields it does not know ("Method",
+## "Progress", "MaxNumSteps" and the sensitivity options): set those on the
+## structure, e.g. @code{opts.Sensitivity = "on"}.
 ## "Vectorized" is not used and gives a warning.
 ##
 ## @code{hxode} uses the HALYXS module's one problem: a problem set up with
@@ -78,15 +98,29 @@
 ## [t, y] = hxode (@@(t, y) [y(2); 1e3*(1 - y(1)^2)*y(2) - y(1)], [0 3000], [2 0], opts);
 ## semilogy (t, abs (y(:,1)));
 ## @end example
-## @seealso{odeset, ode45, HalyxInit}
+##
+## Sensitivities of y' = -k y with respect to k, against -t exp (-k t):
+## @example
+## opts = odeset ("RelTol", 1e-8, "AbsTol", 1e-10);
+## opts.Sensitivity = "on";
+## sol = hxode (@@(t, y, k) -k * y, [0 1], 1, opts, 2);
+## dydk = squeeze (sol.yS);     # close to -sol.x .* exp (-2 * sol.x)
+## @end example
+## @seealso{odeset, ode45, HalyxInit, HalyxSensInit}
 ## @end deftypefn
 function varargout = hxode (odefun, tspan, y0, options, varargin)
   if (nargin == 2 && isstruct (odefun))
+    if (nargout > 1)
+      error ("halyxs:hxode", "hxode: evaluating a solution structure gives one output");
+    endif
     varargout{1} = hxode_deval (odefun, tspan);
     return;
   endif
   if (nargin < 3)
     print_usage ();
+  endif
+  if (nargout > 5)
+    error ("halyxs:hxode", "hxode: at most 5 outputs [t, y, te, ye, ie]");
   endif
   if (nargin < 4)
     options = [];
@@ -97,14 +131,21 @@ function varargout = hxode (odefun, tspan, y0, options, varargin)
   if (busy)
     error ("halyxs:hxode", "hxode: hxode cannot be called from the user functions of a running hxode");
   endif
-  pb = hxode_problem (odefun, tspan, y0, options, varargin);
-  pb.want_dense = (nargout <= 1);
-  busy = true;
-  unwind_protect
-    res = hxode_solve (pb);
-  unwind_protect_cleanup
-    busy = false;
-  end_unwind_protect
+  try
+    pb = hxode_problem (odefun, tspan, y0, options, varargin);
+    if (! isempty (pb.sens) && nargout > 1)
+      error ("halyxs:hxode", "hxode: sensitivities are returned in the solution structure: sol = hxode (...)");
+    endif
+    pb.want_dense = (nargout <= 1);
+    busy = true;
+    unwind_protect
+      res = hxode_solve (pb);
+    unwind_protect_cleanup
+      busy = false;
+    end_unwind_protect
+  catch err
+    own_error (err);
+  end_try_catch
   if (pb.stats)
     hxode_print_stats (res.stats);
   endif
@@ -114,6 +155,18 @@ function varargout = hxode (odefun, tspan, y0, options, varargin)
     varargout = {res.t(:), res.y.', res.te(:), res.ye.', res.ie(:)};
     varargout = varargout(1:nargout);
   endif
+endfunction
+
+## A report of the front end or the module met on the way is the caller's
+## error of hxode, with that identifier; errors of the user's functions
+## pass unchanged.
+function own_error (err)
+  id = err.identifier;
+  if (strncmp (id, "halyxs:", 7) && ! strcmp (id, "halyxs:hxode"))
+    error (struct ("message", ["hxode: " err.message], "identifier", "halyxs:hxode",
+                   "stack", err.stack));
+  endif
+  rethrow (err);
 endfunction
 
 %!demo

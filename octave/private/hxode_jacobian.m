@@ -13,7 +13,7 @@ function [jac, solver] = hxode_jacobian (given, n, params)
   if (mu + ml + 1 < n)
     solver = {"LinearSolver", "Band", "UpperBwidth", mu, "LowerBwidth", ml};
     if (! isempty (user))
-      user = @(t, y, fy) hxode_band_layout (user (t, y), mu, ml);
+      user = @(t, y, varargin) hxode_band_layout (user (t, y), mu, ml);
     endif
   else
     solver = {"LinearSolver", "Dense"};
@@ -52,7 +52,7 @@ function user = user_jacobian (given, n, params)
       error ("halyxs:hxode", "hxode: a constant \"Jacobian\" must be a real N-by-N matrix (N = %d)", n);
     endif
     J = double (J);
-    user = @(t, y, fy) J;
+    user = @(t, y, varargin) J;
   else
     fh = hxode_handle (J, "option \"Jacobian\"");
     user = hxode_bind (fh, params);

@@ -19,9 +19,6 @@ function pb = hxode_options (pb, options)
     endif
     k = find (strcmpi (field, table(:, 1)));
     if (isempty (k))
-      if (strncmpi (field, "Sens", 4))
-        error ("halyxs:hxode", "hxode: sensitivity option \"%s\" is not supported yet", field);
-      endif
       error ("halyxs:hxode", "hxode: unknown option \"%s\"", field);
     endif
     name = table{k, 1};
@@ -47,7 +44,8 @@ function table = option_table ()
            "Jacobian", "read"; "JPattern", "read"; "Events", "read";
            "OutputFcn", "read"; "OutputSel", "read"; "Refine", "read";
            "Stats", "read"; "BDF", "read"; "Method", "read"; "Progress", "read";
-           "MaxNumSteps", "read";
+           "MaxNumSteps", "read"; "Sensitivity", "read"; "SensParams", "read";
+           "SensFcn", "read"; "SensInit", "read";
            "NonNegative", "halyxs";
            "Mass", "not applicable"; "MStateDependence", "not applicable";
            "MvPattern", "not applicable"; "MassSingular", "not applicable";
@@ -70,7 +68,13 @@ function pb = settings (pb, given)
     if (! isnumeric (h0) || ! isreal (h0) || ! isscalar (h0) || ! (h0 > 0))
       error ("halyxs:hxode", "hxode: \"InitialStep\" must be a positive scalar");
     endif
-    halyxs{find (strcmp (halyxs, "InitialStep")) + 1} = sign (pb.tspan(end) - pb.tspan(1)) * h0;
+    ## A step that rounds away would return t0 twice.
+    h0 = sign (pb.tspan(end) - pb.tspan(1)) * h0;
+    if (pb.tspan(1) + h0 == pb.tspan(1))
+      error ("halyxs:hxode", "hxode: \"InitialStep\" %g is too small to move from t0 = %g",
+             abs (h0), pb.tspan(1));
+    endif
+    halyxs{find (strcmp (halyxs, "InitialStep")) + 1} = h0;
   endif
   pb.lmm = method (given);
   if (strcmp (pb.lmm, "BDF"))
@@ -84,12 +88,14 @@ function pb = settings (pb, given)
                "hxode: \"Jacobian\" and \"JPattern\" are not used by the Adams method");
     endif
   endif
-  pb.halyxs = HalyxSetOptions (halyxs{:});
+  [pb, sens] = hxode_sensitivity (pb, given);
+  pb.halyxs = HalyxSetOptions (halyxs{:}, sens{:});
   pb.events = optional_function (given, "Events", pb.params);
   pb.output = optional_function (given, "OutputFcn", pb.params);
   pb.outsel = output_selection (given, n);
-  pb.refine = positive_integer (given, "Refine", 1);
-  pb.max_steps = positive_integer (given, "MaxNumSteps", 1e6);
+  ## Each step's points are made at once: a bound keeps them in memory.
+  pb.refine = positive_integer (given, "Refine", 1, 1000);
+  pb.max_steps = positive_integer (given, "MaxNumSteps", 1e6, Inf);
   pb.stats = on_off (given, "Stats", false);
   pb.progress = on_off (given, "Progress", false);
 endfunction
@@ -130,11 +136,15 @@ function sel = output_selection (given, n)
                     @(v) double (v(:).'));
 endfunction
 
-function v = positive_integer (given, name, default)
+function v = positive_integer (given, name, default, most)
+  must = "be a positive integer";
+  if (most < Inf)
+    must = sprintf ("be a positive integer of at most %d", most);
+  endif
   v = read_field (given, name, default,
                   @(v) isnumeric (v) && isscalar (v) && isreal (v) && isfinite (v) ...
-                       && v == fix (v) && ! (v < 1),
-                  "be a positive integer", @double);
+                       && v == fix (v) && ! (v < 1) && ! (v > most),
+                  must, @double);
 endfunction
 
 function tf = on_off (given, name, default)

@@ -23,6 +23,7 @@ function pb = hxode_problem (odefun, tspan, y0, options, params)
   pb.tspan = tspan;
   pb.y0 = double (full (y0(:)));
   pb.params = params;
+  pb.odefun = fh;
   ## One output: the solver's own outputs are never taken for a flag.
   rhs = hxode_bind (fh, params);
   pb.rhs = {rhs, 1};

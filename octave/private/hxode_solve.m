@@ -14,7 +14,9 @@ function res = hxode_solve (pb)
   opts.StopTime = pb.tspan(end);
   if (! isempty (pb.events))
     opts.NumRoots = event_count (pb.events, t0, pb.y0);
-    opts.RootsFn = {@(t, y) event_values (pb.events, t, y), 1};
+    ## (the module adds the user data that sensitivities by difference
+    ## quotients need)
+    opts.RootsFn = {@(t, y, varargin) event_values (pb.events, t, y), 1};
   endif
   if (! isempty (pb.output))
     pb.output (pb.tspan, pb.y0(pb.outsel), "init");
@@ -24,7 +26,7 @@ function res = hxode_solve (pb)
   ## The module's monitor then shows the progress, and its final call at
   ## the release clears the display, also after a failure.
   direct = (numel (pb.tspan) > 2 && isempty (pb.events) && isempty (pb.output)
-            && ! pb.want_dense);
+            && ! pb.want_dense && isempty (pb.sens));
   if (direct)
     opts.MaxNumSteps = pb.max_steps;
     if (pb.progress)
@@ -32,8 +34,13 @@ function res = hxode_solve (pb)
       opts.MonitorData = hxode_progress ("start", t0, pb.tspan(end));
     endif
   endif
-  HalyxInit (pb.rhs, pb.lmm, pb.nls, t0, pb.y0, opts);
+  ## Released also when the set-up fails: a failed HalyxInit leaves a
+  ## registry without a problem behind.
   unwind_protect
+    HalyxInit (pb.rhs, pb.lmm, pb.nls, t0, pb.y0, opts);
+    if (! isempty (pb.sens))
+      HalyxSensInit (pb.sens.ns, pb.sens.fS, pb.sens.yS0, pb.sens.fsaopts);
+    endif
     if (direct)
       res = requested_times (pb);
     else
@@ -52,7 +59,17 @@ endfunction
 ## The number of event functions, with the flags checked once at the start
 ## rather than at the first event.
 function nev = event_count (events, t0, y0)
-  [g, isterminal, direction] = events (t0, y0);
+  try
+    [g, isterminal, direction] = events (t0, y0);
+  catch err
+    ## Octave's report of a function with fewer outputs names no one.
+    few = '^(element number [23] undefined in return list|invalid number of output arguments|value on right hand side of assignment is undefined|[^:]*: function called with too many outputs)';
+    if (isempty (regexp (err.message, few, "once")))
+      rethrow (err);
+    endif
+    error ("halyxs:hxode", "hxode: the \"Events\" function must return [value, isterminal, direction]: %s",
+           err.message);
+  end_try_catch
   nev = numel (g);
   hxode_event_flags (isterminal, nev, "isterminal");
   hxode_event_flags (direction, nev, "direction");
@@ -76,7 +93,7 @@ function res = requested_times (pb)
     [~, ~, y(:, k)] = hxg_call ("Halyx", "Solve", pb.tspan(k), "Normal");
   endfor
   res = struct ("t", pb.tspan, "y", y, "te", zeros (1, 0), "ye", zeros (n, 0),
-                "ie", zeros (1, 0), "dense", []);
+                "ie", zeros (1, 0), "dense", [], "yS", []);
 endfunction
 
 ## The step loop.  The output buffers live here and grow by doubling, so
@@ -91,7 +108,12 @@ function res = march (pb)
   n = numel (pb.y0);
   tf = pb.tspan(end);
   T = [pb.tspan(1), zeros(1, 63)];
-  Y = [pb.y0, zeros(n, 63)];
+  ## With sensitivities, their columns N-by-Ns go below the state.
+  y0 = pb.y0;
+  if (! isempty (pb.sens))
+    y0 = [y0; pb.sens.yS0(:)];
+  endif
+  Y = [y0, zeros(rows (y0), 63)];
   m = 1;
   at = struct ("next", 2, "tprev", pb.tspan(1));
   ev = struct ("te", zeros (1, 0), "ye", zeros (n, 0), "ie", zeros (1, 0));
@@ -101,7 +123,8 @@ function res = march (pb)
   stop = false;
   ## With nothing to do after each step but to keep it, the module takes
   ## the steps up to the next root or the end in one call.
-  batched = numel (pb.tspan) == 2 && isempty (pb.output) && isempty (progress);
+  batched = (numel (pb.tspan) == 2 && isempty (pb.output) && isempty (progress)
+             && isempty (pb.sens));
   frac = double (1:pb.refine - 1) / pb.refine;
   unwind_protect
     while (! stop)
@@ -116,7 +139,10 @@ function res = march (pb)
           steps += nst - (status != 2);
         endif
       else
-        [status, tn, yn] = Halyx (tf, "OneStep");
+        ## (with sensitivities the module wants their output too)
+        out = cell (1, 3 + ! isempty (pb.sens));
+        [out{:}] = Halyx (tf, "OneStep");
+        [status, tn, yn] = out{1:3};
         if (pb.want_dense)
           dense = record_step (dense);
         endif
@@ -127,7 +153,7 @@ function res = march (pb)
       endif
       if (! batched || status == 2)
         [tk, yk, at] = return_outputs (pb, at, status, terminal, tn, yn);
-        [T, Y, m] = append_outputs (T, Y, m, tk, yk);
+        [T, Y, m] = append_outputs (T, Y, m, tk, with_sensitivities (pb.sens, tk, yk));
       endif
       stop = call_output (pb, tk, yk) || terminal || status == 1 || tn == tf;
       if (status != 2)
@@ -146,8 +172,24 @@ function res = march (pb)
       hxode_progress ("end", progress);
     endif
   end_unwind_protect
-  res = struct ("t", T(1:m), "y", Y(:, 1:m), "te", ev.te, "ye", ev.ye, "ie", ev.ie,
-                "dense", dense);
+  res = struct ("t", T(1:m), "y", Y(1:n, 1:m), "te", ev.te, "ye", ev.ye, "ie", ev.ie,
+                "dense", dense, "yS", []);
+  if (! isempty (pb.sens))
+    res.yS = reshape (Y(n+1:end, 1:m), n, pb.sens.ns, m);
+  endif
+endfunction
+
+## The outputs YK at the times TK with the sensitivities there below them.
+function yk = with_sensitivities (sens, tk, yk)
+  if (isempty (sens) || isempty (tk))
+    return;
+  endif
+  n = rows (yk);
+  yk(end+1:end+n*sens.ns, :) = 0;
+  for j = 1:numel (tk)
+    yS = HalyxGet ("DerivSensitivity", tk(j), 0);
+    yk(n+1:end, j) = yS(:);
+  endfor
 endfunction
 
 ## The output buffers grow by doubling.

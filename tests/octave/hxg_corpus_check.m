@@ -54,6 +54,55 @@ function state = check_outcome (c, r, state)
   elseif (creates)
     state.none = false;
   endif
+  if (strcmp (c.name, "hxode"))
+    if (r.ok)
+      check_hxode_outputs (c, r.out);
+    endif
+    state.none = registry_gone (no_registry);
+  endif
+endfunction
+
+## hxode releases the module's problem once it has set up its own, while a
+## call refused before that leaves the registry as it was: the module
+## tells which. HalyxSetB changes nothing and needs only a registry.
+function none = registry_gone (no_registry)
+  try
+    hxg (34);
+    none = false;
+  catch err
+    if (! strcmp (err.message, ["hxg: " no_registry]))
+      error ("the registry probe after hxode failed: %s", err.message);
+    endif
+    none = true;
+  end_try_catch
+endfunction
+
+## A completed hxode returns what it was asked for: times from tspan(1)
+## in the direction of tspan with one state each, a solution structure
+## whose states match its times, or one column per time evaluated.
+function check_hxode_outputs (c, out)
+  if (isempty (out))
+    return;
+  elseif (isstruct (c.args{1}))
+    ti = c.args{2};
+    if (! isequal (size (out{1}), [rows(c.args{1}.y), numel(ti)]))
+      error ("the evaluated solution has size %s for %d times", mat2str (size (out{1})), numel (ti));
+    endif
+    return;
+  endif
+  if (numel (out) == 1)
+    t = out{1}.x(:);
+    y = out{1}.y.';
+  else
+    [t, y] = out{1:2};
+  endif
+  tspan = c.args{2};
+  s = sign (tspan(end) - tspan(1));
+  if (! isreal (t) || ! iscolumn (t) || t(1) != tspan(1) || any (s * diff (t) <= 0)
+      || s * (t(end) - tspan(end)) > 0 || rows (y) != numel (t) || columns (y) != numel (c.args{3}))
+    error ("hxode returned %d times from %g to %g and a %s state for tspan %s",
+           numel (t), t(1), t(end), mat2str (size (y)), mat2str (tspan));
+  endif
 endfunction
 
 ## An error that a user can act on: a report of the module ("Error using
@@ -67,7 +116,7 @@ function ok = clear_message (msg, id)
     '^(hxg: )?Error using ==> [\w/]+\n[^\n]*\S'
     '^(hxg: )?HALYXS - Illegal attempt to call [^\n]+\.$'
     '^Invalid call to \w+'
-    '^(HalyxInit|HalyxReInit|Halyx|HalyxGet|HalyxSet|HalyxSetOptions|HalyxGetStats|HalyxFree|HalyxQuadInit|HalyxQuadReInit|HalyxSetQuadOptions|HalyxSensInit|HalyxSensReInit|HalyxSensToggleOff|HalyxSetFSAOptions|HalyxAdjInit|HalyxAdjReInit|HalyxInitB|HalyxReInitB|HalyxQuadInitB|HalyxQuadReInitB|HalyxB|HalyxGetStatsB): \S'
+    '^(HalyxInit|HalyxReInit|Halyx|HalyxGet|HalyxSet|HalyxSetOptions|HalyxGetStats|HalyxFree|HalyxQuadInit|HalyxQuadReInit|HalyxSetQuadOptions|HalyxSensInit|HalyxSensReInit|HalyxSensToggleOff|HalyxSetFSAOptions|HalyxAdjInit|HalyxAdjReInit|HalyxInitB|HalyxReInitB|HalyxQuadInitB|HalyxQuadReInitB|HalyxB|HalyxGetStatsB|hxode): \S'
     '^(hxg: )?(hxg_\w+|feval): \S'
     '^(hxg: )?corpus user error$'
     '^(element number \d+ undefined in return list|value on right hand side of assignment is undefined|\w+: function called with too many (inputs|outputs))$'
@@ -94,7 +143,7 @@ function ok = clear_identifier (c, r)
     endif
     return;
   endif
-  name = regexp (msg, '^(?:hxg: )?(Halyx\w*|halyxs_setup|hxg_\w+): ', "tokens", "once");
+  name = regexp (msg, '^(?:hxg: )?(Halyx\w*|halyxs_setup|hxg_\w+|hxode): ', "tokens", "once");
   if (! isempty (name))
     ## (Octave's own report of a call with too many inputs or outputs
     ## names the function too)

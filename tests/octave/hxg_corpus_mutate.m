@@ -31,12 +31,16 @@ function c = hxg_corpus_mutate (c, values)
     c.args = [c.args, extra];
   elseif (kind == 3 && any (cellfun (@isstruct, c.args)))
     k = find (cellfun (@isstruct, c.args), 1, "last");
-    names = [option_names(), {"Foo", "reltol"}];
     s = c.args{k};
+    names = [field_names(c, s), {"Foo", "reltol"}];
     if (numel (s) != 1)
       s = value ();
     elseif (rand () < 0.1)
       s = [s, s];
+    elseif (strcmp (c.name, "hxode"))
+      ## hxode reads its options itself, as a front-end function reads
+      ## its inputs.
+      s.(names{pick(numel (names))}) = pick_value (values, false, pick);
     else
       s.(names{pick(numel (names))}) = values{pick(numel (values))};
     endif
@@ -60,6 +64,14 @@ function v = pick_value (values, raw, pick)
   until (raw || ! (issparse (v) && numel (v) > 1e6))
 endfunction
 
-function names = option_names ()
-  names = fieldnames (HalyxSetOptions ())';
+## The fields that the structure S of the call C may hold: HALYXS options,
+## those of odeset and hxode's own for hxode, or a solution's fields.
+function names = field_names (c, s)
+  if (! strcmp (c.name, "hxode"))
+    names = fieldnames (HalyxSetOptions ())';
+  elseif (isfield (s, "solver"))
+    names = fieldnames (s)';
+  else
+    names = [fieldnames(odeset ())', hxode_only_options()];
+  endif
 endfunction

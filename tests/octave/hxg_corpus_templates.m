@@ -1,8 +1,8 @@
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{t} =} hxg_corpus_templates ()
 ## Well-formed calls of every mode of the module, made directly
-## (@code{hxg (mode, @dots{})}) and through the front-end functions, from
-## which the robustness corpus derives its bad calls.
+## (@code{hxg (mode, @dots{})}) and through the front-end functions and
+## @code{hxode}, from which the robustness corpus derives its bad calls.
 ##
 ## Each element is a structure with the fields "fn" (the function called),
 ## "name" (its name), "args" (the inputs), "nout" (the outputs requested),
@@ -10,7 +10,10 @@
 ## first initialization, "use" for the calls that work on a problem (solve,
 ## re-initialization, queries, changes, release), "other" for the rest.
 ## Some set-ups use many options at once, so that a single bad field meets
-## roots, a stop time, a monitor, a user Jacobian or a band solver.
+## roots, a stop time, a monitor, a user Jacobian or a band solver; the
+## calls of @code{hxode} likewise meet events, an output function, a
+## Jacobian, a band pattern, sensitivities and an extra parameter (which
+## the right-hand side takes but does not use, so that any value works).
 ## @end deftypefn
 function t = hxg_corpus_templates ()
   f = @(t, y) -y;
@@ -25,6 +28,21 @@ function t = hxg_corpus_templates ()
   fe_plain = HalyxSetOptions ("RelTol", 1e-6, "AbsTol", 1e-8, "MaxOrder", 4,
                               "UserData", struct ("p", [1 2]));
   fe_full = HalyxSetOptions (full);
+  ## hxode with ode45's options, every user function among them, and a
+  ## solution structure to evaluate.
+  ## A step limit ends the solves that a tiny MaxStep would drag out.
+  ode_full = odeset ("RelTol", 1e-6, "AbsTol", [1e-8 1e-8], "InitialStep", 1e-3, "MaxStep", 0.5,
+                     "MaxOrder", 4, "Jacobian", @(t, y) -eye (2),
+                     "Events", @(t, y) deal (y(1) - 0.5, 0, 0), "OutputFcn", @(t, y, flag) false,
+                     "OutputSel", 2, "Refine", 2, "NonNegative", 1, "Stats", "off");
+  ode_full.MaxNumSteps = 2000;
+  ode_band = setfield (odeset ("JPattern", sparse (eye (2)), "Jacobian", -eye (2)),
+                       "MaxNumSteps", 500);
+  ode_adams = odeset ("Events", @(t, y) deal ([y(1) - 0.5; y(2)], [1; 0], [-1; 0]));
+  ode_adams.Method = "Adams";
+  ode_adams.MaxNumSteps = 2000;
+  ode_sens = struct ("RelTol", 1e-6, "Sensitivity", "on", "SensParams", 1, "MaxNumSteps", 2000);
+  sol = hxode (f, [0 1], [1; 2]);
   fe_band_b = HalyxSetOptions ("LinearSolver", "Band", "UpperBwidth", 1, "LowerBwidth", 1,
                                "JacobianFn", @(t, y, yB, fyB) [0 1; -1 -1; 1 0]);
   raw = {
@@ -119,6 +137,12 @@ function t = hxg_corpus_templates ()
     "other", @HalyxInitB, {@(t, y, yB) -yB, "BDF", "Newton", 1, [1; 2], HalyxSetOptions("MonitorFn", @(varargin) [])}, 1
     "other", @HalyxGetStatsB, {0}, 1
     "other", @HalyxGet, {"CheckPoints"}, 1
+    "other", @hxode, {f, [0 1], [1; 2]}, 2
+    "other", @hxode, {f, [0 0.5 1], [1 2], ode_full}, 5
+    "other", @hxode, {@(t, y, k) -y, [1 0], [1; 2], ode_band, 2}, 2
+    "other", @hxode, {f, [0 1], [1; 2], ode_adams}, 1
+    "other", @hxode, {sol, [0.25 0.5]}, 1
+    "other", @hxode, {@(t, y, p) -p(1) * y, [0 1], [1; 2], ode_sens, [2 3]}, 1
   };
   t = struct ("fn", {}, "name", {}, "args", {}, "nout", {}, "raw", {}, "group", {});
   for k = 1:rows (raw)

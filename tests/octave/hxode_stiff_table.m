@@ -5,24 +5,33 @@
 
 ## hxode succeeds wherever lsode does on the stiff test problems, from
 ## loose to tight tolerances, and stays within the tolerance of the
-## reference solution (errors relative to each component's scale).
+## reference solution (errors relative to each component's scale). The
+## Oregonator's relaxation oscillations amplify local errors into the
+## timing of each spike, so that there lsode's own error is up to 3e4
+## times its tolerance: hxode's may instead be at most 20 times lsode's.
 %!test
 %! addpath (fullfile (fileparts (which ("hxode_stiff_table")), "..", "..", "bench", "octave"));
-%! for name = {"rober", "hires", "vdpol"}
-%!   p = feval (["bench_prob_" name{1}]);
+%! ## {problem, how many times lsode's error hxode may reach (0: none)}
+%! problems = {"rober", 0; "hires", 0; "vdpol", 0; "orego", 20};
+%! for k = 1:rows (problems)
+%!   [name, slack] = problems{k, :};
+%!   p = feval (["bench_prob_" name]);
 %!   for tol = 10 .^ -(3:10)
 %!     old = {lsode_options("relative tolerance"), lsode_options("absolute tolerance")};
 %!     lsode_options ("relative tolerance", tol);
 %!     lsode_options ("absolute tolerance", tol * p.atol_scale);
-%!     [~, istate] = lsode (p.f_yt, p.y0, [p.t0; p.tf]);
+%!     [yl, istate] = lsode (p.f_yt, p.y0, [p.t0; p.tf]);
 %!     lsode_options ("relative tolerance", old{1});
 %!     lsode_options ("absolute tolerance", old{2});
 %!     if (istate != 2)
 %!       continue;
 %!     endif
 %!     [t, y] = hxode (p.f, [p.t0 p.tf], p.y0, odeset ("RelTol", tol, "AbsTol", tol * p.atol_scale));
-%!     err = max (abs (y(end, :).' - p.ref) ./ (abs (p.ref) + p.atol_scale));
+%!     scale = abs (p.ref) + p.atol_scale;
+%!     err = max (abs (y(end, :).' - p.ref) ./ scale);
+%!     err_lsode = max (abs (yl(end, :).' - p.ref) ./ scale);
 %!     assert (t(end), p.tf);
-%!     assert (err < 100 * tol, "%s at tol %g: error %g", name{1}, tol, err);
+%!     assert (err < max (100 * tol, slack * err_lsode), "%s at tol %g: error %g (lsode %g)",
+%!             name, tol, err, err_lsode);
 %!   endfor
 %! endfor

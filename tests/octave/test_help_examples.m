@@ -57,3 +57,20 @@
 %!   [status, out] = run_fresh (sprintf ("run ('%s');\n", file));
 %!   assert (clean_run (status, out), "%s:\n%s", scripts(k).name, out);
 %! endfor
+
+%!test
+%! ## The examples that draw a picture take ("png", DIR) or nothing, and
+%! ## say so before doing any work.
+%! addpath (fullfile (fileparts (which ("HalyxInit")), "examples"));
+%! for name = {"hxg_robertson", "hxg_events", "hxg_mol_band", "hxg_mol_krylov"}
+%!   for args = {{"pdf", tempdir()}, {"png"}, {"png", 3}}
+%!     try
+%!       evalc ("feval (name{1}, args{1}{:})");
+%!       msg = "no error";
+%!     catch err
+%!       msg = err.message;
+%!     end_try_catch
+%!     want = sprintf ('^%s: call it with no inputs, or as %s \\("png", DIR\\)', name{1}, name{1});
+%!     assert (! isempty (regexp (msg, want, "once")), "%s: %s", name{1}, msg);
+%!   endfor
+%! endfor

@@ -239,17 +239,135 @@
 %! assert (all (y1(:) >= 0));
 %! assert (y1(end, 3), 1, 1e-4);
 
+## Sensitivities dy/dp for the parameter vector after the options, against
+## the closed form of y' = -a y + b, y(0) = y0: by the module's difference
+## quotients and by a sensitivity function, for all parameters or some,
+## from given initial sensitivities (y0 = b), at every step or at the
+## requested times; with a constant Jacobian and events, which the module
+## then calls with the parameters in its user data as well.
+%!test
+%! f = @(t, y, p) -p(1) * y + p(2);
+%! fS = @(t, y, yS, p) -p(1) * yS + [-y, 1];
+%! p = [2, 0.5];
+%! ## dy/da and dy/db with y0 fixed; dy0/dp adds dy0 exp(-a t).
+%! exact = @(t, y0) [-t .* (y0 - p(2)/p(1)) .* exp(-p(1)*t) + p(2)/p(1)^2 * (exp(-p(1)*t) - 1);
+%!                   (1 - exp(-p(1)*t)) / p(1)];
+%! base = struct ("RelTol", 1e-8, "AbsTol", 1e-10, "Sensitivity", "on");
+%! ## {tspan, options, y0, dy0/dp}
+%! cases = {
+%!   [0 1],       struct(),                                         1,    [0 0]
+%!   [0 1],       struct("SensFcn", fS),                            1,    [0 0]
+%!   [0 0.5 1.5], struct("SensParams", 2),                          1,    [0 0]
+%!   [1.5 0],     struct("SensParams", [2 1], "SensInit", [1 0]),   p(2), [0 1]
+%!   [0 2],       struct("Jacobian", -p(1), "Events", @(t, y, p) deal (y - 0.4, 0, 0)), 1, [0 0]
+%! };
+%! for k = 1:rows (cases)
+%!   [tspan, extra, y0, dy0] = cases{k, :};
+%!   opts = base;
+%!   for [v, name] = extra
+%!     opts.(name) = v;
+%!   endfor
+%!   list = 1:2;
+%!   if (isfield (opts, "SensParams"))
+%!     list = opts.SensParams;
+%!   endif
+%!   sol = hxode (f, tspan, y0, opts, p);
+%!   if (numel (tspan) > 2)
+%!     assert (sol.x, tspan);
+%!   endif
+%!   assert (size (sol.yS), [1, numel(list), numel(sol.x)]);
+%!   tau = sol.x - tspan(1);
+%!   want = exact (tau, y0)(list, :) + dy0(list).' .* exp (-p(1) * tau);
+%!   assert (reshape (sol.yS, numel (list), []), want, 1e-6);
+%! endfor
+%! assert (isfield (sol, "xe") && ! isempty (sol.xe));
+
+## dy/dp of a nonlinear stiff problem (Van der Pol, dy/dmu) against central
+## differences of hxode solves at tight tolerances.
+%!test
+%! vdp = @(t, y, mu) [y(2); mu*(1 - y(1)^2)*y(2) - y(1)];
+%! mu = 5;
+%! tight = odeset ("RelTol", 1e-11, "AbsTol", 1e-12);
+%! d = 1e-4 * mu;
+%! [~, yp] = hxode (vdp, [0 1 2], [2 0], tight, mu + d);
+%! [~, ym] = hxode (vdp, [0 1 2], [2 0], tight, mu - d);
+%! fd = (yp - ym).' / (2 * d);
+%! opts = struct ("RelTol", 1e-8, "AbsTol", 1e-10, "Sensitivity", "on");
+%! sol = hxode (vdp, [0 1 2], [2 0], opts, mu);
+%! assert (squeeze (sol.yS), fd, 1e-5 * max (abs (fd(:))));
+%! user = setfield (opts, "SensFcn", @(t, y, yS, mu) [0, 1; -2*mu*y(1)*y(2) - 1, mu*(1 - y(1)^2)] * yS + [0; (1 - y(1)^2)*y(2)]);
+%! sol = hxode (vdp, [0 1 2], [2 0], user, mu);
+%! assert (squeeze (sol.yS), fd, 1e-5 * max (abs (fd(:))));
+
+## Sensitivity options that cannot be used say why.
+%!test
+%! f = @(t, y, p) -p * y;
+%! on = struct ("Sensitivity", "on");
+%! bad = {
+%!   {f, [0 1], 1, on},                              "takes dy/dp for the first input after OPTIONS";
+%!   {f, [0 1], 1, on, "p"},                         "takes dy/dp for the first input after OPTIONS";
+%!   {f, [0 1], 1, on, [1 NaN]},                     "takes dy/dp for the first input after OPTIONS";
+%!   {f, [0 1], 1, setfield(on, "SensParams", 2), 1}, "\"SensParams\" must hold distinct indices of p between 1 and 1";
+%!   {f, [0 1], 1, setfield(on, "SensParams", [1 1]), [1 2]}, "distinct indices";
+%!   {f, [0 1], 1, setfield(on, "SensInit", [0 0]), 1}, "\"SensInit\" must be a real 1-by-1 matrix";
+%!   {f, [0 1], 1, setfield(on, "SensFcn", 3), 1},    "option \"SensFcn\" must be a function handle";
+%!   {f, [0 1], 1, struct("Sensitivity", "yes"), 1}, "\"Sensitivity\" must be \"on\" or \"off\"";
+%!   {f, [0 1], 1, struct("SensFcn", @sin), 1},      "\"SensFcn\" needs \"Sensitivity\" \"on\"";
+%! };
+%! for k = 1:rows (bad)
+%!   try
+%!     hxode (bad{k, 1}{:});
+%!     msg = "no error";
+%!   catch err
+%!     msg = err.message;
+%!   end_try_catch
+%!   assert (! isempty (regexp (msg, bad{k, 2}, "once")), "case %d: %s", k, msg);
+%! endfor
+%! try
+%!   [t, y] = hxode (f, [0 1], 1, on, 1);
+%!   msg = "no error";
+%! catch err
+%!   msg = err.message;
+%! end_try_catch
+%! assert (msg, "hxode: sensitivities are returned in the solution structure: sol = hxode (...)");
+%! ## Off, the extra input is a parameter as always.
+%! [~, y] = hxode (f, [0 1], 1, struct ("Sensitivity", "off"), 2);
+%! assert (y(end), exp (-2), 1e-2);
+
 ## Refused options say why; the integrator is left released, so the next
 ## solve works.
 %!error <NonNegative has an index outside 1 to N = 1> hxode (@(t, y) -y, [0 1], 1, odeset ("NonNegative", 2))
-%!error <sensitivity option "SensParams" is not supported yet> hxode (@(t, y) -y, [0 1], 1, struct ("SensParams", 1))
+%!error <"SensParams" needs "Sensitivity" "on"> hxode (@(t, y) -y, [0 1], 1, struct ("SensParams", 1))
 %!error <"Mass" does not apply> hxode (@(t, y) -y, [0 1], 1, odeset ("Mass", 2))
 %!error <"NormControl" does not apply> hxode (@(t, y) -y, [0 1], 1, odeset ("NormControl", "on"))
 %!error <"InitialSlope" does not apply> hxode (@(t, y) -y, [0 1], 1, odeset ("InitialSlope", 0))
 %!error <SOL must be a solution structure returned by hxode> hxode (struct ("x", [0 1], "solver", "ode45"), 0.5)
 %!error <TI must lie in the solved interval> hxode (hxode (@(t, y) -y, [0 1], 1), [0.5 1.5])
 %!error <TI must be real times> hxode (hxode (@(t, y) -y, [0 1], 1), "a")
+%!error <TI must lie in the solved interval> hxode (hxode (@(t, y) -y, [0 1], 1), NaN)
+%!error <evaluating a solution structure gives one output> [a, b] = hxode (hxode (@(t, y) -y, [0 1], 1), 0.5)
+%!error <at most 5 outputs> [a, b, c, d, e, f] = hxode (@(t, y) -y, [0 1], 1)
 %!warning <"Vectorized" is not used> hxode (@(t, y) -y, [0 1], 1, odeset ("Vectorized", "on"));
+
+## A solution structure that is not as hxode made it is refused, rather
+## than evaluated into an error of Octave's about an index or a class.
+%!test
+%! sol = hxode (@(t, y) -y, [0 1], [1; 2]);
+%! idata = @(name, v) setfield (sol, "idata", setfield (sol.idata, name, v));
+%! bad = {setfield(sol, "idata", 1), setfield(sol, "y", sol.y(:, 2:end)), rmfield(sol, "x"), ...
+%!        idata("t", int8 (sol.idata.t)), idata("D", sol.idata.D(2:end)), ...
+%!        idata("D", {sol.idata.D{1:end-1}, int8(1)}), [sol, sol]};
+%! for k = 1:numel (bad)
+%!   try
+%!     hxode (bad{k}, 0.5);
+%!     msg = "no error";
+%!   catch err
+%!     msg = err.message;
+%!   end_try_catch
+%!   assert (strcmp (msg, "hxode: SOL must be a solution structure returned by hxode"),
+%!           "case %d: %s", k, msg);
+%! endfor
+%! assert (hxode (sol, int8 (1)), sol.y(:, end), 1e-14);
 
 ## Bad inputs give clear errors, and a failing user function reaches the
 ## caller with its own message; after each, a solve still works.
@@ -290,6 +408,11 @@
 %!   {f, [0 1], 1, struct("OutputFcn", @(t, y, flag) hxode (f, [0 1], 1))}, "cannot be called from the user functions of a running hxode";
 %!   {f, [0 1], 1, struct("RelTol", -1)}, "RelTol";
 %!   {f, [0 1], 1, struct("AbsTol", [1 2])}, "AbsTol";
+%!   ## an initial step that rounds away returned t0 twice
+%!   {f, [1 0], 1, struct("InitialStep", 1e-300)}, "\"InitialStep\" 1e-300 is too small to move from t0 = 1";
+%!   ## the points of a step were made at once: a huge Refine ran out of memory
+%!   {f, [0 1], 1, struct("Refine", 1e300)}, "\"Refine\" must be a positive integer of at most 1000";
+%!   {f, [0 1], 1, struct("Events", @(t, y) y)}, "\"Events\" function must return \\[value, isterminal, direction\\]";
 %! };
 %! for k = 1:rows (bad)
 %!   msg = "";
@@ -361,6 +484,40 @@
 %!error <hxode: 20 steps taken before t = 3 \("MaxNumSteps"\)>
 %! hxode (@(t, y) [y(2); 10*(1 - y(1)^2)*y(2) - y(1)], [0 3], [2 0],
 %!        odeset ("MaxNumSteps", 20, "Events", @(t, y) deal (y(1), 0, 0)));
+
+## A report of the module or the front end on the way reaches the caller
+## as hxode's error with its identifier; the user's own errors keep
+## theirs. A set-up that the module refuses leaves no half-made problem
+## behind, and a call refused before the set-up leaves the user's problem.
+%!test
+%! f = @(t, y) -y;
+%! cases = {
+%!   {f, [0 1], 1, struct("AbsTol", [1 2])}, "halyxs:hxode", "^hxode: Error using ==> HalyxInit/HalyxReInit\nAbsTol does not contain N elements\.$"
+%!   {@(t, y) "abc", [0 1], 1}, "halyxs:hxode", "^hxode: Error using ==> Halyx\nThe right-hand side function returned a value of class char"
+%!   {f, [0 1], 1, struct("Jacobian", @(t, y) error ("hx:jac", "jac failed"))}, "hx:jac", "^jac failed$"
+%!   {f, [0 1], 1, struct("Refine", 0)}, "halyxs:hxode", "^hxode: \"Refine\" must be"
+%! };
+%! for k = 1:rows (cases)
+%!   [args, id, msg] = cases{k, :};
+%!   HalyxInit (f, "BDF", "Newton", 0, [1; 2]);
+%!   try
+%!     hxode (args{:});
+%!     err = struct ("identifier", "none", "message", "no error");
+%!   catch err
+%!   end_try_catch
+%!   assert (strcmp (err.identifier, id), "case %d: identifier %s", k, err.identifier);
+%!   assert (! isempty (regexp (err.message, msg, "once")), "case %d: %s", k, err.message);
+%!   ## Refused before the set-up: the user's problem is still there.
+%!   refused_early = k == rows (cases);
+%!   try
+%!     HalyxGetStats ();
+%!     left = true;
+%!   catch
+%!     left = false;
+%!   end_try_catch
+%!   assert (left == refused_early, "case %d", k);
+%!   HalyxFree ();
+%! endfor
 
 %!function dy = fail_after (t, y)
 %!  if (t > 0.5)

@@ -8,8 +8,9 @@
 ## bad calls must give the reference results bit for bit. A crash, a hang
 ## or a sanitizer report ends the whole run. On failure the seed and the
 ## failing call are printed; HXG_CORPUS_VERBOSE=1 prints every call before
-## it is made. Every input and option field with each bad value in turn:
-## test_robustness_sweep.m.
+## it is made. hxode is called among them, with its own bad inputs and
+## failing user functions. Every input and option field with each bad
+## value in turn: test_robustness_sweep.m.
 
 %!test
 %! ## Calls in every order: each well-formed direct call, one per mode and
@@ -64,27 +65,47 @@
 %!  endfor
 %!endfunction
 
+%!function random_sequence (seed, ncalls, hxode_share)
+%!  ## NCALLS random calls from the seed; a share of them hxode's (none
+%!  ## leaves the sequence of a seed as it always was).
+%!  ref = hxg_corpus_reference ();
+%!  rand ("state", seed);
+%!  values = hxg_corpus_values ();
+%!  templates = hxg_corpus_templates ();
+%!  ode = templates(strcmp ({templates.name}, "hxode"));
+%!  state.none = true;
+%!  previous = "";
+%!  for k = 1:ncalls
+%!    if (hxode_share > 0 && rand () < hxode_share)
+%!      c = hxg_corpus_mutate (ode(1 + floor (rand () * numel (ode))), values);
+%!    else
+%!      c = next_call (templates, values, previous);
+%!    endif
+%!    previous = c.group;
+%!    where = sprintf ("seed %d, call %d", seed, k);
+%!    state = hxg_corpus_check (c, state, where);
+%!    if (mod (k, 50) == 0)
+%!      state = hxg_corpus_reference (ref, mod (k, 100) == 0, state, where);
+%!    endif
+%!  endfor
+%!  try, hxg (40); end_try_catch
+%!endfunction
+
 %!test
 %! ## Random sequences of bad calls, direct and through the front end.
 %! seed = 20241207;
 %! ncalls = 1000;
 %! printf ("robustness corpus: seed %d, %d random calls\n", seed, ncalls);
-%! ref = hxg_corpus_reference ();
-%! rand ("state", seed);
-%! values = hxg_corpus_values ();
-%! templates = hxg_corpus_templates ();
-%! state.none = true;
-%! previous = "";
-%! for k = 1:ncalls
-%!   c = next_call (templates, values, previous);
-%!   previous = c.group;
-%!   where = sprintf ("seed %d, call %d", seed, k);
-%!   state = hxg_corpus_check (c, state, where);
-%!   if (mod (k, 50) == 0)
-%!     state = hxg_corpus_reference (ref, mod (k, 100) == 0, state, where);
-%!   endif
-%! endfor
-%! try, hxg (40); end_try_catch
+%! random_sequence (seed, ncalls, 0);
+
+%!test
+%! ## hxode takes turns with the module's calls: it replaces the module's
+%! ## problem when it gets as far as setting up its own, and the calls after
+%! ## it must find the module as it left it.
+%! seed = 20261221;
+%! ncalls = 400;
+%! printf ("robustness corpus: seed %d, %d random calls, half of them hxode\n", seed, ncalls);
+%! random_sequence (seed, ncalls, 0.5);
 
 %!function msg = error_of (varargin)
 %!  msg = hxg_error_of (@() hxg (varargin{:}));

@@ -1,11 +1,12 @@
-## Every input of every direct call of the module and every option field
-## of the set-ups, one at a time, with each of a list of bad values (NaN,
-## Inf, empty and wrongly shaped arrays, strings, logicals, integers,
-## complex and sparse values, cells, structures, functions). Every call
-## must either work or end with a clear error (hxg_corpus_check); a good
-## set-up and solve made after the bad calls must give the reference
-## results bit for bit. On failure the failing call is printed;
-## HXG_CORPUS_VERBOSE=1 prints every call before it is made.
+## Every input of every direct call of the module, and every option field
+## of the set-ups, one at a time, with each of a
+## list of bad values (NaN, Inf, empty and wrongly shaped arrays, strings,
+## logicals, integers, complex and sparse values, cells, structures,
+## functions). Every call must either work or end with a clear error
+## (hxg_corpus_check); a good set-up and solve made after the bad calls
+## must give the reference results bit for bit. On failure the failing
+## call is printed; HXG_CORPUS_VERBOSE=1 prints every call before it is
+## made.
 
 %!test
 %! ## Every input; the calls that work on a problem get a new one. The
