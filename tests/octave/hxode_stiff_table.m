@@ -9,10 +9,15 @@
 ## Oregonator's relaxation oscillations amplify local errors into the
 ## timing of each spike, so that there lsode's own error is up to 3e4
 ## times its tolerance: hxode's may instead be at most 20 times lsode's.
+## E5's end values are fixed by rounding only to about 1e-20, a few times
+## its absolute tolerance scale, and at loose tolerances both solvers end
+## with a y2 or y3 of 1e-15 where the solution is 9e-23: hxode's error may
+## be 100 times lsode's (up to 47 seen, at 1e-5).  The case tests above all
+## that hxode reaches t = 1e13 with absolute tolerances down to 1.7e-31.
 %!test
 %! addpath (fullfile (fileparts (which ("hxode_stiff_table")), "..", "..", "bench", "octave"));
 %! ## {problem, how many times lsode's error hxode may reach (0: none)}
-%! problems = {"rober", 0; "hires", 0; "vdpol", 0; "orego", 20};
+%! problems = {"rober", 0; "hires", 0; "vdpol", 0; "orego", 20; "e5", 100};
 %! for k = 1:rows (problems)
 %!   [name, slack] = problems{k, :};
 %!   p = feval (["bench_prob_" name]);
