@@ -63,6 +63,8 @@
 ## @item "MaxNumSteps"
 ## Most internal steps (default 1e6): of the whole solve, or between two
 ## requested times when nothing but the requested times is asked for.
+## A step may fail the error test 20 times before the solve stops (the
+## integrator's "MaxErrTestFails" is 7 unless set).
 ## @item "Sensitivity"
 ## "on" also computes the sensitivities dy/dp with respect to the
 ## parameter vector p = @var{par1}, the first extra input, which must then

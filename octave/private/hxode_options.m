@@ -55,7 +55,7 @@ endfunction
 
 function pb = settings (pb, given)
   n = numel (pb.y0);
-  halyxs = {};
+  halyxs = robust_limits ();
   table = option_table ();
   for name = table(strcmp (table(:, 2), "halyxs"), 1).'
     if (isfield (given, name{1}))
@@ -98,6 +98,17 @@ function pb = settings (pb, given)
   pb.max_steps = positive_integer (given, "MaxNumSteps", 1e6, Inf);
   pb.stats = on_off (given, "Stats", false);
   pb.progress = on_off (given, "Progress", false);
+endfunction
+
+## hxode's own limit on the failed error tests of one step, above the
+## integrator's 7 (which stays for Halyx users), closer to lsode, which
+## keeps shrinking a step that fails its error test until the step reaches
+## its smallest size.  On the pyrolysis problem E5, with components of size
+## 1e-20 and absolute tolerances of 1.7e-24, a step near t = 5e4 fails the
+## error test more than 7 times before a smaller one passes (15 suffice):
+## with 7 the solve stops there, where lsode goes on to t = 1e13.
+function halyxs = robust_limits ()
+  halyxs = {"MaxErrTestFails", 20};
 endfunction
 
 function lmm = method (given)

@@ -9,10 +9,17 @@
 ## Oregonator's relaxation oscillations amplify local errors into the
 ## timing of each spike, so that there lsode's own error is up to 3e4
 ## times its tolerance: hxode's may instead be at most 20 times lsode's.
-%!test
+## POLLU (20 species) needs no allowance.
+## E5's end values are fixed by rounding only to about 1e-20, a few times
+## its absolute tolerance scale, and at loose tolerances both solvers end
+## with a y2 or y3 of 1e-15 where the solution is 9e-23: hxode's error may
+## be 100 times lsode's (up to 47 seen, at 1e-5).  The case tests above all
+## that hxode reaches t = 1e13 with absolute tolerances down to 1.7e-31.
+%!shared problems
 %! addpath (fullfile (fileparts (which ("hxode_stiff_table")), "..", "..", "bench", "octave"));
 %! ## {problem, how many times lsode's error hxode may reach (0: none)}
-%! problems = {"rober", 0; "hires", 0; "vdpol", 0; "orego", 20};
+%! problems = {"rober", 0; "hires", 0; "vdpol", 0; "orego", 20; "e5", 100; "pollu", 0};
+%!test
 %! for k = 1:rows (problems)
 %!   [name, slack] = problems{k, :};
 %!   p = feval (["bench_prob_" name]);
@@ -34,4 +41,29 @@
 %!     assert (err < max (100 * tol, slack * err_lsode), "%s at tol %g: error %g (lsode %g)",
 %!             name, tol, err, err_lsode);
 %!   endfor
+%! endfor
+
+## The problems of the table are consistent: a right-hand side of one
+## column per component in both argument orders, a reference of that size,
+## and an analytic Jacobian (where there is one) equal to central
+## differences of the right-hand side at a point away from y0.
+%!test
+%! for name = problems(:, 1).'
+%!   p = feval (["bench_prob_" name{1}]);
+%!   n = numel (p.y0);
+%!   y = p.y0 + 0.1 * (1 + abs (p.y0)) .* cos (1:n)';
+%!   assert (size (p.f (0, y)), [n, 1]);
+%!   assert (p.f_yt (y, 0), p.f (0, y));
+%!   assert (size (p.ref), [n, 1]);
+%!   assert (size (p.atol_scale), [n, 1]);
+%!   if (isempty (p.jac))
+%!     continue;
+%!   endif
+%!   Jd = zeros (n);
+%!   for j = 1:n
+%!     e = zeros (n, 1);
+%!     e(j) = 1e-6 * max (1, abs (y(j)));
+%!     Jd(:, j) = (p.f (0, y + e) - p.f (0, y - e)) / (2 * e(j));
+%!   endfor
+%!   assert (p.jac (0, y), Jd, 1e-6 * max (1, max (abs (Jd(:)))));
 %! endfor
