@@ -22,7 +22,7 @@
 ## corrector does not settle is retried smaller instead of iterated.
 ## @end deftypefn
 function s = bench_solvers ()
-  stiff_tuned = {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "MaxErrTestFails", 20,
+  stiff_tuned = {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "MaxErrTestFails", 20, ...
                  "MaxConvFails", 20};
   nonstiff_tuned = {"NonlinConvCoef", 1, "MaxNonlinIters", 1};
   s = struct ("name", {}, "label", {}, "stiff", {}, "ours", {}, "tuned", {}, "run", {});
