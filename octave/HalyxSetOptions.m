@@ -43,7 +43,15 @@
 ## problems under "Functional" iteration, where the default asks for a
 ## second iteration on about half the steps; a tighter one makes the error
 ## estimate more reliable.  More iterations can save failed attempts on
-## mildly stiff problems.
+## mildly stiff problems.  For speed at matched accuracy: with "Newton"
+## and a fresh Jacobian ("JacobianMaxAge" 0), "NonlinConvCoef" 1 saves 10
+## to 20% of the evaluations on small stiff problems; with "Functional" on
+## a non-stiff problem whose right-hand side dominates the cost,
+## "MaxNonlinIters" 1 with "NonlinConvCoef" 1 makes a step cost one
+## evaluation (a step whose corrector does not settle is retried with a
+## smaller step, so raise "MaxConvFails" if it is reached); it trades
+## iterations for steps, so compare the evaluation counts of
+## @code{HalyxGetStats} on the problem at hand.
 ## @item "MonitorFn", "MonitorData"
 ## A function called after every internal step during @code{Halyx}, and
 ## the data handed to it when not empty (see @code{help hxg_monitor}); to

@@ -14,14 +14,17 @@
 ##
 ## The tuned rows: on stiff problems a fresh Jacobian at every set-up of
 ## the iteration matrix (the suite's Jacobians cost about one right-hand
-## side call) and failure limits that let a step at a front go on; on
-## non-stiff problems a looser corrector test, which saves the second
-## functional iteration that the default test asks for on about half the
-## steps.
+## side call), the loosest corrector test (with fresh Jacobians it saves
+## 0.05 to 0.3 Newton iterations per step, 10 to 20% of the evaluations)
+## and failure limits that let a step at a front go on; on
+## non-stiff problems one functional iteration per attempt with the
+## loosest test, so that a step costs one evaluation and a step whose
+## corrector does not settle is retried smaller instead of iterated.
 ## @end deftypefn
 function s = bench_solvers ()
-  stiff_tuned = {"JacobianMaxAge", 0, "MaxErrTestFails", 20, "MaxConvFails", 20};
-  nonstiff_tuned = {"NonlinConvCoef", 0.7};
+  stiff_tuned = {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "MaxErrTestFails", 20, ...
+                 "MaxConvFails", 20};
+  nonstiff_tuned = {"NonlinConvCoef", 1, "MaxNonlinIters", 1};
   s = struct ("name", {}, "label", {}, "stiff", {}, "ours", {}, "tuned", {}, "run", {});
   s(end+1) = entry ("halyxs-bdf", "HALYXS BDF, Newton", true, true,
                     @(p, rt, c, b) bench_solver_halyxs (p, rt, c, b, "BDF"));

@@ -25,6 +25,15 @@
 %!  out = {s, y, HalyxGetStats()};
 %!endfunction
 
+%!function out = osc_solve (varargin)
+%!  ## The harmonic oscillator with Adams and functional iteration.
+%!  opts = HalyxSetOptions ("RelTol", 1e-8, "AbsTol", 1e-10, "MaxNumSteps", 1e5,
+%!                          varargin{:});
+%!  s0 = HalyxInit (@(t, y) [y(2); -y(1)], "Adams", "Functional", 0, [1; 0], opts);
+%!  [s, t, y] = Halyx (20);
+%!  out = {max(s0, s), y, HalyxGetStats()};
+%!endfunction
+
 %!function msg = vdp_error (varargin)
 %!  msg = "";
 %!  try
@@ -42,6 +51,7 @@
 %! cases = {
 %!   {"JacobianMaxAge", 0}, @(st, d) st.LSInfo.njeD == st.nsetups && d.LSInfo.njeD < d.nsetups
 %!   {"NonlinConvCoef", 1e-3}, @(st, d) iters (st) > 1.3 * iters (d)
+%!   {"JacobianMaxAge", 0, "NonlinConvCoef", 1}, @(st, d) iters (st) < 0.95 * iters (d) && st.nfe < d.nfe
 %!   {"MaxNonlinIters", 1, "ErrorMessages", false}, @(st, d) st.ncfn > 0 && d.ncfn == 0
 %!   {"MaxErrTestFails", 100, "MaxConvFails", 100}, @(st, d) isequal (st, d)
 %! };
@@ -64,3 +74,17 @@
 %! assert (vdp_error ("MaxErrTestFails", 1), sprintf (err, "error", "MaxErrTestFails"));
 %! assert (vdp_error ("MaxNonlinIters", 1, "MaxConvFails", 1),
 %!         sprintf (err, "corrector convergence", "MaxConvFails"));
+
+%!test
+%! ## One functional iteration per attempt with the loosest test: every
+%! ## attempt (accepted steps, error-test and corrector failures) costs
+%! ## exactly one iteration, where the default iterates again on many
+%! ## steps; the solution keeps the accuracy the tolerances ask for.
+%! d = osc_solve ();
+%! st = osc_solve ("NonlinConvCoef", 1, "MaxNonlinIters", 1);
+%! HalyxFree ();
+%! assert (d{1} == 0 && st{1} == 0);
+%! assert (d{3}.nni > 1.3 * d{3}.nst);
+%! assert (st{3}.nni, st{3}.nst + st{3}.netf + st{3}.ncfn);
+%! assert (st{3}.ncfn > 0);
+%! assert (st{2}, [cos(20); -sin(20)], 1e-6);
