@@ -27,6 +27,15 @@ void jacobianInputs(hxgHostCall &call, hxgPbData pb, double t, N_Vector y, N_Vec
   call.pass(pb->mtlb_data);
 }
 
+/* The end of every backward vector call: the function, the user data,
+ * then its result, nout values, into out. */
+int callInto(hxgHostCall &call, const mxArray *fct, hxgPbData pb, N_Vector out, long int nout,
+             const char *what, realtype t) {
+  call.pass(fct);
+  call.pass(pb->mtlb_data);
+  return hxgVectorInto(call, pb, out, nout, what, t);
+}
+
 /* A backward function of (t, y, yB) whose result, nout values, goes into
  * out; the leading 0 tells the dispatcher that no sensitivities follow. */
 int runBackwardFunction(const char *dispatcher, const char *what, const mxArray *fct,
@@ -35,9 +44,7 @@ int runBackwardFunction(const char *dispatcher, const char *what, const mxArray 
   hxgHostCall call(dispatcher, what);
   call.scalar(0);
   hxgBackwardState(call, pb, t, y, yB);
-  call.pass(fct);
-  call.pass(pb->mtlb_data);
-  return hxgVectorInto(call, pb, out, nout, what, t);
+  return callInto(call, fct, pb, out, nout, what, t);
 }
 
 /* The same for the forms that read the forward sensitivities: a leading
@@ -53,9 +60,7 @@ int runBackwardSensFunction(const char *dispatcher, const char *what, const mxAr
   call.scalar(ns);
   call.vectors(yS, ns, pb->fwd->n);
   call.vector(yB, pb->n);
-  call.pass(fct);
-  call.pass(pb->mtlb_data);
-  return hxgVectorInto(call, pb, out, nout, what, t);
+  return callInto(call, fct, pb, out, nout, what, t);
 }
 
 }  // namespace
@@ -64,9 +69,7 @@ int hxgBackwardVectorFunction(const char *dispatcher, const char *what, const mx
                               realtype t, N_Vector y, N_Vector yB, N_Vector out, hxgPbData pb) {
   hxgHostCall call(dispatcher, what);
   hxgBackwardState(call, pb, t, y, yB);
-  call.pass(fct);
-  call.pass(pb->mtlb_data);
-  return hxgVectorInto(call, pb, out, pb->n, what, t);
+  return callInto(call, fct, pb, out, pb->n, what, t);
 }
 
 int mxW_HalyxRhsBS(realtype t, N_Vector y, N_Vector *yS, N_Vector yB, N_Vector yBdot,
