@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr realtype THRESH = 1.5;      /* ratios below this change nothing */
 constexpr realtype BIAS1 = 6.0;       /* error bias at order q-1 */
 constexpr realtype BIAS2 = 6.0;       /* error bias at order q */
 constexpr realtype BIAS3 = 10.0;      /* error bias at order q+1 */
@@ -45,10 +44,13 @@ realtype hxComputeEtaqp1(HalyxMem mem) {
   return mem->hx_etaqp1;
 }
 
+/* Below the order threshold the order stays and the step may still change
+ * by etaq (hxSetEta decides); with the two thresholds equal, as by
+ * default, neither changes. */
 void hxChooseEta(HalyxMem mem) {
   const realtype etam = MAX(mem->hx_etaqm1, MAX(mem->hx_etaq, mem->hx_etaqp1));
-  if (etam < THRESH) {
-    mem->hx_eta = 1.0;
+  if (etam < mem->hx_select.order_threshold) {
+    mem->hx_eta = mem->hx_etaq;
     mem->hx_qprime = mem->hx_q;
     return;
   }
@@ -67,8 +69,9 @@ void hxChooseEta(HalyxMem mem) {
   }
 }
 
+/* Ratios below the step threshold change nothing. */
 void hxSetEta(HalyxMem mem) {
-  if (mem->hx_eta < THRESH) {
+  if (mem->hx_eta < mem->hx_select.step_threshold) {
     mem->hx_eta = 1.0;
     mem->hx_hprime = mem->hx_h;
     return;

@@ -39,6 +39,12 @@ extern "C" {
 #define HX_MAXNEF_DEFAULT 7
 #define HX_MAXNCF_DEFAULT 10
 
+/* Defaults of the step-selection settings (HXStepSelect). */
+#define HX_STEP_THRESHOLD_DEFAULT 1.5
+#define HX_ORDER_THRESHOLD_DEFAULT 1.5
+#define HX_ETF_BIAS_DEFAULT 6.0
+#define HX_CF_REDUCTION_DEFAULT 0.25
+
 /* Module tag of every report of the core. */
 #define HX_MODULE "HALYXS"
 
@@ -84,6 +90,10 @@ extern "C" {
 #define MSGHX_NO_ROOT "Rootfinding was not initialized."
 #define MSGHX_NULL_ROOTDIR "rootdir = NULL illegal."
 #define MSGHX_NULL_EFUN "efun = NULL illegal."
+#define MSGHX_BAD_STEP_THRESHOLD "The step-change threshold is not in [1, 10]."
+#define MSGHX_BAD_ORDER_THRESHOLD "The order-change threshold is not in [1, 10]."
+#define MSGHX_BAD_ETF_BIAS "The error-test failure bias is not in [1, 100]."
+#define MSGHX_BAD_CF_REDUCTION "The corrector-failure reduction is not in (0, 1)."
 
 #define MSGHX_BAD_K "Illegal value for k."
 #define MSGHX_NULL_DKY "dky = NULL illegal."
@@ -273,6 +283,16 @@ enum {
   HX_NUM_FAMILIES = 4
 };
 
+/* The constants of the step-size and order selection that a caller may
+ * change (HalyxSetStepChangeThreshold and its siblings); the defaults are
+ * the classical values. */
+typedef struct HXStepSelectRec {
+  realtype step_threshold;   /* smallest ratio that changes the step size */
+  realtype order_threshold;  /* smallest best ratio that changes the order */
+  realtype etf_bias;         /* error bias of the reduction after an error-test failure */
+  realtype cf_reduction;     /* step ratio after a corrector failure */
+} HXStepSelect;
+
 /* The integrator memory. */
 struct HalyxMemRec {
   realtype hx_uround;      /* unit roundoff, 2^-52 */
@@ -341,6 +361,7 @@ struct HalyxMemRec {
   realtype hx_hmin;        /* minimum absolute step size */
   realtype hx_hmax_inv;    /* 1 / maximum absolute step size; 0: none */
   realtype hx_etamax;      /* largest step ratio at the next change */
+  HXStepSelect hx_select;  /* step-selection settings */
 
   /* Counters. */
   long int hx_nst;         /* internal steps taken */

@@ -12,12 +12,10 @@
 namespace {
 
 constexpr realtype ONEPSM = 1.000001;  /* |h| <= hmin * ONEPSM counts as hmin */
-constexpr realtype ETACF = 0.25;       /* reduction after a corrector failure */
 constexpr realtype ETAMIN = 0.1;       /* smallest reduction after an error-test failure */
 constexpr realtype ETAMXF = 0.2;       /* largest reduction from the second failure on */
 constexpr int SMALL_NEF = 3;           /* failures before the order is forced down */
 constexpr int LONG_WAIT = 10;          /* qwait after an order-1 restart */
-constexpr realtype BIAS2 = 6.0;        /* error bias at order q */
 constexpr realtype ADDON = 0.000001;   /* keeps the step ratio finite */
 
 bool hxAtMinStep(HalyxMem mem) { return RAbs(mem->hx_h) <= mem->hx_hmin * ONEPSM; }
@@ -233,7 +231,7 @@ int hxHandleNFlag(HalyxMem mem, int *nflagPtr, realtype saved_t, int *ncfPtr,
   /* A limit of 0 or less ends the step at its first failure. */
   if (hxAtMinStep(mem) || *ncfPtr >= mem->hx_maxncf) return hxRepeatedFailureCode(nflag);
 
-  mem->hx_eta = MAX(ETACF, mem->hx_hmin / RAbs(mem->hx_h));
+  mem->hx_eta = MAX(mem->hx_select.cf_reduction, mem->hx_hmin / RAbs(mem->hx_h));
   *nflagPtr = HX_NLS_AFTER_CONV_FAIL;
   hxRescale(mem);
   return HX_STEP_REPREDICT;
@@ -257,7 +255,7 @@ int hxDoErrorTest(HalyxMem mem, int *nflagPtr, realtype saved_t, realtype acor_n
   mem->hx_etamax = 1.0;
 
   if (*nefPtr <= SMALL_NEF) {
-    mem->hx_eta = 1.0 / (RPowerR(BIAS2 * dsm, 1.0 / mem->hx_L) + ADDON);
+    mem->hx_eta = 1.0 / (RPowerR(mem->hx_select.etf_bias * dsm, 1.0 / mem->hx_L) + ADDON);
     mem->hx_eta = MAX(ETAMIN, MAX(mem->hx_eta, mem->hx_hmin / RAbs(mem->hx_h)));
     if (*nefPtr >= 2) mem->hx_eta = MIN(mem->hx_eta, ETAMXF);
     hxRescale(mem);
