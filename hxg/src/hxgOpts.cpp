@@ -111,6 +111,10 @@ void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o) {
   o->maxncf = static_cast<int>(hxgOptionDefault(HXG_OPT_MAX_CONV_FAILS));
   o->maxcor = static_cast<int>(hxgOptionDefault(HXG_OPT_MAX_NONLIN_ITERS));
   o->nlscoef = hxgOptionDefault(HXG_OPT_NONLIN_CONV_COEF);
+  o->step_threshold = hxgOptionDefault(HXG_OPT_STEP_CHANGE_THRESHOLD);
+  o->order_threshold = hxgOptionDefault(HXG_OPT_ORDER_CHANGE_THRESHOLD);
+  o->etf_bias = hxgOptionDefault(HXG_OPT_ERR_TEST_FAIL_BIAS);
+  o->cf_reduction = hxgOptionDefault(HXG_OPT_CONV_FAIL_REDUCTION);
   pb->TstopSet = 0;
   pb->Mon = 0;
 }
@@ -166,6 +170,39 @@ int readCorrectorLimits(const hxgOptionFields &f, hxgIntgrOptions *o) {
   return readNonlinConvCoef(f, &o->nlscoef) == HXG_FIELD_BAD ? -1 : 0;
 }
 
+/* The step-selection settings and the ranges the integrator accepts; an
+ * open end excludes its bound. */
+struct hxgSelectionRow {
+  hxgOptionId id;
+  double lowest, highest;
+  bool open;                    /* both ends excluded */
+  double hxgIntgrOptions::*field;
+};
+
+constexpr hxgSelectionRow SELECTION_ROWS[] = {
+    {HXG_OPT_STEP_CHANGE_THRESHOLD, 1, 10, false, &hxgIntgrOptions::step_threshold},
+    {HXG_OPT_ORDER_CHANGE_THRESHOLD, 1, 10, false, &hxgIntgrOptions::order_threshold},
+    {HXG_OPT_ERR_TEST_FAIL_BIAS, 1, 100, false, &hxgIntgrOptions::etf_bias},
+    {HXG_OPT_CONV_FAIL_REDUCTION, 0, 1, true, &hxgIntgrOptions::cf_reduction},
+};
+
+int readStepSelection(const hxgOptionFields &f, hxgIntgrOptions *o) {
+  for (const hxgSelectionRow &row : SELECTION_ROWS) {
+    const char *name = nameOf(row.id);
+    double value = 0.0;
+    const int r = f.number(name, &value);
+    if (r == HXG_FIELD_BAD) return -1;
+    if (r != HXG_FIELD_READ) continue;
+    const bool inside = row.open ? value > row.lowest && value < row.highest
+                                 : value >= row.lowest && value <= row.highest;
+    if (!inside)
+      return f.fail(row.open ? "%s is not in (%g, %g)." : "%s is not in [%g, %g].", name,
+                    row.lowest, row.highest);
+    o->*row.field = value;
+  }
+  return 0;
+}
+
 /* Fields common to forward and backward problems. */
 int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o) {
   char why[256];
@@ -187,6 +224,7 @@ int readCommonIntgr(const hxgOptionFields &f, hxgPbData pb, hxgIntgrOptions *o) 
   if (nonNegative(f, HXG_OPT_MIN_STEP, &o->hmin) == HXG_FIELD_BAD) return -1;
   if (f.flag(nameOf(HXG_OPT_STAB_LIM_DET), &o->sld) == HXG_FIELD_BAD) return -1;
   if (readCorrectorLimits(f, o) != 0) return -1;
+  if (readStepSelection(f, o) != 0) return -1;
 
   if (f.hostValue(nameOf(HXG_OPT_MONITOR_FN), &pb->MONfct) == HXG_FIELD_READ) {
     pb->Mon = 1;
@@ -240,6 +278,13 @@ void setLinSolvDefaults(hxgLinSolvOptions *o) {
 }
 
 }  // namespace
+
+int hxgSetStepSelection(void *mem, const hxgIntgrOptions &o) {
+  if (HalyxSetStepChangeThreshold(mem, o.step_threshold) != HX_SUCCESS) return -1;
+  if (HalyxSetOrderChangeThreshold(mem, o.order_threshold) != HX_SUCCESS) return -1;
+  if (HalyxSetErrTestFailBias(mem, o.etf_bias) != HX_SUCCESS) return -1;
+  return HalyxSetConvFailReduction(mem, o.cf_reduction) == HX_SUCCESS ? 0 : -1;
+}
 
 int hxgReadIntegerAtLeast(const hxgOptionFields &f, hxgOptionId id, int lowest,
                           const char *message, int *v) {

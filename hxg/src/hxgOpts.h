@@ -33,6 +33,10 @@ struct hxgIntgrOptions {
   int maxncf;                   /* corrector failures that end a step */
   int maxcor;                   /* corrector iterations per attempt */
   double nlscoef;               /* corrector tolerance over the error-test one */
+  double step_threshold;        /* smallest step ratio that changes the step */
+  double order_threshold;       /* smallest best ratio that changes the order */
+  double etf_bias;              /* error bias of the retry after an error-test failure */
+  double cf_reduction;          /* step ratio after a corrector failure */
   std::vector<double> Vabstol;  /* vector absolute tolerance, n values */
   std::vector<long int> nonneg; /* components kept non-negative, 0-based */
 };
@@ -76,6 +80,10 @@ int get_QuadOptions(const mxArray *options, hxgPbData thisPb, int fwd, long int 
 /* Sets the record's LS and PM only for the fields that are given. */
 int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,
                        hxgLinSolvOptions *opts);
+
+/* Hands the step-selection settings of o to an integrator memory, the
+ * forward one or a backward problem's; 0 or -1. */
+int hxgSetStepSelection(void *mem, const hxgIntgrOptions &o);
 
 /* Shared by the readers of the linear solvers (hxg_ls_*.cpp). An integer
  * of at least lowest (below it: "NAME message"), and a keyword option with

@@ -95,6 +95,7 @@ int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   if (HalyxSetMaxConvFails(mem, o.maxncf) != HX_SUCCESS) return -1;
   if (HalyxSetMaxNonlinIters(mem, o.maxcor) != HX_SUCCESS) return -1;
   if (HalyxSetNonlinConvCoef(mem, o.nlscoef) != HX_SUCCESS) return -1;
+  if (hxgSetStepSelection(mem, o) != 0) return -1;
   return setNonNegative(mem, pb, o);
 }
 

@@ -5,16 +5,18 @@
 ## @end deftypefn
 function hxg_list_options (title, rows)
   printf ("%s\n", title);
+  ## The defaults line up after the longest name.
+  w = max ([16, cellfun(@numel, {rows.name})]);
   for r = rows
     d = r.default;
     if (isempty (d))
       printf ("  %s\n", r.name);
     elseif (ischar (d))
-      printf ("  %-16s default \"%s\"\n", r.name, d);
+      printf ("  %-*s default \"%s\"\n", w, r.name, d);
     elseif (islogical (d))
-      printf ("  %-16s default %s\n", r.name, {"false", "true"}{d + 1});
+      printf ("  %-*s default %s\n", w, r.name, {"false", "true"}{d + 1});
     else
-      printf ("  %-16s default %g\n", r.name, d);
+      printf ("  %-*s default %g\n", w, r.name, d);
     endif
   endfor
 endfunction

@@ -1,4 +1,5 @@
-## The corrector, error-test and Jacobian-age options as users set them,
+## The corrector, error-test, Jacobian-age and step-selection options as
+## users set them,
 ## on the stiff Van der Pol oscillator (eps = 1e-3, BDF, Newton with its
 ## analytic Jacobian): each one has the effect its help promises, the
 ## limits end a step with the report of the failure they bound, which
@@ -54,6 +55,9 @@
 %!   {"JacobianMaxAge", 0, "NonlinConvCoef", 1}, @(st, d) iters (st) < 0.95 * iters (d) && st.nfe < d.nfe
 %!   {"MaxNonlinIters", 1, "ErrorMessages", false}, @(st, d) st.ncfn > 0 && d.ncfn == 0
 %!   {"MaxErrTestFails", 100, "MaxConvFails", 100}, @(st, d) isequal (st, d)
+%!   {"StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3}, @(st, d) st.nst < 0.9 * d.nst
+%!   {"ErrTestFailBias", 1}, @(st, d) st.netf > 2 * d.netf
+%!   {"ConvFailReduction", 0.7, "MaxNonlinIters", 1}, @(st, d) st.ncfn > 100 && st.nst < d.nst
 %! };
 %! want = vdp_solve (true, vdp_options ());
 %! assert (want{1}, 0);
@@ -88,3 +92,80 @@
 %! assert (st{3}.nni, st{3}.nst + st{3}.netf + st{3}.ncfn);
 %! assert (st{3}.ncfn > 0);
 %! assert (st{2}, [cos(20); -sin(20)], 1e-6);
+
+%!function out = hires_solve (tol, varargin)
+%!  ## HIRES (Hairer and Wanner II, IV.10; 8 species, stiff) to t = 321.8122
+%!  ## with BDF, Newton and fresh analytic Jacobians; out: {y, stats}.
+%!  f = @(t, y) [-1.71*y(1) + 0.43*y(2) + 8.32*y(3) + 0.0007; 1.71*y(1) - 8.75*y(2);
+%!               -10.03*y(3) + 0.43*y(4) + 0.035*y(5); 8.32*y(2) + 1.71*y(3) - 1.12*y(4);
+%!               -1.745*y(5) + 0.43*y(6) + 0.43*y(7);
+%!               -280*y(6)*y(8) + 0.69*y(4) + 1.71*y(5) - 0.43*y(6) + 0.69*y(7);
+%!               280*y(6)*y(8) - 1.81*y(7); -280*y(6)*y(8) + 1.81*y(7)];
+%!  J = @(t, y, fy) [-1.71, 0.43, 8.32, 0, 0, 0, 0, 0; 1.71, -8.75, 0, 0, 0, 0, 0, 0;
+%!                   0, 0, -10.03, 0.43, 0.035, 0, 0, 0; 0, 8.32, 1.71, -1.12, 0, 0, 0, 0;
+%!                   0, 0, 0, 0, -1.745, 0.43, 0.43, 0;
+%!                   0, 0, 0, 0.69, 1.71, -280*y(8) - 0.43, 0.69, -280*y(6);
+%!                   0, 0, 0, 0, 0, 280*y(8), -1.81, 280*y(6);
+%!                   0, 0, 0, 0, 0, -280*y(8), 1.81, -280*y(6)];
+%!  opts = HalyxSetOptions ("RelTol", tol, "AbsTol", 1e-6 * tol, "MaxNumSteps", 1e5,
+%!                          "JacobianFn", J, "JacobianMaxAge", 0, "NonlinConvCoef", 1,
+%!                          varargin{:});
+%!  HalyxInit (f, "BDF", "Newton", 0, [1; 0; 0; 0; 0; 0; 0; 0.0057], opts);
+%!  [s, t, y] = Halyx (321.8122);
+%!  assert (s, 0);
+%!  out = {y, HalyxGetStats()};
+%!  HalyxFree ();
+%!endfunction
+
+%!test
+%! ## Milder step- and order-change thresholds with a stronger reduction
+%! ## after an error-test failure: over a range of tolerances on HIRES the
+%! ## same evaluations (right-hand sides and Jacobians) buy errors several
+%! ## times smaller, measured against the reference solution of the IVP
+%! ## test set of Mazzia and Magherini (release 2.4).
+%! ref = [0.7371312573325668e-3; 0.1442485726316185e-3; 0.5888729740967575e-4;
+%!        0.1175651343283149e-2; 0.2386356198831331e-2; 0.6238968252742796e-2;
+%!        0.2849998395185769e-2; 0.2850001604814231e-2];
+%! err = @(y) max (abs (y - ref) ./ (abs (ref) + 1e-6));
+%! work = @(st) st.nfe + st.LSInfo.njeD;
+%! tols = 10 .^ -(4:0.5:9);
+%! e = w = zeros (2, numel (tols));
+%! for k = 1:numel (tols)
+%!   d = hires_solve (tols(k));
+%!   m = hires_solve (tols(k), "StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3,
+%!                    "ErrTestFailBias", 10);
+%!   e(:, k) = [err(d{1}); err(m{1})];
+%!   w(:, k) = [work(d{2}); work(m{2})];
+%! endfor
+%! ## Both keep to the tolerances.
+%! assert (all (all (e < 100 * [tols; tols])));
+%! assert (sum (w(2, :)) < 1.05 * sum (w(1, :)));
+%! assert (exp (mean (log (e(2, :) ./ e(1, :)))) < 0.6);
+
+%!function out = backward_osc (varargin)
+%!  ## The oscillator forward to t = 10 and its adjoint back to 0 with BDF;
+%!  ## varargin: options of the backward problem. out: {status, yB, statsB}.
+%!  opts = HalyxSetOptions ("RelTol", 1e-8, "AbsTol", 1e-10);
+%!  HalyxInit (@(t, y) [y(2); -y(1)], "BDF", "Newton", 0, [1; 0], opts);
+%!  HalyxAdjInit (50, "Hermite");
+%!  Halyx (10);
+%!  HalyxInitB (@(t, y, yB) [yB(2); -yB(1)], "BDF", "Newton", 10, [1; 0],
+%!              HalyxSetOptions (opts, varargin{:}));
+%!  [s, t, yB] = HalyxB (0);
+%!  out = {s, yB, HalyxGetStatsB(0)};
+%!  HalyxFree ();
+%!endfunction
+
+%!test
+%! ## The step-selection options reach a backward problem's integrator:
+%! ## their classical values repeat its run exactly, others change it.
+%! d = backward_osc ();
+%! assert (d{1}, 0);
+%! assert (d{2}, [cos(10); sin(10)], 1e-6);
+%! classical = {"StepChangeThreshold", 1.5, "OrderChangeThreshold", 1.5, ...
+%!              "ErrTestFailBias", 6, "ConvFailReduction", 0.25};
+%! assert (isequal (backward_osc (classical{:}), d));
+%! m = backward_osc ("StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3);
+%! assert (m{1}, 0);
+%! assert (! isequal (m{3}, d{3}));
+%! assert (m{2}, [cos(10); sin(10)], 1e-6);
