@@ -19,12 +19,19 @@
 ## and failure limits that let a step at a front go on; on
 ## non-stiff problems one functional iteration per attempt with the
 ## loosest test, so that a step costs one evaluation and a step whose
-## corrector does not settle is retried smaller instead of iterated.
+## corrector does not settle is retried smaller instead of iterated.  Both
+## use milder step- and order-change thresholds (1.2 and 1.3 instead of
+## 1.5: at the same tolerance the errors come out smaller for about the
+## same work); the stiff rows retry a step that failed its error test
+## smaller (bias 10 instead of 6), the non-stiff ones halve a step whose
+## one iteration failed instead of quartering it.
 ## @end deftypefn
 function s = bench_solvers ()
+  selection = {"StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3};
   stiff_tuned = {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "MaxErrTestFails", 20, ...
-                 "MaxConvFails", 20};
-  nonstiff_tuned = {"NonlinConvCoef", 1, "MaxNonlinIters", 1};
+                 "MaxConvFails", 20, selection{:}, "ErrTestFailBias", 10};
+  nonstiff_tuned = {"NonlinConvCoef", 1, "MaxNonlinIters", 1, selection{:}, ...
+                    "ConvFailReduction", 0.5};
   s = struct ("name", {}, "label", {}, "stiff", {}, "ours", {}, "tuned", {}, "run", {});
   s(end+1) = entry ("halyxs-bdf", "HALYXS BDF, Newton", true, true,
                     @(p, rt, c, b) bench_solver_halyxs (p, rt, c, b, "BDF"));
