@@ -60,14 +60,15 @@
 ## takes effect only together with a step change, so an order threshold
 ## below the step threshold acts as the step threshold).  Milder values let
 ## the step follow the error more closely, which makes the solution more
-## accurate for about the same work: on small stiff problems with "BDF",
-## "Newton" and fresh Jacobians, 1.2 and 1.3 (with "ErrTestFailBias" 10)
-## give two to three times smaller errors at the same tolerance, 10 to 15%
-## fewer evaluations at matched accuracy; on a problem whose step grows
-## steadily over many decades (Robertson kinetics to t = 1e11) they cost
-## more failed steps and about 10% more evaluations.
+## accurate for about the same work.  On small stiff problems with "BDF",
+## "Newton" and fresh Jacobians, 1.3 and 1.3 with "ErrTestFailBias" 10
+## save 5 to 15% of the evaluations at matched accuracy (HIRES, Van der
+## Pol) and cost at most 5% more where the step grows steadily over many
+## decades (Robertson kinetics to t = 1e11); 1.2 and 1.3 give two to three
+## times smaller errors at the same tolerance on HIRES but cost Robertson
+## about 10% more, in failed steps.
 ## @item "ErrTestFailBias"
-## After an error-test failure the step is retried at 1/(b e)^(1/(q+1))
+## After an error-test failure the step is retried at 1/(b*e)^(1/(q+1))
 ## times its size, b the bias (default 6, from 1 to 100) and e the failed
 ## step's error over the tolerance; a larger bias retries smaller and
 ## saves the second failure that often follows the first on stiff
@@ -77,7 +78,8 @@
 ## 0.25, in (0, 1)).  With "MaxNonlinIters" 1 and "NonlinConvCoef" 1 a
 ## rejected step is a corrector failure, so a milder reduction such as
 ## 0.5 keeps more of the step (on the Arenstorf orbit with "Adams" and
-## "Functional" about 10% fewer evaluations at the same tolerance).
+## "Functional", 0.5 with the thresholds 1.2 and 1.3 saves about 10% of
+## the evaluations at matched accuracy).
 ## @item "MonitorFn", "MonitorData"
 ## A function called after every internal step during @code{Halyx}, and
 ## the data handed to it when not empty (see @code{help hxg_monitor}); to

@@ -20,18 +20,19 @@
 ## non-stiff problems one functional iteration per attempt with the
 ## loosest test, so that a step costs one evaluation and a step whose
 ## corrector does not settle is retried smaller instead of iterated.  Both
-## use milder step- and order-change thresholds (1.2 and 1.3 instead of
-## 1.5: at the same tolerance the errors come out smaller for about the
-## same work); the stiff rows retry a step that failed its error test
-## smaller (bias 10 instead of 6), the non-stiff ones halve a step whose
-## one iteration failed instead of quartering it.
+## use milder step- and order-change thresholds than 1.5 (at the same
+## tolerance the errors come out smaller for about the same work): 1.3 and
+## 1.3 on stiff problems, with a step that failed its error test retried
+## smaller (bias 10 instead of 6), which keeps Robertson's cost within 5%
+## of the classical thresholds'; 1.2 and 1.3 on non-stiff ones, where a
+## step whose one iteration failed is halved instead of quartered.
 ## @end deftypefn
 function s = bench_solvers ()
-  selection = {"StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3};
   stiff_tuned = {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "MaxErrTestFails", 20, ...
-                 "MaxConvFails", 20, selection{:}, "ErrTestFailBias", 10};
-  nonstiff_tuned = {"NonlinConvCoef", 1, "MaxNonlinIters", 1, selection{:}, ...
-                    "ConvFailReduction", 0.5};
+                 "MaxConvFails", 20, "StepChangeThreshold", 1.3, ...
+                 "OrderChangeThreshold", 1.3, "ErrTestFailBias", 10};
+  nonstiff_tuned = {"NonlinConvCoef", 1, "MaxNonlinIters", 1, "StepChangeThreshold", 1.2, ...
+                    "OrderChangeThreshold", 1.3, "ConvFailReduction", 0.5};
   s = struct ("name", {}, "label", {}, "stiff", {}, "ours", {}, "tuned", {}, "run", {});
   s(end+1) = entry ("halyxs-bdf", "HALYXS BDF, Newton", true, true,
                     @(p, rt, c, b) bench_solver_halyxs (p, rt, c, b, "BDF"));

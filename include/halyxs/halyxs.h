@@ -157,12 +157,13 @@ int HalyxSetNonlinConvCoef(void *halyx_mem, realtype nlscoef);
  * threshold (1 to 10, default 1.5) keeps the step, and the order changes
  * only when the best ratio of the orders q-1, q, q+1 reaches the
  * order-change threshold (1 to 10, default 1.5); an order change takes
- * effect only with a step change. Milder thresholds (1.2 and 1.3) follow
- * the error more closely and save steps when the solution's scales
- * change slowly. After an error-test failure the step is retried at
- * 1 / (bias * dsm)^(1/(q+1)) times its size (bias 1 to 100, default 6);
- * after a corrector failure at the reduction (0 to 1, both excluded,
- * default 0.25). Out-of-range values are refused with HX_ILL_INPUT. */
+ * effect only with a step change. Milder thresholds (1.2 to 1.3) follow
+ * the error more closely: at the same tolerance the error is smaller for
+ * about the same work. After an error-test failure the step is retried at
+ * 1 / (bias * e)^(1/(q+1)) times its size, e the failed step's error
+ * over the tolerance (bias 1 to 100, default 6; the retry is at least a
+ * tenth of the step); after a corrector failure at the reduction (0 to 1,
+ * both excluded, default 0.25). Out-of-range values are refused with HX_ILL_INPUT. */
 int HalyxSetStepChangeThreshold(void *halyx_mem, realtype threshold);
 int HalyxSetOrderChangeThreshold(void *halyx_mem, realtype threshold);
 int HalyxSetErrTestFailBias(void *halyx_mem, realtype bias);
