@@ -31,6 +31,8 @@ void hxSetDefaults(HalyxMem m, int lmm, int iter) {
   m->hx_maxnef = HX_MAXNEF_DEFAULT;
   m->hx_qfail = 0;
   m->hx_maxncf = HX_MAXNCF_DEFAULT;
+  m->hx_msbp = HX_MSBP_DEFAULT;
+  m->hx_crsetup = HX_CRSETUP_DEFAULT;
   m->hx_ehfun = hxErrHandler;
   m->hx_eh_data = m;
   m->hx_errfp = stderr;
