@@ -33,6 +33,8 @@ struct hxgIntgrOptions {
   int maxncf;                   /* corrector failures that end a step */
   int maxcor;                   /* corrector iterations per attempt */
   double nlscoef;               /* corrector tolerance over the error-test one */
+  long int msbp;                /* most steps between two Newton set-ups */
+  double crsetup;               /* rate estimate a Newton set-up starts from */
   std::vector<double> Vabstol;  /* vector absolute tolerance, n values */
   std::vector<long int> nonneg; /* components kept non-negative, 0-based */
 };
@@ -67,6 +69,11 @@ struct hxgQuadOptions {
  * apart). */
 int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
                      hxgIntgrOptions *opts);
+
+/* The corrector, error-test and Newton set-up options of opts into an
+ * integrator memory: the forward one, or the one of a backward problem
+ * (HalyxGetAdjHalyxBmem). 0, or -1 after the integrator's report. */
+int hxgSetCorrectorOptions(void *mem, const hxgIntgrOptions &opts);
 
 /* Nq is the number of quadratures; the tolerances are read only under
  * "ErrControl". */

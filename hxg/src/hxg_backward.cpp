@@ -63,7 +63,8 @@ int setOptionalInputsB(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   if (HalyxSetInitStepB(mem, b, o.hin) != HX_SUCCESS) return -1;
   if (HalyxSetMaxStepB(mem, b, o.hmax) != HX_SUCCESS) return -1;
   if (HalyxSetMinStepB(mem, b, o.hmin) != HX_SUCCESS) return -1;
-  return HalyxSetMaxNumStepsB(mem, b, o.mxsteps) == HX_SUCCESS ? 0 : -1;
+  if (HalyxSetMaxNumStepsB(mem, b, o.mxsteps) != HX_SUCCESS) return -1;
+  return hxgSetCorrectorOptions(HalyxGetAdjHalyxBmem(mem, b), o);
 }
 
 

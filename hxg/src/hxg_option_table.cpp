@@ -64,8 +64,8 @@ constexpr hxgOption functionRow(hxgOptionId id, const char *name, hxgOptionStruc
  * another structure, with a default of its own there. "MaxOrder" has no
  * fixed default: it is the largest order of the problem's method. Zero
  * step sizes and counts leave the choice to the integrator or solver. The
- * corrector and error-test limits and "JacobianMaxAge" are the
- * integrator's and direct solvers' own defaults. Without sensitivity
+ * corrector and error-test limits, the Newton set-up period and rate and
+ * "JacobianMaxAge" are the integrator's and direct solvers' own defaults. Without sensitivity
  * tolerances the integrator estimates them from those of the state. */
 constexpr hxgOption OPTIONS[] = {
     noDefault(HXG_OPT_USER_DATA, "UserData", VALUE, INTGR, BOTH),
@@ -81,6 +81,8 @@ constexpr hxgOption OPTIONS[] = {
     withDefault(HXG_OPT_MAX_CONV_FAILS, "MaxConvFails", INTEGER, INTGR, BOTH, 10),
     withDefault(HXG_OPT_MAX_NONLIN_ITERS, "MaxNonlinIters", INTEGER, INTGR, BOTH, 3),
     withDefault(HXG_OPT_NONLIN_CONV_COEF, "NonlinConvCoef", NUMBER, INTGR, BOTH, 0.1),
+    withDefault(HXG_OPT_NEWTON_SETUP_PERIOD, "NewtonSetupPeriod", INTEGER, INTGR, BOTH, 20),
+    withDefault(HXG_OPT_NEWTON_SETUP_RATE, "NewtonSetupRate", NUMBER, INTGR, BOTH, 1),
     functionRow(HXG_OPT_MONITOR_FN, "MonitorFn", INTGR, BOTH, 0),
     noDefault(HXG_OPT_MONITOR_DATA, "MonitorData", VALUE, INTGR, BOTH),
     withDefault(HXG_OPT_ERROR_MESSAGES, "ErrorMessages", FLAG, INTGR, FWD, 1),
