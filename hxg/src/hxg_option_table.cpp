@@ -65,8 +65,9 @@ constexpr hxgOption functionRow(hxgOptionId id, const char *name, hxgOptionStruc
  * fixed default: it is the largest order of the problem's method. Zero
  * step sizes and counts leave the choice to the integrator or solver. The
  * corrector and error-test limits, the Newton set-up period and rate and
- * "JacobianMaxAge" are the integrator's and direct solvers' own defaults. Without sensitivity
- * tolerances the integrator estimates them from those of the state. */
+ * "JacobianMaxAge" are the integrator's and direct solvers' own defaults.
+ * Without sensitivity tolerances the integrator estimates them from those
+ * of the state. */
 constexpr hxgOption OPTIONS[] = {
     noDefault(HXG_OPT_USER_DATA, "UserData", VALUE, INTGR, BOTH),
     withDefault(HXG_OPT_REL_TOL, "RelTol", NUMBER, INTGR, BOTH, 1e-3),
