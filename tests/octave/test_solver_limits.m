@@ -97,18 +97,26 @@
 %!   lsode_options ("absolute tolerance", old{2});
 %! end_unwind_protect
 %! ref = x(end, :)';
-%! tuned = {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "NewtonSetupRate", 0.1, ...
-%!          "NewtonSetupPeriod", 8};
-%! for rtol = [1e-4, 1e-6, 1e-8]
-%!   opts = @(varargin) HalyxSetOptions (vdp_options (varargin{:}), "RelTol", rtol,
-%!                                       "AbsTol", rtol / 100, "MaxNumSteps", 1e5);
-%!   d = vdp_solve (true, opts ());
-%!   st = vdp_solve (false, opts (tuned{:}));
-%!   assert (d{1} == 0 && st{1} == 0);
-%!   err = @(out) max (abs (out{2} - ref) ./ abs (ref));
-%!   assert (err (st) < 3 * err (d), "rtol %g: error %g against %g", rtol, err (st), err (d));
-%!   calls = @(out) out{3}.nfe + out{3}.LSInfo.njeD;
-%!   assert (calls (st) < 0.95 * calls (d), "rtol %g", rtol);
+%! ## The options, and how much larger than the default's the error may be.
+%! cases = {
+%!   {"JacobianMaxAge", 0, "NewtonSetupPeriod", 8}, 3
+%!   {"JacobianMaxAge", 4, "NewtonSetupPeriod", 4}, 4
+%! };
+%! err = @(out) max (abs (out{2} - ref) ./ abs (ref));
+%! calls = @(out) out{3}.nfe + out{3}.LSInfo.njeD;
+%! for k = 1:rows (cases)
+%!   [tuned, factor] = cases{k, :};
+%!   tuned = [tuned, {"NonlinConvCoef", 1, "NewtonSetupRate", 0.1}];
+%!   for rtol = [1e-4, 1e-6, 1e-8]
+%!     opts = @(varargin) HalyxSetOptions (vdp_options (varargin{:}), "RelTol", rtol,
+%!                                         "AbsTol", rtol / 100, "MaxNumSteps", 1e5);
+%!     d = vdp_solve (true, opts ());
+%!     st = vdp_solve (false, opts (tuned{:}));
+%!     assert (d{1} == 0 && st{1} == 0);
+%!     assert (err (st) < factor * err (d), "case %d, rtol %g: error %g against %g", k,
+%!             rtol, err (st), err (d));
+%!     assert (calls (st) < 0.95 * calls (d), "case %d, rtol %g", k, rtol);
+%!   endfor
 %! endfor
 %! HalyxFree ();
 
