@@ -80,6 +80,23 @@
 ## 0.5 keeps more of the step (on the Arenstorf orbit with "Adams" and
 ## "Functional", 0.5 with the thresholds 1.2 and 1.3 saves about 10% of
 ## the evaluations at matched accuracy).
+## @item "NewtonSetupPeriod", "NewtonSetupRate"
+## When the "Newton" corrector sets up its iteration matrix again: at
+## least every "NewtonSetupPeriod" steps (default 20, at least 1), and
+## besides that after failures and when the step size or order has moved
+## the matrix's gamma by more than 30%.  After a set-up the convergence
+## test assumes the rate "NewtonSetupRate" (default 1, in (0, 1]) until an
+## iteration measures one.  Both are for a Jacobian that costs about one
+## right-hand side call (a small analytic "JacobianFn"), with
+## "NonlinConvCoef" 1: "NewtonSetupRate" 0.1 sends a first correction
+## that the test would iterate again to the error test instead, so that
+## each attempt costs one iteration, and "NewtonSetupPeriod" 4 with
+## "JacobianMaxAge" 4 keeps the iteration matrix and the Jacobian fresh,
+## which makes the error estimates sharper and the steps fewer.  Against
+## "JacobianMaxAge" 0 and "NonlinConvCoef" 1 alone they save 5 to 15% of
+## the right-hand side and Jacobian calls at matched accuracy on small
+## stiff problems (the error at a given tolerance can be up to about 3
+## times larger); with a Jacobian that costs many calls, keep the defaults.
 ## @item "MonitorFn", "MonitorData"
 ## A function called after every internal step during @code{Halyx}, and
 ## the data handed to it when not empty (see @code{help hxg_monitor}); to

@@ -12,11 +12,16 @@
 ## @code{bench_result}.  The peers are Octave's own lsode, ode45, ode23 and
 ## ode23s.
 ##
-## The tuned rows: on stiff problems a fresh Jacobian at every set-up of
-## the iteration matrix (the suite's Jacobians cost about one right-hand
-## side call), the loosest corrector test (with fresh Jacobians it saves
-## 0.05 to 0.3 Newton iterations per step, 10 to 20% of the evaluations)
-## and failure limits that let a step at a front go on; on
+## The tuned rows: on stiff problems (whose Jacobians cost about one
+## right-hand side call) the loosest corrector test, a small rate assumed
+## after a set-up of the iteration matrix (a first correction that the
+## test would iterate again goes to the error test instead: one Newton
+## iteration per attempt), a set-up at least every 4 steps with a
+## Jacobian at most 4 steps old (fresh matrices make sharper error
+## estimates, fewer error-test failures and fewer steps; against a fresh
+## Jacobian at every set-up of the default period these three save 5 to
+## 15% of the calls at matched accuracy), and failure limits that let a
+## step at a front go on; on
 ## non-stiff problems one functional iteration per attempt with the
 ## loosest test, so that a step costs one evaluation and a step whose
 ## corrector does not settle is retried smaller instead of iterated.  Both
@@ -28,9 +33,9 @@
 ## step whose one iteration failed is halved instead of quartered.
 ## @end deftypefn
 function s = bench_solvers ()
-  stiff_tuned = {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "MaxErrTestFails", 20, ...
-                 "MaxConvFails", 20, "StepChangeThreshold", 1.3, ...
-                 "OrderChangeThreshold", 1.3, "ErrTestFailBias", 10};
+  stiff_tuned = {"JacobianMaxAge", 4, "NonlinConvCoef", 1, "NewtonSetupRate", 0.1, ...
+                 "NewtonSetupPeriod", 4, "MaxErrTestFails", 20, "MaxConvFails", 20, ...
+                 "StepChangeThreshold", 1.3, "OrderChangeThreshold", 1.3, "ErrTestFailBias", 10};
   nonstiff_tuned = {"NonlinConvCoef", 1, "MaxNonlinIters", 1, "StepChangeThreshold", 1.2, ...
                     "OrderChangeThreshold", 1.3, "ConvFailReduction", 0.5};
   s = struct ("name", {}, "label", {}, "stiff", {}, "ours", {}, "tuned", {}, "run", {});

@@ -115,6 +115,8 @@ void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o) {
   o->order_threshold = hxgOptionDefault(HXG_OPT_ORDER_CHANGE_THRESHOLD);
   o->etf_bias = hxgOptionDefault(HXG_OPT_ERR_TEST_FAIL_BIAS);
   o->cf_reduction = hxgOptionDefault(HXG_OPT_CONV_FAIL_REDUCTION);
+  o->msbp = static_cast<long int>(hxgOptionDefault(HXG_OPT_NEWTON_SETUP_PERIOD));
+  o->crsetup = hxgOptionDefault(HXG_OPT_NEWTON_SETUP_RATE);
   pb->TstopSet = 0;
   pb->Mon = 0;
 }
@@ -151,10 +153,11 @@ int readLimit(const hxgOptionFields &f, hxgOptionId id, int *v) {
   return r;
 }
 
-/* The corrector's tolerance as a fraction of the error test's: a corrector
- * allowed a larger error than the step would gain nothing. */
-int readNonlinConvCoef(const hxgOptionFields &f, double *v) {
-  const char *name = nameOf(HXG_OPT_NONLIN_CONV_COEF);
+/* A fraction in (0, 1]: the corrector's tolerance as a fraction of the
+ * error test's (a corrector allowed a larger error than the step would
+ * gain nothing), or the rate a Newton set-up starts from. */
+int readFraction(const hxgOptionFields &f, hxgOptionId id, double *v) {
+  const char *name = nameOf(id);
   double value = 0.0;
   int r = f.number(name, &value);
   if (r != HXG_FIELD_READ) return r;
@@ -163,11 +166,22 @@ int readNonlinConvCoef(const hxgOptionFields &f, double *v) {
   return r;
 }
 
+/* The set-up period has no ceiling: a period longer than the solve only
+ * leaves the set-ups to the other triggers. */
+int readSetupPeriod(const hxgOptionFields &f, long int *v) {
+  int value = 0;
+  int r = hxgReadIntegerAtLeast(f, HXG_OPT_NEWTON_SETUP_PERIOD, 1, "must be positive.", &value);
+  if (r == HXG_FIELD_READ) *v = value;
+  return r;
+}
+
 int readCorrectorLimits(const hxgOptionFields &f, hxgIntgrOptions *o) {
   if (readLimit(f, HXG_OPT_MAX_ERR_TEST_FAILS, &o->maxnef) == HXG_FIELD_BAD) return -1;
   if (readLimit(f, HXG_OPT_MAX_CONV_FAILS, &o->maxncf) == HXG_FIELD_BAD) return -1;
   if (readLimit(f, HXG_OPT_MAX_NONLIN_ITERS, &o->maxcor) == HXG_FIELD_BAD) return -1;
-  return readNonlinConvCoef(f, &o->nlscoef) == HXG_FIELD_BAD ? -1 : 0;
+  if (readFraction(f, HXG_OPT_NONLIN_CONV_COEF, &o->nlscoef) == HXG_FIELD_BAD) return -1;
+  if (readSetupPeriod(f, &o->msbp) == HXG_FIELD_BAD) return -1;
+  return readFraction(f, HXG_OPT_NEWTON_SETUP_RATE, &o->crsetup) == HXG_FIELD_BAD ? -1 : 0;
 }
 
 /* The step-selection settings and the ranges the integrator accepts; an
@@ -284,6 +298,16 @@ int hxgSetStepSelection(void *mem, const hxgIntgrOptions &o) {
   if (HalyxSetOrderChangeThreshold(mem, o.order_threshold) != HX_SUCCESS) return -1;
   if (HalyxSetErrTestFailBias(mem, o.etf_bias) != HX_SUCCESS) return -1;
   return HalyxSetConvFailReduction(mem, o.cf_reduction) == HX_SUCCESS ? 0 : -1;
+}
+
+int hxgSetCorrectorOptions(void *mem, const hxgIntgrOptions &o) {
+  if (HalyxSetMaxErrTestFails(mem, o.maxnef) != HX_SUCCESS) return -1;
+  if (HalyxSetMaxConvFails(mem, o.maxncf) != HX_SUCCESS) return -1;
+  if (HalyxSetMaxNonlinIters(mem, o.maxcor) != HX_SUCCESS) return -1;
+  if (HalyxSetNonlinConvCoef(mem, o.nlscoef) != HX_SUCCESS) return -1;
+  if (HalyxSetNewtonSetupPeriod(mem, o.msbp) != HX_SUCCESS) return -1;
+  if (HalyxSetNewtonSetupRate(mem, o.crsetup) != HX_SUCCESS) return -1;
+  return hxgSetStepSelection(mem, o);
 }
 
 int hxgReadIntegerAtLeast(const hxgOptionFields &f, hxgOptionId id, int lowest,

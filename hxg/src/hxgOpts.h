@@ -37,6 +37,8 @@ struct hxgIntgrOptions {
   double order_threshold;       /* smallest best ratio that changes the order */
   double etf_bias;              /* error bias of the retry after an error-test failure */
   double cf_reduction;          /* step ratio after a corrector failure */
+  long int msbp;                /* most steps between two Newton set-ups */
+  double crsetup;               /* rate estimate a Newton set-up starts from */
   std::vector<double> Vabstol;  /* vector absolute tolerance, n values */
   std::vector<long int> nonneg; /* components kept non-negative, 0-based */
 };
@@ -71,6 +73,11 @@ struct hxgQuadOptions {
  * apart). */
 int get_IntgrOptions(const mxArray *options, hxgPbData thisPb, int fwd, int lmm,
                      hxgIntgrOptions *opts);
+
+/* The corrector, error-test, Newton set-up and step-selection options of
+ * opts into an integrator memory: the forward one, or the one of a backward problem
+ * (HalyxGetAdjHalyxBmem). 0, or -1 after the integrator's report. */
+int hxgSetCorrectorOptions(void *mem, const hxgIntgrOptions &opts);
 
 /* Nq is the number of quadratures; the tolerances are read only under
  * "ErrControl". */

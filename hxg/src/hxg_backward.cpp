@@ -65,7 +65,7 @@ int setOptionalInputsB(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   if (HalyxSetMinStepB(mem, b, o.hmin) != HX_SUCCESS) return -1;
   if (HalyxSetMaxNumStepsB(mem, b, o.mxsteps) != HX_SUCCESS) return -1;
   /* The backward integrator takes them as a forward one does. */
-  return hxgSetStepSelection(HalyxGetAdjHalyxBmem(mem, b), o);
+  return hxgSetCorrectorOptions(HalyxGetAdjHalyxBmem(mem, b), o);
 }
 
 

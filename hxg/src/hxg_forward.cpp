@@ -91,11 +91,7 @@ int setOptionalInputs(void *mem, hxgPbData pb, const hxgIntgrOptions &o) {
   hxgData->mxsteps = o.mxsteps > 0 ? o.mxsteps : HXG_MXSTEP_DEFAULT;
   if (pb->TstopSet && HalyxSetStopTime(mem, o.tstop) != HX_SUCCESS) return -1;
   if (HalyxSetStabLimDet(mem, o.sld) != HX_SUCCESS) return -1;
-  if (HalyxSetMaxErrTestFails(mem, o.maxnef) != HX_SUCCESS) return -1;
-  if (HalyxSetMaxConvFails(mem, o.maxncf) != HX_SUCCESS) return -1;
-  if (HalyxSetMaxNonlinIters(mem, o.maxcor) != HX_SUCCESS) return -1;
-  if (HalyxSetNonlinConvCoef(mem, o.nlscoef) != HX_SUCCESS) return -1;
-  if (hxgSetStepSelection(mem, o) != 0) return -1;
+  if (hxgSetCorrectorOptions(mem, o) != 0) return -1;
   return setNonNegative(mem, pb, o);
 }
 

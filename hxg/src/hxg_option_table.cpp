@@ -64,9 +64,10 @@ constexpr hxgOption functionRow(hxgOptionId id, const char *name, hxgOptionStruc
  * another structure, with a default of its own there. "MaxOrder" has no
  * fixed default: it is the largest order of the problem's method. Zero
  * step sizes and counts leave the choice to the integrator or solver. The
- * corrector and error-test limits, the step-selection settings and
- * "JacobianMaxAge" are the integrator's and direct solvers' own defaults. Without sensitivity
- * tolerances the integrator estimates them from those of the state. */
+ * corrector and error-test limits, the Newton set-up period and rate, the
+ * step-selection settings and "JacobianMaxAge" are the integrator's and
+ * direct solvers' own defaults. Without sensitivity tolerances the
+ * integrator estimates them from those of the state. */
 constexpr hxgOption OPTIONS[] = {
     noDefault(HXG_OPT_USER_DATA, "UserData", VALUE, INTGR, BOTH),
     withDefault(HXG_OPT_REL_TOL, "RelTol", NUMBER, INTGR, BOTH, 1e-3),
@@ -85,6 +86,8 @@ constexpr hxgOption OPTIONS[] = {
     withDefault(HXG_OPT_ORDER_CHANGE_THRESHOLD, "OrderChangeThreshold", NUMBER, INTGR, BOTH, 1.5),
     withDefault(HXG_OPT_ERR_TEST_FAIL_BIAS, "ErrTestFailBias", NUMBER, INTGR, BOTH, 6),
     withDefault(HXG_OPT_CONV_FAIL_REDUCTION, "ConvFailReduction", NUMBER, INTGR, BOTH, 0.25),
+    withDefault(HXG_OPT_NEWTON_SETUP_PERIOD, "NewtonSetupPeriod", INTEGER, INTGR, BOTH, 20),
+    withDefault(HXG_OPT_NEWTON_SETUP_RATE, "NewtonSetupRate", NUMBER, INTGR, BOTH, 1),
     functionRow(HXG_OPT_MONITOR_FN, "MonitorFn", INTGR, BOTH, 0),
     noDefault(HXG_OPT_MONITOR_DATA, "MonitorData", VALUE, INTGR, BOTH),
     withDefault(HXG_OPT_ERROR_MESSAGES, "ErrorMessages", FLAG, INTGR, FWD, 1),

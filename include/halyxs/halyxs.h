@@ -168,6 +168,16 @@ int HalyxSetStepChangeThreshold(void *halyx_mem, realtype threshold);
 int HalyxSetOrderChangeThreshold(void *halyx_mem, realtype threshold);
 int HalyxSetErrTestFailBias(void *halyx_mem, realtype bias);
 int HalyxSetConvFailReduction(void *halyx_mem, realtype eta);
+
+/* Set-up decisions of the Newton corrector. The iteration matrix is set
+ * up again at least every msbp steps (default 20; 0 restores it, a
+ * negative value is refused). After a set-up the convergence test assumes
+ * the rate crate (default 1, in (0, 1]) until an iteration measures one: a
+ * small value lets a first correction that the test would send into a
+ * second iteration go to the error test instead, which pays when the
+ * Jacobian is fresh at every set-up and cheap to evaluate. */
+int HalyxSetNewtonSetupPeriod(void *halyx_mem, long int msbp);
+int HalyxSetNewtonSetupRate(void *halyx_mem, realtype crate);
 int HalyxSetRootDirection(void *halyx_mem, int *rootdir);
 int HalyxSetNoInactiveRootWarn(void *halyx_mem);
 

@@ -38,6 +38,8 @@ extern "C" {
 #define HX_MAXCOR_DEFAULT 3
 #define HX_MAXNEF_DEFAULT 7
 #define HX_MAXNCF_DEFAULT 10
+#define HX_MSBP_DEFAULT 20      /* most steps between two Newton setups */
+#define HX_CRSETUP_DEFAULT 1.0  /* rate estimate a Newton setup starts from */
 
 /* Defaults of the step-selection settings (HXStepSelect). */
 #define HX_STEP_THRESHOLD_DEFAULT 1.5
@@ -85,6 +87,8 @@ extern "C" {
 #define MSGHX_NEG_HMIN "hmin < 0 illegal."
 #define MSGHX_NEG_HMAX "hmax < 0 illegal."
 #define MSGHX_BAD_HMIN_HMAX "Inconsistent step size limits: hmin > hmax."
+#define MSGHX_NEG_MSBP "msbp < 0 illegal."
+#define MSGHX_BAD_CRATE "crate outside (0, 1] illegal."
 #define MSGHX_BAD_TSTOP \
   "The value tstop = %lg is behind current t = %lg in the direction of integration."
 #define MSGHX_NO_ROOT "Rootfinding was not initialized."
@@ -348,6 +352,8 @@ struct HalyxMemRec {
   realtype hx_crate;       /* estimated corrector convergence rate */
   realtype hx_acnrm;       /* WRMS norm of hx_acor */
   realtype hx_nlscoef;     /* coefficient of the corrector convergence test */
+  long int hx_msbp;        /* most steps between two Newton setups */
+  realtype hx_crsetup;     /* rate estimate that a Newton setup starts from */
   int hx_mnewt;            /* index of the current Newton iteration */
 
   /* Limits. */
@@ -800,6 +806,10 @@ void hxSensSimAcnrm(HalyxMem hx_mem, int m, realtype Del);
 /* Result of a recoverable failure in a Newton iteration (halyxs_nls.cpp):
  * HX_STEP_RETRY when fresh Jacobian data can be made, else otherwise. */
 int hxNewtonRecoverable(HalyxMem hx_mem, int otherwise);
+/* The record after a call of the setup slot, whatever its result: one more
+ * setup, gamma of the matrix and the step of the setup noted, and the rate
+ * estimates of the state and the sensitivities restarted. */
+void hxNewtonSetupDone(HalyxMem hx_mem);
 
 /* Tolerances of a member family (halyxs_sens_tol.cpp): the row of its
  * fields. The SS and SV functions run after the family's own checks of

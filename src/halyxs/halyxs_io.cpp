@@ -167,6 +167,25 @@ int HalyxSetNonlinConvCoef(void *halyx_mem, realtype nlscoef) {
   return HX_SUCCESS;
 }
 
+int HalyxSetNewtonSetupPeriod(void *halyx_mem, long int msbp) {
+  const char *fname = "HalyxSetNewtonSetupPeriod";
+  HalyxMem mem = hxMemOrReport(halyx_mem, fname);
+  if (mem == nullptr) return HX_MEM_NULL;
+  if (msbp < 0) return hxIllegal(mem, fname, MSGHX_NEG_MSBP);
+  mem->hx_msbp = (msbp == 0) ? HX_MSBP_DEFAULT : msbp;
+  return HX_SUCCESS;
+}
+
+int HalyxSetNewtonSetupRate(void *halyx_mem, realtype crate) {
+  const char *fname = "HalyxSetNewtonSetupRate";
+  HalyxMem mem = hxMemOrReport(halyx_mem, fname);
+  if (mem == nullptr) return HX_MEM_NULL;
+  /* Written so that NaN is refused too. */
+  if (!(crate > 0.0 && crate <= 1.0)) return hxIllegal(mem, fname, MSGHX_BAD_CRATE);
+  mem->hx_crsetup = crate;
+  return HX_SUCCESS;
+}
+
 int HalyxSetRootDirection(void *halyx_mem, int *rootdir) {
   const char *fname = "HalyxSetRootDirection";
   HalyxMem mem = hxMemOrReport(halyx_mem, fname);

@@ -13,7 +13,6 @@ namespace {
 
 constexpr realtype CRDOWN = 0.3;   /* rate damping */
 constexpr realtype RDIV = 2.0;     /* divergence ratio */
-constexpr long int MSBP = 20;      /* steps between forced setups */
 constexpr realtype DGMAX = 0.3;    /* gamma change that forces a setup */
 
 /* Updates the rate estimate and tells whether the iteration converged. */
@@ -97,6 +96,15 @@ extern "C" int hxNewtonRecoverable(HalyxMem mem, int otherwise) {
   return (!mem->hx_jcur && mem->hx_setupNonNull) ? HX_STEP_RETRY : otherwise;
 }
 
+extern "C" void hxNewtonSetupDone(HalyxMem mem) {
+  mem->hx_nsetups++;
+  mem->hx_gamrat = 1.0;
+  mem->hx_gammap = mem->hx_gamma;
+  mem->hx_crate = mem->hx_crsetup;
+  mem->hx_crateS = mem->hx_crsetup;
+  mem->hx_nstlp = mem->hx_nst;
+}
+
 namespace {
 
 int hxNewtonIteration(HalyxMem mem, bool sim) {
@@ -154,8 +162,9 @@ bool hxSetupDue(HalyxMem mem, int nflag, int *convfail) {
     mem->hx_crateS = 1.0;
     return false;
   }
+  /* The age is a difference: hx_msbp may be as large as a long. */
   bool due = nflag == HX_NLS_AFTER_CONV_FAIL || nflag == HX_NLS_AFTER_ERR_FAIL ||
-             mem->hx_nst == 0 || mem->hx_nst >= mem->hx_nstlp + MSBP ||
+             mem->hx_nst == 0 || mem->hx_nst - mem->hx_nstlp >= mem->hx_msbp ||
              RAbs(mem->hx_gamrat - 1.0) > DGMAX;
   if (mem->hx_forceSetup) {
     due = true;
@@ -183,13 +192,8 @@ int hxNlsNewton(HalyxMem mem, int nflag) {
     if (callSetup) {
       const int ier = mem->hx_lsetup(mem, convfail, mem->hx_zn[0], mem->hx_ftemp, &mem->hx_jcur,
                                      mem->hx_acor, mem->hx_y, mem->hx_tempv);
-      mem->hx_nsetups++;
+      hxNewtonSetupDone(mem);
       mem->hx_forceSetup = 0;
-      mem->hx_gamrat = 1.0;
-      mem->hx_gammap = mem->hx_gamma;
-      mem->hx_crate = 1.0;
-      mem->hx_crateS = 1.0;
-      mem->hx_nstlp = mem->hx_nst;
       if (ier < 0) return HX_LSETUP_FAIL;
       if (ier > 0) return HX_NLS_NOT_CONVERGED;
     }

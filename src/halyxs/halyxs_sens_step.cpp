@@ -150,12 +150,8 @@ int hxStgrNewton(HalyxMem m, const HXStgrSet &set) {
 
     const int sflag = m->hx_lsetup(m, HX_CONVFAIL_BAD_J, m->hx_y, m->hx_ftemp, &m->hx_jcur,
                                    m->hx_tempv, m->hx_tempvS[0], m->hx_ftempS[0]);
-    m->hx_nsetups++;
+    hxNewtonSetupDone(m);
     m->hx_nsetupsS++;
-    m->hx_gamrat = 1.0;
-    m->hx_gammap = m->hx_gamma;
-    m->hx_crate = m->hx_crateS = 1.0;
-    m->hx_nstlp = m->hx_nst;
     if (sflag < 0) return HX_LSETUP_FAIL;
     if (sflag > 0) return HX_NLS_NOT_CONVERGED;
   }

@@ -75,13 +75,14 @@ struct Integrator {
 
 // Statistics of one integration, read after it ended.
 struct Stats {
-  long nst, nfe, nsetups, ncfn, nje, nfeDQ;
+  long nst, nfe, nsetups, ncfn, nje, nfeDQ, nni, netf;
 };
 
 Stats statsOf(const Integrator &in) {
   return {in.get(HalyxGetNumSteps),           in.get(HalyxGetNumRhsEvals),
           in.get(HalyxGetNumLinSolvSetups),   in.get(HalyxGetNumNonlinSolvConvFails),
-          in.get(HXDlsGetNumJacEvals),        in.get(HXDlsGetNumRhsEvals)};
+          in.get(HXDlsGetNumJacEvals),        in.get(HXDlsGetNumRhsEvals),
+          in.get(HalyxGetNumNonlinSolvIters), in.get(HalyxGetNumErrTestFails)};
 }
 
 // ---------------------------------------------------------------------------
@@ -177,13 +178,16 @@ struct RobertsonRun {
   long jacCalls;
 };
 
-// maxAge < 0 keeps the solver's own largest Jacobian age.
-RobertsonRun runRobertson(const RobertsonCase &c, long maxAge = -1) {
+// maxAge < 0 keeps the solver's own largest Jacobian age; tune, when
+// given, sets further options on the memory before the first step.
+RobertsonRun runRobertson(const RobertsonCase &c, long maxAge = -1,
+                          const std::function<void(void *)> &tune = nullptr) {
   Integrator in(robertsonRhs, {1.0, 0.0, 0.0}, ROB_RTOL, ROB_ATOL);
   attachRobertsonSolver(in, c);
   if (maxAge >= 0) {
     EXPECT_EQ(HXDlsSetJacMaxAge(in.mem.get(), maxAge), HXDLS_SUCCESS);
   }
+  if (tune) tune(in.mem.get());
   HalyxSetMaxNumSteps(in.mem.get(), 100000);
   RobertsonRun run;
   run.times = robertsonOutputTimes();
@@ -292,6 +296,56 @@ INSTANTIATE_TEST_SUITE_P(DirectSolvers, Robertson,
                                            RobertsonCase{"BandDQ", Kind::Band, false},
                                            RobertsonCase{"BandUser", Kind::Band, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A Jacobian that costs about one rhs call, evaluated at every setup with
+// the loosest corrector test, and the Newton setup options meant for it.
+struct CheapJacobianCase {
+  const char *name;
+  long period;  // 0: the integrator's own
+  double rate;
+};
+const CheapJacobianCase CHEAP_JACOBIAN_CASES[] = {
+    {"FreshJacobian", 0, 1.0},
+    {"SmallSetupRate", 0, 0.1},
+    {"SmallSetupRateShortPeriod", 8, 0.1},
+};
+
+RobertsonRun runCheapJacobian(const CheapJacobianCase &c) {
+  return runRobertson({"DenseUser", Kind::Dense, true}, 0, [&c](void *mem) {
+    EXPECT_EQ(HalyxSetNonlinConvCoef(mem, 1.0), HX_SUCCESS);
+    EXPECT_EQ(HalyxSetNewtonSetupPeriod(mem, c.period), HX_SUCCESS);
+    EXPECT_EQ(HalyxSetNewtonSetupRate(mem, c.rate), HX_SUCCESS);
+  });
+}
+
+TEST(CheapJacobian, SetupOptionsKeepTheReferenceAccuracy) {
+  for (const CheapJacobianCase &c : CHEAP_JACOBIAN_CASES) {
+    const RobertsonRun run = runCheapJacobian(c);
+    ASSERT_EQ(run.y.size(), run.times.size()) << c.name;
+    for (const RobertsonReference &ref : ROB_REFERENCE) {
+      size_t k = 0;
+      while (std::fabs(run.times[k] - ref.t) > 1e-9 * ref.t) k++;
+      for (int i = 0; i < 3; i++)
+        EXPECT_NEAR(run.y[k][i], ref.y[i], robertsonTolerance(i, ref.y[i]))
+            << c.name << ": component " << i << " at t = " << ref.t;
+    }
+    for (size_t k = 0; k < run.y.size(); k++)
+      EXPECT_NEAR(run.y[k][0] + run.y[k][1] + run.y[k][2], 1.0, 1e-9)
+          << c.name << " at t = " << run.times[k];
+  }
+}
+
+TEST(CheapJacobian, SmallSetupRateSpendsOneIterationPerAttempt) {
+  const RobertsonRun fresh = runCheapJacobian(CHEAP_JACOBIAN_CASES[0]);
+  const RobertsonRun small = runCheapJacobian(CHEAP_JACOBIAN_CASES[1]);
+  const auto secondIterations = [](const Stats &s) { return s.nni - s.nst - s.netf - s.ncfn; };
+  // With the rate 1 after a setup the test equals the error test on the
+  // first correction, so a correction too large for it is iterated again;
+  // a small rate hands it to the error test at once.
+  EXPECT_GT(secondIterations(fresh.stats), fresh.stats.nst / 50);
+  EXPECT_LT(secondIterations(small.stats), secondIterations(fresh.stats) / 4);
+  EXPECT_LT(small.stats.nfe + small.stats.nje, fresh.stats.nfe + fresh.stats.nje);
+}
 
 TEST(RobertsonJacobians, DifferenceQuotientAgreesWithUserJacobianEverywhere) {
   // Each run is within the global error bound of the true solution.

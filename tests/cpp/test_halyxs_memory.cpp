@@ -83,6 +83,18 @@ const BadCall BAD_CALLS[] = {
        return HalyxSetMaxStep(m, 1.0);
      },
      HX_ILL_INPUT, "HalyxSetMaxStep", "Inconsistent step size limits: hmin > hmax."},
+    {"NegativeSetupPeriod", HX_BDF, false,
+     [](void *m, N_Vector) { return HalyxSetNewtonSetupPeriod(m, -1); }, HX_ILL_INPUT,
+     "HalyxSetNewtonSetupPeriod", "msbp < 0 illegal."},
+    {"SetupRateZero", HX_BDF, false,
+     [](void *m, N_Vector) { return HalyxSetNewtonSetupRate(m, 0.0); }, HX_ILL_INPUT,
+     "HalyxSetNewtonSetupRate", "crate outside (0, 1] illegal."},
+    {"SetupRateAboveOne", HX_BDF, false,
+     [](void *m, N_Vector) { return HalyxSetNewtonSetupRate(m, 1.0 + 1e-15); }, HX_ILL_INPUT,
+     "HalyxSetNewtonSetupRate", "crate outside (0, 1] illegal."},
+    {"SetupRateNaN", HX_BDF, false,
+     [](void *m, N_Vector) { return HalyxSetNewtonSetupRate(m, std::nan("")); }, HX_ILL_INPUT,
+     "HalyxSetNewtonSetupRate", "crate outside (0, 1] illegal."},
     {"RootDirectionWithoutRoots", HX_BDF, false,
      [](void *m, N_Vector) {
        int dir[1] = {1};
@@ -178,6 +190,8 @@ TEST(Create, NullHandleIsReportedWithoutRecord) {
   using NullCall = std::function<int()>;
   const std::pair<const char *, NullCall> calls[] = {
       {"HalyxSetMaxOrd", [] { return HalyxSetMaxOrd(nullptr, 2); }},
+      {"HalyxSetNewtonSetupPeriod", [] { return HalyxSetNewtonSetupPeriod(nullptr, 5); }},
+      {"HalyxSetNewtonSetupRate", [] { return HalyxSetNewtonSetupRate(nullptr, 0.5); }},
       {"HalyxInit", [] { return HalyxInit(nullptr, DecayRhs2, 0.0, nullptr); }},
       {"HalyxSStolerances", [] { return HalyxSStolerances(nullptr, 1.0, 1.0); }},
       {"Halyx", [] { return Halyx(nullptr, 1.0, nullptr, nullptr, HX_NORMAL); }},

@@ -2,14 +2,17 @@
  * The Newton corrector and its contract with a linear solver: when the
  * setup routine is called and with which hint, the retry with fresh
  * Jacobian data, recoverable and unrecoverable failures of the solver,
- * solvers without setup, and the ownership of the solver's memory.
+ * solvers without setup, the options of the setup period and of the rate
+ * assumed after a setup, and the ownership of the solver's memory.
  */
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
+#include "../../src/halyxs/halyxs_impl.h"
 #include "support/hx_test_run.h"
 
 using namespace hxtest;
@@ -57,6 +60,99 @@ TEST(Newton, SetupRunsOnTheFirstStepAndAtLeastEveryTwentySteps) {
   EXPECT_LE(*std::max_element(gaps.begin(), gaps.end()), 20);
   /* The setup is not called on every step. */
   EXPECT_LT(ls.nsetups, r.Counter(HalyxGetNumSteps));
+}
+
+/* Longest run of steps between two setups. */
+long LongestGap(const std::vector<long> &setup_nst) {
+  long longest = 0;
+  for (size_t i = 1; i < setup_nst.size(); i++)
+    longest = std::max(longest, setup_nst[i] - setup_nst[i - 1]);
+  return longest;
+}
+
+TEST(NewtonSetupPeriod, BoundsTheStepsBetweenSetups) {
+  struct Case {
+    long period;
+    long longest_at_most;
+  };
+  for (const Case c : {Case{1, 1}, Case{5, 5}, Case{20, 20}}) {
+    NewtonRun r;
+    ASSERT_EQ(HalyxSetNewtonSetupPeriod(r.s.mem.get(), c.period), HX_SUCCESS);
+    realtype t;
+    ASSERT_EQ(r.To(20.0, &t), HX_SUCCESS);
+    EXPECT_LE(LongestGap(r.s.ls->setup_nst), c.longest_at_most) << "period " << c.period;
+    EXPECT_NEAR(At(r.s.y.get(), 0), std::cos(20.0), 1e-5) << "period " << c.period;
+  }
+  /* Beyond the default period only gamma changes and failures set up. */
+  NewtonRun r;
+  ASSERT_EQ(HalyxSetNewtonSetupPeriod(r.s.mem.get(), 1000000), HX_SUCCESS);
+  realtype t;
+  ASSERT_EQ(r.To(20.0, &t), HX_SUCCESS);
+  EXPECT_GT(LongestGap(r.s.ls->setup_nst), 20);
+}
+
+/* What a run to t = 20 leaves behind, to compare runs bit for bit. */
+struct NewtonTrace {
+  std::vector<long> setup_nst;
+  long nst, nfe, nni;
+  realtype y;
+  bool operator==(const NewtonTrace &o) const {
+    return setup_nst == o.setup_nst && nst == o.nst && nfe == o.nfe && nni == o.nni && y == o.y;
+  }
+};
+
+NewtonTrace TraceRun(const std::function<void(void *)> &tune) {
+  NewtonRun r;
+  if (tune) tune(r.s.mem.get());
+  realtype t;
+  EXPECT_EQ(r.To(20.0, &t), HX_SUCCESS);
+  return {r.s.ls->setup_nst, r.Counter(HalyxGetNumSteps), r.Counter(HalyxGetNumRhsEvals),
+          r.Counter(HalyxGetNumNonlinSolvIters), At(r.s.y.get(), 0)};
+}
+
+TEST(NewtonSetupOptions, DefaultValuesAndRefusedValuesLeaveTheDefaultRun) {
+  const NewtonTrace usual = TraceRun(nullptr);
+  const std::pair<const char *, std::function<void(void *)>> cases[] = {
+      {"PeriodZero", [](void *m) { HalyxSetNewtonSetupPeriod(m, 0); }},
+      {"PeriodTwenty", [](void *m) { HalyxSetNewtonSetupPeriod(m, 20); }},
+      {"RateOne", [](void *m) { HalyxSetNewtonSetupRate(m, 1.0); }},
+      {"Refused",
+       [](void *m) {
+         HalyxSetNewtonSetupPeriod(m, -3);
+         HalyxSetNewtonSetupRate(m, 0.0);
+       }},
+      {"SetBack",
+       [](void *m) {
+         HalyxSetNewtonSetupPeriod(m, 3);
+         HalyxSetNewtonSetupRate(m, 0.1);
+         HalyxSetNewtonSetupPeriod(m, 0);
+         HalyxSetNewtonSetupRate(m, 1.0);
+       }},
+  };
+  for (const auto &c : cases) EXPECT_TRUE(TraceRun(c.second) == usual) << c.first;
+  /* And a value that is not the default changes the run. */
+  EXPECT_FALSE(TraceRun([](void *m) { HalyxSetNewtonSetupRate(m, 0.5); }) == usual);
+}
+
+TEST(NewtonSetupRate, IsTheRateTheTestAssumesAfterEverySetup) {
+  for (const realtype rate : {1.0, 0.25}) {
+    NewtonRun r;
+    void *mem = r.s.mem.get();
+    ASSERT_EQ(HalyxSetNewtonSetupRate(mem, rate), HX_SUCCESS);
+    HalyxMem m = static_cast<HalyxMem>(mem);
+    long seen = 0;
+    realtype t = 0.0;
+    while (t < 5.0) {
+      const long nsetups = m->hx_nsetups, nni = m->hx_nni;
+      ASSERT_EQ(Halyx(mem, 5.0, r.s.y.get(), &t, HX_ONE_STEP), HX_SUCCESS);
+      /* A setup and a first correction that passed: no rate measured. */
+      if (m->hx_nsetups == nsetups + 1 && m->hx_nni == nni + 1) {
+        EXPECT_EQ(m->hx_crate, rate) << "at t = " << t;
+        seen++;
+      }
+    }
+    EXPECT_GT(seen, 0) << "rate " << rate;
+  }
 }
 
 TEST(Newton, StaleJacobianFailureRetriesWithFreshDataWithoutFailingTheStep) {

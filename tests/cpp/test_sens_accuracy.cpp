@@ -3,14 +3,18 @@
  * sensitivity of y' = -p y for every corrector and both iterations, and
  * Robertson's three rate constants against central differences of
  * tight-tolerance solutions, over one table of correctors, right-hand
- * sides and error control, with scaled parameters and a parameter subset;
- * quadrature sensitivities against differences of the quadrature.
+ * sides and error control, with scaled parameters and a parameter subset,
+ * and for every corrector under the Newton set-up options of a cheap
+ * Jacobian; quadrature sensitivities against differences of the
+ * quadrature.
  */
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
+#include "halyxs/halyxs_direct.h"
 #include "support/hx_sens.h"
 
 using namespace hxtest;
@@ -115,10 +119,9 @@ struct RobertsonCase {
   bool subset;  /* sensitivities of p2 and p0 only, in this order */
 };
 
-class RobertsonSens : public ::testing::TestWithParam<RobertsonCase> {};
-
-TEST_P(RobertsonSens, MatchCentralDifferences) {
-  const RobertsonCase c = GetParam();
+/* tune, when given, sets further options before the first step. */
+void ExpectRobertsonSensMatch(const RobertsonCase &c,
+                              const std::function<void(void *)> &tune = nullptr) {
   SensData data;
   data.p = RATES;
   data.plist = c.subset ? std::vector<int>{2, 0} : std::vector<int>{0, 1, 2};
@@ -126,6 +129,7 @@ TEST_P(RobertsonSens, MatchCentralDifferences) {
   for (int k : data.plist) pbar.push_back(RATES[k]);
   Mem mem = MakeSensMem(
       {RobertsonP, Y0, HX_BDF, HX_NEWTON, 1e-6, ATOL, c.ism, c.rhs, c.errcon, pbar}, &data);
+  if (tune) tune(mem.get());
   const int ns = static_cast<int>(data.plist.size());
   Vec y = NewVec(3);
   std::vector<Vec> s;
@@ -156,6 +160,24 @@ TEST_P(RobertsonSens, MatchCentralDifferences) {
   EXPECT_EQ(nfeS > 0, IsDq(c.rhs));
   if (!c.errcon || c.ism == HX_SIMULTANEOUS) {
     EXPECT_EQ(netfS, 0);
+  }
+}
+
+class RobertsonSens : public ::testing::TestWithParam<RobertsonCase> {};
+
+TEST_P(RobertsonSens, MatchCentralDifferences) { ExpectRobertsonSensMatch(GetParam()); }
+
+/* The rate assumed after a set-up holds for the sensitivity correctors
+ * too, the staggered ones included. */
+TEST(RobertsonSensCheapJacobian, MatchCentralDifferencesForEveryCorrector) {
+  for (int ism : {HX_SIMULTANEOUS, HX_STAGGERED, HX_STAGGERED1}) {
+    SCOPED_TRACE(IsmName(ism));
+    ExpectRobertsonSensMatch({ism, SensRhs::UserOne, true, false}, [](void *mem) {
+      EXPECT_EQ(HXDlsSetJacMaxAge(mem, 4), HXDLS_SUCCESS);
+      EXPECT_EQ(HalyxSetNonlinConvCoef(mem, 1.0), HX_SUCCESS);
+      EXPECT_EQ(HalyxSetNewtonSetupPeriod(mem, 4), HX_SUCCESS);
+      EXPECT_EQ(HalyxSetNewtonSetupRate(mem, 0.1), HX_SUCCESS);
+    });
   }
 }
 

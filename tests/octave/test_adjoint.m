@@ -1,8 +1,9 @@
 ## Gradients of g(y(T)) = c' * y(T) with respect to y0 from the adjoint
 ## method: yB' = -J(t, y)' * yB from yB(T) = c gives the gradient yB(0).
 ## They are checked against a known answer and against central
-## differences of tight forward solves; then the checkpoint list, several
-## backward problems at once, and the refused backward solves.
+## differences of tight forward solves; then the corrector options of a
+## backward problem, the checkpoint list, several backward problems at
+## once, and the refused backward solves.
 
 %!function p = linear_problem ()
 %!  A = [-1 0.5 0; 0.2 -2 0.3; 0 0.1 -0.5];
@@ -104,6 +105,26 @@
 %!   assert (nck > 1 && st.nst > 0);
 %!   band = any (strcmp (solver, "Band"));
 %!   assert (st.LSInfo.name, solver_name (band));
+%! endfor
+
+%!test
+%! ## A backward problem takes the corrector and Newton set-up options of
+%! ## its own option structure, and keeps its gradient.
+%! p = robertson_problem ();
+%! [gd, ~, d] = adjoint_gradient (p, "Hermite", {}, 50);
+%! ## Iterations beyond the first of each attempt.
+%! second = @(st) st.nni - st.nst - st.netf - st.ncfn;
+%! cases = {
+%!   {"NewtonSetupPeriod", 1}, @(st) st.nsetups >= st.nst && d.nsetups < d.nst
+%!   {"NonlinConvCoef", 1e-3}, @(st) st.nni / st.nst > 1.3 * d.nni / d.nst
+%!   {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "NewtonSetupRate", 0.1}, ...
+%!     @(st) second (st) < second (d) / 20
+%! };
+%! for k = 1:rows (cases)
+%!   [opts, effect] = cases{k, :};
+%!   [g, ~, st] = adjoint_gradient (p, "Hermite", opts, 50);
+%!   assert (effect (st), "%s: no effect", opts{1});
+%!   assert (g, gd, 1e-5 * norm (gd, Inf));
 %! endfor
 
 %!test

@@ -1,6 +1,5 @@
-## The corrector, error-test, Jacobian-age and step-selection options as
-## users set them,
-## on the stiff Van der Pol oscillator (eps = 1e-3, BDF, Newton with its
+## The corrector, error-test, Newton set-up, Jacobian-age and
+## step-selection options as users set them, on the stiff Van der Pol oscillator (eps = 1e-3, BDF, Newton with its
 ## analytic Jacobian): each one has the effect its help promises, the
 ## limits end a step with the report of the failure they bound, which
 ## names the option to raise, and a re-initialization without them
@@ -49,6 +48,7 @@
 %! ## Each option changes the run as it says, and leaving it out again
 %! ## brings back the default run, bit for bit.
 %! iters = @(st) st.nni / st.nst;
+%! second = @(st) st.nni - st.nst - st.netf - st.ncfn;  # beyond the first of each attempt
 %! cases = {
 %!   {"JacobianMaxAge", 0}, @(st, d) st.LSInfo.njeD == st.nsetups && d.LSInfo.njeD < d.nsetups
 %!   {"NonlinConvCoef", 1e-3}, @(st, d) iters (st) > 1.3 * iters (d)
@@ -58,6 +58,9 @@
 %!   {"StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3}, @(st, d) st.nst < 0.9 * d.nst
 %!   {"ErrTestFailBias", 1}, @(st, d) st.netf > 2 * d.netf
 %!   {"ConvFailReduction", 0.7, "MaxNonlinIters", 1}, @(st, d) st.ncfn > 100 && st.nst < d.nst
+%!   {"NewtonSetupPeriod", 5}, @(st, d) st.nsetups >= st.nst / 5 && d.nsetups < d.nst / 5
+%!   {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "NewtonSetupRate", 0.1}, ...
+%!     @(st, d) second (st) < second (d) / 20 && st.nfe < 0.7 * d.nfe
 %! };
 %! want = vdp_solve (true, vdp_options ());
 %! assert (want{1}, 0);
@@ -78,6 +81,46 @@
 %! assert (vdp_error ("MaxErrTestFails", 1), sprintf (err, "error", "MaxErrTestFails"));
 %! assert (vdp_error ("MaxNonlinIters", 1, "MaxConvFails", 1),
 %!         sprintf (err, "corrector convergence", "MaxConvFails"));
+
+%!test
+%! ## The Newton set-up options for a cheap Jacobian keep the accuracy of
+%! ## the default run, measured against a tight lsode solution, with fewer
+%! ## calls of the right-hand side and the Jacobian together.
+%! ep = 1e-3;
+%! f = @(t, y) [y(2); ((1 - y(1)^2)*y(2) - y(1))/ep];
+%! J = @(t, y) [0, 1; (-2*y(1)*y(2) - 1)/ep, (1 - y(1)^2)/ep];
+%! old = {lsode_options("relative tolerance"), lsode_options("absolute tolerance")};
+%! unwind_protect
+%!   lsode_options ("relative tolerance", 1e-12);
+%!   lsode_options ("absolute tolerance", 1e-14);
+%!   x = lsode ({@(y, t) f(t, y), @(y, t) J(t, y)}, [2; 0], [0 2]);
+%! unwind_protect_cleanup
+%!   lsode_options ("relative tolerance", old{1});
+%!   lsode_options ("absolute tolerance", old{2});
+%! end_unwind_protect
+%! ref = x(end, :)';
+%! ## The options, and how much larger than the default's the error may be.
+%! cases = {
+%!   {"JacobianMaxAge", 0, "NewtonSetupPeriod", 8}, 3
+%!   {"JacobianMaxAge", 4, "NewtonSetupPeriod", 4}, 4
+%! };
+%! err = @(out) max (abs (out{2} - ref) ./ abs (ref));
+%! calls = @(out) out{3}.nfe + out{3}.LSInfo.njeD;
+%! for k = 1:rows (cases)
+%!   [tuned, factor] = cases{k, :};
+%!   tuned = [tuned, {"NonlinConvCoef", 1, "NewtonSetupRate", 0.1}];
+%!   for rtol = [1e-4, 1e-6, 1e-8]
+%!     opts = @(varargin) HalyxSetOptions (vdp_options (varargin{:}), "RelTol", rtol,
+%!                                         "AbsTol", rtol / 100, "MaxNumSteps", 1e5);
+%!     d = vdp_solve (true, opts ());
+%!     st = vdp_solve (false, opts (tuned{:}));
+%!     assert (d{1} == 0 && st{1} == 0);
+%!     assert (err (st) < factor * err (d), "case %d, rtol %g: error %g against %g", k,
+%!             rtol, err (st), err (d));
+%!     assert (calls (st) < 0.95 * calls (d), "case %d, rtol %g", k, rtol);
+%!   endfor
+%! endfor
+%! HalyxFree ();
 
 %!test
 %! ## One functional iteration per attempt with the loosest test: every
