@@ -41,15 +41,17 @@ void hxgNonFiniteMessage(char *msg, std::size_t size, const char *what, double t
  * when an error unwinds it. */
 void hxgForgetDispatchers(void);
 
+/* What the module keeps of a dispatcher between its calls (hxg_octcall.cpp). */
+struct hxgDispatcherState;
+class octave_value;
+class octave_value_list;
+
 /* One call of a dispatcher: inputs in order, then run, then the results.
  * what names the user function in messages, for example "right-hand side
  * function". A failure in the host or a bad result leaves the error
  * pending. */
 class hxgHostCall {
  public:
-  static constexpr int MAX_IN = 10;
-  static constexpr int MAX_OUT = 3;
-
   hxgHostCall(const char *dispatcher, const char *what);
   ~hxgHostCall();
   hxgHostCall(const hxgHostCall &) = delete;
@@ -90,10 +92,15 @@ class hxgHostCall {
   static constexpr std::size_t FRAME_BYTES = 256;
 
   Frame &frame();
+  octave_value_list &inputs();
+  octave_value &nextInput();
+  const octave_value *resultAt(int k);  /* result k, none when missing or undefined */
   const double *checkedData(long int rows, long int cols, bool any_shape);
 
   const char *name_;
   const char *what_;
+  hxgDispatcherState *state_;  /* none when the module keeps too many */
+  int nin_ = 0;                /* inputs so far */
   /* The Octave values of the call live here, so that a call allocates
    * nothing beyond the values themselves. */
   alignas(16) unsigned char frame_[FRAME_BYTES];
