@@ -125,15 +125,38 @@ octave_value lookUpDispatcher(const char *name) {
   return interp->get_symbol_table().find_user_function(name);
 }
 
-/* The canonical folder of this module's file; empty when unknown. */
-std::string moduleFolder() {
+/* The folder of this module's file, as Octave loaded it and canonical;
+ * empty when unknown. */
+struct hxgModuleFolder {
+  std::string loaded;
+  std::string canonical;
+};
+
+hxgModuleFolder findModuleFolder() {
   Dl_info info;
   if (dladdr(reinterpret_cast<void *>(&hxgForgetDispatchers), &info) == 0 ||
       info.dli_fname == nullptr)
-    return std::string();
-  std::string file = octave::sys::canonicalize_file_name(info.dli_fname);
+    return hxgModuleFolder();
+  std::string file = info.dli_fname;
   std::size_t slash = file.rfind('/');
-  return slash == std::string::npos ? std::string() : file.substr(0, slash);
+  if (slash == std::string::npos) return hxgModuleFolder();
+  std::string folder = file.substr(0, slash);
+  return {folder, octave::sys::canonicalize_file_name(folder)};
+}
+
+/* True when file is name.oct in the module's folder. The file name of a
+ * dispatcher found on the path usually starts with the same absolute
+ * folder as the module's own; only other names are resolved, which takes
+ * system calls. */
+bool besideModule(const std::string &file, const char *name) {
+  /* A loaded module's file stays where it is. */
+  static const hxgModuleFolder folder = findModuleFolder();
+  if (folder.canonical.empty() || file.empty()) return false;
+  const std::string leaf = std::string("/") + name + ".oct";
+  if (folder.loaded[0] == '/' && file == folder.loaded + leaf) return true;
+  std::string canonical = octave::sys::canonicalize_file_name(file);
+  return !canonical.empty() &&
+         canonical == octave::sys::canonicalize_file_name(folder.canonical + leaf);
 }
 
 /* The module's own dispatcher when fcn is the compiled function of that
@@ -141,13 +164,8 @@ std::string moduleFolder() {
  * file that the user put first on the path is called as found. */
 const hxgDispatcher *ownDispatcher(const char *name, const octave_value &fcn) {
   octave_function *f = fcn.function_value(true);
-  if (f == nullptr || !f->is_dld_function()) return nullptr;
-  /* A loaded module's file stays where it is. */
-  static const std::string folder = moduleFolder();
-  if (folder.empty()) return nullptr;
-  std::string file = octave::sys::canonicalize_file_name(f->fcn_file_name());
-  std::string beside = octave::sys::canonicalize_file_name(folder + "/" + name + ".oct");
-  if (file.empty() || file != beside) return nullptr;
+  if (f == nullptr || !f->is_dld_function() || !besideModule(f->fcn_file_name(), name))
+    return nullptr;
   return hxgDispatcherNamed(name);
 }
 
