@@ -19,7 +19,9 @@
 namespace {
 
 octave_value_list run(const char *name, const octave_value_list &args) {
-  return hxgDispatcherRun(hxgDispatcherNamed(name), args);
+  octave_value_list out;
+  hxgDispatcherRun(hxgDispatcherNamed(name), args, out);
+  return out;
 }
 
 }  // namespace

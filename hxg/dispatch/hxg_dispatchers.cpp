@@ -100,56 +100,72 @@ void checkInputs(const char *who, const octave_value_list &args, int nargs) {
                   static_cast<int>(args.length()), nargs + 2);
 }
 
+/* The results that a user function does not return: no new data, and
+ * flag 0. Made once: Octave values are shared until written. */
+const octave_value &noData() {
+  static const octave_value none = Matrix();
+  return none;
+}
+
+const octave_value &zeroFlag() {
+  static const octave_value zero = 0.0;
+  return zero;
+}
+
+/* Result k of r, or what stands for it when it is missing. */
+const octave_value &resultOr(const octave_value_list &r, int k, const octave_value &missing) {
+  return r.length() > k && r(k).is_defined() ? r(k) : missing;
+}
+
 /* Calls the user function fct with the nargs arguments of user_args and
- * the data, and returns [result, flag, new_data]. */
-octave_value_list callForResult(const char *who, const octave_value &fct,
-                                const octave_value_list &user_args, int nargs,
-                                const octave_value &data) {
+ * the data; out is [result, flag, new_data]. */
+void callForResult(const char *who, const octave_value &fct, const octave_value_list &user_args,
+                   int nargs, const octave_value &data, octave_value_list &out) {
   hxgUserFunction u = unpack(who, fct, 1);
   int nout = u.nout < 1 ? 1 : (u.nout > 3 ? 3 : u.nout);
   octave_value_list r = callUser(u, user_args, nargs, data, nout);
 
-  octave_value_list out(3);
-  out(0) = r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(Matrix());
+  out.resize(3);
+  out(0) = resultOr(r, 0, noData());
   if (out(0).issparse()) out(0) = out(0).full_value();
-  out(1) = r.length() > 1 && r(1).is_defined() ? r(1) : octave_value(0.0);
-  out(2) = r.length() > 2 && r(2).is_defined() ? r(2) : octave_value(Matrix());
-  return out;
+  out(1) = resultOr(r, 1, zeroFlag());
+  out(2) = resultOr(r, 2, noData());
 }
 
-octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs) {
+void dispatch(const char *who, const octave_value_list &args, int nargs, octave_value_list &out) {
   checkInputs(who, args, nargs);
-  return callForResult(who, args(nargs), args, nargs, args(nargs + 1));
+  callForResult(who, args(nargs), args, nargs, args(nargs + 1), out);
 }
 
-/* As dispatch for a function without a result of its own: it returns
+/* As dispatch for a function without a result of its own: out is
  * [flag, new_data]. */
-octave_value_list dispatchStatus(const char *who, const octave_value_list &args, int nargs) {
+void dispatchStatus(const char *who, const octave_value_list &args, int nargs,
+                    octave_value_list &out) {
   checkInputs(who, args, nargs);
   hxgUserFunction u = unpack(who, args(nargs), 1);
   int nout = u.nout < 0 ? 0 : (u.nout > 2 ? 2 : u.nout);
   octave_value_list r = callUser(u, args, nargs, args(nargs + 1), nout);
 
-  octave_value_list out(2);
-  out(0) = r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(0.0);
-  out(1) = r.length() > 1 && r(1).is_defined() ? r(1) : octave_value(Matrix());
-  return out;
+  out.resize(2);
+  out(0) = resultOr(r, 0, zeroFlag());
+  out(1) = resultOr(r, 1, noData());
 }
 
-/* The new monitor data among the results of a monitor called for nout
+/* The new monitor data among the results r of a monitor called for nout
  * outputs. Called for no output, a function still hands back its first
  * one; that is no data. */
-octave_value_list monitorResult(const octave_value_list &r, int nout) {
-  bool data = nout > 0 && r.length() > 0 && r(0).is_defined();
-  return ovl(data ? r(0) : octave_value(Matrix()));
+void monitorResult(const octave_value_list &r, int nout, octave_value_list &out) {
+  out.resize(1);
+  out(0) = nout > 0 ? resultOr(r, 0, noData()) : noData();
 }
 
 /* A monitor whose nargs leading inputs go to the user function as they
  * are, followed by the function and the monitor data. */
-octave_value_list monitorCall(const char *who, const octave_value_list &args, int nargs) {
+void monitorCall(const char *who, const octave_value_list &args, int nargs,
+                 octave_value_list &out) {
   hxgUserFunction u = unpack(who, args(nargs), 0);
   int nout = u.nout < 1 ? 0 : 1;
-  return monitorResult(callUser(u, args, nargs, args(nargs + 1), nout), nout);
+  monitorResult(callUser(u, args, nargs, args(nargs + 1), nout), nout, out);
 }
 
 /* A backward right-hand side or quadrature integrand. The leading 0 or 1
@@ -159,11 +175,14 @@ octave_value_list monitorCall(const char *who, const octave_value_list &args, in
  * with yS passed as one column of N*Ns values and given to the user as
  * an N-by-Ns matrix; nargs counts the user's inputs of the first form
  * (3). */
-octave_value_list dispatchBackward(const char *who, const octave_value_list &args, int nargs) {
+void dispatchBackward(const char *who, const octave_value_list &args, int nargs,
+                      octave_value_list &out) {
   if (args.length() < 1 || !args(0).is_real_scalar())
     error_with_id(identifier(who).c_str(), "%s: the first input must be 0 or 1", who);
-  if (args(0).double_value() == 0)
-    return dispatch(who, args.slice(1, args.length() - 1), nargs);
+  if (args(0).double_value() == 0) {
+    dispatch(who, args.slice(1, args.length() - 1), nargs, out);
+    return;
+  }
   if (args.length() != nargs + 5)
     error_with_id(identifier(who).c_str(), "%s: called with %d inputs, %d expected", who,
                   static_cast<int>(args.length()), nargs + 5);
@@ -174,14 +193,15 @@ octave_value_list dispatchBackward(const char *who, const octave_value_list &arg
   in(3) = args(5);
   in(4) = args(6);
   in(5) = args(7);
-  return dispatch(who, in, nargs + 1);
+  dispatch(who, in, nargs + 1, out);
 }
 
 /* The monitor of a forward problem:
  *     call, t, y, yQ, Ns, yS, fct, data  ->  fun (call, t, y, yQ, yS, data)
  * with yS passed as one column and given to the user as N-by-Ns; nargs
  * counts the user's inputs (5). */
-octave_value_list dispatchMonitor(const char *who, const octave_value_list &args, int nargs) {
+void dispatchMonitor(const char *who, const octave_value_list &args, int nargs,
+                     octave_value_list &out) {
   if (args.length() != nargs + 3)
     error_with_id(identifier(who).c_str(), "%s: called with %d inputs, %d expected", who,
                   static_cast<int>(args.length()), nargs + 3);
@@ -191,28 +211,30 @@ octave_value_list dispatchMonitor(const char *who, const octave_value_list &args
   octave_value_list user_args(nargs);
   for (int k = 0; k < 4; k++) user_args(k) = args(k);
   user_args(4) = asColumns(args(5), args(4).int_value());
-  return monitorResult(callUser(u, user_args, nargs, args(nargs + 2), nout), nout);
+  monitorResult(callUser(u, user_args, nargs, args(nargs + 2), nout), nout, out);
 }
 
 /* The monitor of a backward problem: its nargs inputs go to the user as
  * they are. */
-octave_value_list dispatchMonitorB(const char *who, const octave_value_list &args, int nargs) {
+void dispatchMonitorB(const char *who, const octave_value_list &args, int nargs,
+                      octave_value_list &out) {
   checkInputs(who, args, nargs);
-  return monitorCall(who, args, nargs);
+  monitorCall(who, args, nargs, out);
 }
 
 /* The sensitivity right-hand side:
  *     t, y, yd, Ns, yS, fct, data  ->  fun (t, y, yd, yS, data)
  * with yS given to the user as N-by-Ns; nargs counts the inputs before
  * the function (5). */
-octave_value_list dispatchSens(const char *who, const octave_value_list &args, int nargs) {
+void dispatchSens(const char *who, const octave_value_list &args, int nargs,
+                  octave_value_list &out) {
   checkInputs(who, args, nargs);
   octave_value_list user_args(4);
   user_args(0) = args(0);
   user_args(1) = args(1);
   user_args(2) = args(2);
   user_args(3) = asColumns(args(4), args(3).int_value());
-  return callForResult(who, args(nargs), user_args, 4, args(nargs + 1));
+  callForResult(who, args(nargs), user_args, 4, args(nargs + 1), out);
 }
 
 }  // namespace
@@ -221,7 +243,7 @@ octave_value_list dispatchSens(const char *who, const octave_value_list &args, i
  * kind reads as described above. */
 struct hxgDispatcher {
   const char *name;
-  octave_value_list (*run)(const char *who, const octave_value_list &args, int nargs);
+  void (*run)(const char *who, const octave_value_list &args, int nargs, octave_value_list &out);
   int nargs;
 };
 
@@ -249,6 +271,7 @@ const hxgDispatcher *hxgDispatcherNamed(const char *name) {
   return nullptr;
 }
 
-octave_value_list hxgDispatcherRun(const hxgDispatcher *d, const octave_value_list &args) {
-  return d->run(d->name, args, d->nargs);
+void hxgDispatcherRun(const hxgDispatcher *d, const octave_value_list &args,
+                      octave_value_list &out) {
+  d->run(d->name, args, d->nargs, out);
 }

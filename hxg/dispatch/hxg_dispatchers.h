@@ -19,9 +19,12 @@ struct hxgDispatcher;
 /* The row of the dispatcher of this name, none for another name. */
 __attribute__((visibility("hidden"))) const hxgDispatcher *hxgDispatcherNamed(const char *name);
 
-/* Runs dispatcher d (not none) with the inputs the module passes it and
- * returns its results, raising its errors as Octave errors. */
-__attribute__((visibility("hidden"))) octave_value_list hxgDispatcherRun(
-    const hxgDispatcher *d, const octave_value_list &args);
+/* Runs dispatcher d (not none) with the inputs the module passes it;
+ * its results go to out, which may hold those of an earlier call (a list
+ * kept between calls allocates nothing more). Its errors are raised as
+ * Octave errors. */
+__attribute__((visibility("hidden"))) void hxgDispatcherRun(const hxgDispatcher *d,
+                                                            const octave_value_list &args,
+                                                            octave_value_list &out);
 
 #endif

@@ -37,12 +37,17 @@ struct hxgDispatcherState {
   octave_value fcn;                 /* the function found by the name, once found */
   const hxgDispatcher *own = nullptr;  /* set when fcn is the module's own dispatcher */
   octave_value_list in;             /* the inputs of the latest call */
+  octave_value_list out;            /* the results of the latest call */
+  bool busy = false;                /* a call of it is in progress */
 };
 
-/* Held as optional: an empty list or array allocates already. */
+/* The lists of a call whose dispatcher has no state of its own, and what
+ * is read from the results. Held as optional: an empty list or array
+ * allocates already. */
 struct hxgHostCall::Frame {
-  std::optional<octave_value_list> in;   /* the inputs when the dispatcher has no state */
-  std::optional<octave_value_list> out;  /* the results, once the call succeeded */
+  std::optional<octave_value_list> in;
+  std::optional<octave_value_list> out;
+  bool done = false;            /* the call succeeded */
   std::optional<NDArray> full;  /* result 0 made full, when it was another double value */
   double scalar = 0.0;          /* result 0 when it is a real double scalar */
 };
@@ -70,14 +75,19 @@ constexpr int HXG_DISPATCHER_STATES = 24;
 hxgDispatcherState states[HXG_DISPATCHER_STATES];
 int nstates = 0;
 
-/* The state of the dispatcher called name, a new one if need be; none
- * when all are taken. */
+/* The state of the dispatcher called name, a new one if need be, marked
+ * busy; none when all are taken or it is busy with another call. */
 hxgDispatcherState *stateOf(const char *name) {
-  for (int k = 0; k < nstates; k++)
-    if (states[k].name == name) return &states[k];
-  if (nstates == HXG_DISPATCHER_STATES) return nullptr;
-  states[nstates].name = name;
-  return &states[nstates++];
+  hxgDispatcherState *s = nullptr;
+  for (int k = 0; k < nstates && s == nullptr; k++)
+    if (states[k].name == name) s = &states[k];
+  if (s == nullptr && nstates < HXG_DISPATCHER_STATES) {
+    s = &states[nstates++];
+    s->name = name;
+  }
+  if (s == nullptr || s->busy) return nullptr;
+  s->busy = true;
+  return s;
 }
 
 const NDArray *fullMatrixOf(const octave_value &v);
@@ -181,27 +191,31 @@ void lookUp(hxgDispatcherState &s) {
 /* Runs the module's own dispatcher d as Octave runs a compiled function
  * called by name: its results are made storable, and a lone undefined
  * result means none. */
-octave_value_list runInProcess(const hxgDispatcher *d, const octave_value_list &in) {
-  octave_value_list r = hxgDispatcherRun(d, in);
-  r.make_storable_values();
-  if (r.length() == 1 && r(0).is_undefined()) r.clear();
-  return r;
+void runInProcess(const hxgDispatcher *d, const octave_value_list &in, octave_value_list &out) {
+  hxgDispatcherRun(d, in, out);
+  out.make_storable_values();
+  if (out.length() == 1 && out(0).is_undefined()) out.clear();
 }
 
 /* Calls the dispatcher called name (with state s, if any) for nout
- * results. */
-octave_value_list callDispatcher(const char *name, hxgDispatcherState *s,
-                                 const octave_value_list &in, int nout) {
+ * results, which go to out. */
+void callDispatcher(const char *name, hxgDispatcherState *s, const octave_value_list &in,
+                    int nout, octave_value_list &out) {
   octave_value fcn;
   if (s != nullptr) {
     lookUp(*s);
-    if (s->own != nullptr) return runInProcess(s->own, in);
+    if (s->own != nullptr) {
+      runInProcess(s->own, in, out);
+      return;
+    }
     fcn = s->fcn;
   } else {
     fcn = lookUpDispatcher(name);
   }
-  if (fcn.is_function()) return octave::feval(fcn.function_value(), in, nout);
-  return octave::feval(name, in, nout);  /* reports the missing function */
+  if (fcn.is_function())
+    out = octave::feval(fcn.function_value(), in, nout);
+  else
+    out = octave::feval(name, in, nout);  /* reports the missing function */
 }
 
 /* The array of a full real double matrix, none for another value. Read
@@ -241,15 +255,30 @@ hxgHostCall::hxgHostCall(const char *dispatcher, const char *what)
   static_assert(sizeof(Frame) <= FRAME_BYTES, "hxgHostCall::FRAME_BYTES is too small");
   static_assert(alignof(Frame) <= 16, "hxgHostCall::frame_ is not aligned enough");
   Frame *f = new (frame_) Frame;
-  if (state_ == nullptr) f->in.emplace();
+  if (state_ != nullptr) return;
+  f->in.emplace();
+  f->out.emplace();
 }
 
-hxgHostCall::~hxgHostCall() { frame().~Frame(); }
+/* The results are let go as the call ends (the list stays for the next
+ * call): one that is also an input would otherwise keep that input from
+ * being refilled. */
+hxgHostCall::~hxgHostCall() {
+  if (state_ != nullptr) {
+    for (octave_idx_type k = 0; k < state_->out.length(); k++) state_->out(k) = octave_value();
+    state_->busy = false;
+  }
+  frame().~Frame();
+}
 
 hxgHostCall::Frame &hxgHostCall::frame() { return *reinterpret_cast<Frame *>(frame_); }
 
 octave_value_list &hxgHostCall::inputs() {
   return state_ != nullptr ? state_->in : *frame().in;
+}
+
+octave_value_list &hxgHostCall::outputs() {
+  return state_ != nullptr ? state_->out : *frame().out;
 }
 
 /* The list grows at the first calls only. */
@@ -294,7 +323,8 @@ bool hxgHostCall::run(int nout) {
   octave_value_list &in = inputs();
   in.resize(nin_);
   try {
-    f.out.emplace(callDispatcher(name_, state_, in, nout));
+    callDispatcher(name_, state_, in, nout, outputs());
+    f.done = true;
     return true;
   } catch (const octave::execution_exception &e) {
     hxgKeepHostError(e.identifier().c_str(), e.message().c_str());
@@ -306,9 +336,9 @@ bool hxgHostCall::run(int nout) {
 }
 
 const octave_value *hxgHostCall::resultAt(int k) {
-  const std::optional<octave_value_list> &out = frame().out;
-  if (!out || out->length() <= k || (*out)(k).is_undefined()) return nullptr;
-  return &(*out)(k);
+  const octave_value_list &out = outputs();
+  if (!frame().done || out.length() <= k || out(k).is_undefined()) return nullptr;
+  return &out(k);
 }
 
 const double *hxgHostCall::checkedData(long int rows, long int cols, bool any_shape) {

@@ -93,6 +93,7 @@ class hxgHostCall {
 
   Frame &frame();
   octave_value_list &inputs();
+  octave_value_list &outputs();
   octave_value &nextInput();
   const octave_value *resultAt(int k);  /* result k, none when missing or undefined */
   const double *checkedData(long int rows, long int cols, bool any_shape);
