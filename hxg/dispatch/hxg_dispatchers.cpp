@@ -15,11 +15,13 @@
  * too; the last two are asked for their number of outputs on every call.
  */
 #include <cstring>
+#include <list>
 #include <string>
 
 #include <octave/interpreter.h>
 #include <octave/oct.h>
 #include <octave/ov-cell.h>
+#include <octave/ov-re-mat.h>
 #include <octave/parse.h>
 
 #include "hxg_dispatchers.h"
@@ -84,12 +86,19 @@ hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback) {
  * the data when there is some; of these, as many as it takes. */
 octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &args, int nargs,
                            const octave_value &data, int nout) {
-  bool with_data = !data.isempty();
+  bool with_data = !hxgIsEmptyValue(data);
   int count = nargs + (with_data ? 1 : 0);
   if (u.nin >= 0 && u.nin < count) count = u.nin;
-  octave_value_list in(count);
+  /* A handle is called as feval calls one, by indexing it with the
+   * inputs; they are put in the index list at once instead of being
+   * copied into it. */
+  std::list<octave_value_list> index(1);
+  octave_value_list &in = index.front();
+  in.resize(count);
   for (int k = 0; k < count; k++) in(k) = k < nargs ? args(k) : data;
-  return octave::feval(u.fn, in, nout);
+  if (!u.fn.is_function_handle()) return octave::feval(u.fn, in, nout);
+  octave_value fn = u.fn;
+  return fn.subsref("(", index, nout);
 }
 
 /* The common dispatcher: args holds nargs user arguments, then the user
@@ -264,6 +273,11 @@ const hxgDispatcher DISPATCHERS[] = {
 };
 
 }  // namespace
+
+bool hxgIsEmptyValue(const octave_value &v) {
+  if (v.type_id() != octave_matrix::static_type_id()) return v.isempty();
+  return static_cast<const octave_matrix &>(v.get_rep()).matrix_ref().isempty();
+}
 
 const hxgDispatcher *hxgDispatcherNamed(const char *name) {
   for (const hxgDispatcher &d : DISPATCHERS)

@@ -12,6 +12,7 @@
 #ifndef HXG_DISPATCHERS_H
 #define HXG_DISPATCHERS_H
 
+#include <octave/ov.h>
 #include <octave/ovl.h>
 
 struct hxgDispatcher;
@@ -26,5 +27,9 @@ __attribute__((visibility("hidden"))) const hxgDispatcher *hxgDispatcherNamed(co
 __attribute__((visibility("hidden"))) void hxgDispatcherRun(const hxgDispatcher *d,
                                                             const octave_value_list &args,
                                                             octave_value_list &out);
+
+/* As v.isempty (), without copying the dimensions of a full double
+ * matrix, which allocates. */
+__attribute__((visibility("hidden"))) bool hxgIsEmptyValue(const octave_value &v);
 
 #endif

@@ -225,11 +225,6 @@ const NDArray *fullMatrixOf(const octave_value &v) {
   return &static_cast<const octave_matrix &>(v.get_rep()).matrix_ref();
 }
 
-bool isEmptyValue(const octave_value &v) {
-  const NDArray *a = fullMatrixOf(v);
-  return a != nullptr ? a->isempty() : v.isempty();
-}
-
 /* Rows, and all further dimensions counted as columns. */
 void rowsAndColumns(const dim_vector &dv, long int *m, long int *n) {
   *m = dv(0);
@@ -418,7 +413,7 @@ bool hxgHostCall::logicalTrueResult() {
 
 void *hxgHostCall::takeNonEmpty(int k) {
   const octave_value *r = resultAt(k);
-  if (r == nullptr || isEmptyValue(*r)) return nullptr;
+  if (r == nullptr || hxgIsEmptyValue(*r)) return nullptr;
   /* Interleaved complex storage is off in this module's MEX interface. */
   return new mxArray(false, *r);
 }
