@@ -1,8 +1,8 @@
 /*
  * Dispatcher calls with Octave values (see hxg_octcall.h): inputs built
- * from the integrator's vectors, the call by name, and the checks that a
- * result has the shape and type the integrator needs before anything is
- * read from it.
+ * from the integrator's vectors, the call by name or in process, and the
+ * checks that a result has the shape and type the integrator needs before
+ * anything is read from it.
  */
 #include <algorithm>
 #include <new>

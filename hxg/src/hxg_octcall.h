@@ -4,7 +4,9 @@
  * vectors and the results are read in place, so no MEX array is created
  * or converted on the way (that conversion cost more than a small user
  * function). The record's host values (user function, user data) are
- * passed by reference.
+ * passed by reference. When the dispatcher that Octave finds by the name
+ * is the module's own compiled one, its work is done in process
+ * (hxg/dispatch/hxg_dispatchers.h) instead of a second call by name.
  *
  * This header includes neither mex.h nor Octave's headers: the MEX header
  * and Octave's own declare mxArray differently. A host value is therefore
@@ -36,9 +38,9 @@ const char *hxgNonFiniteNoted(void);
 void hxgNonFiniteMessage(char *msg, std::size_t size, const char *what, double t,
                          long int component, double value);
 
-/* Drops the dispatchers found during a module call and the inputs kept
- * for reuse between its dispatcher calls; called when the call ends, also
- * when an error unwinds it. */
+/* Drops the dispatchers found during a module call and the lists kept
+ * for reuse between their calls; called when the call ends, also when an
+ * error unwinds it. */
 void hxgForgetDispatchers(void);
 
 /* What the module keeps of a dispatcher between its calls (hxg_octcall.cpp). */
