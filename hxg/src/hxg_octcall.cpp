@@ -90,7 +90,12 @@ hxgDispatcherState *stateOf(const char *name) {
   return s;
 }
 
-const NDArray *fullMatrixOf(const octave_value &v);
+/* The array of a full real double matrix, none for another value. Read
+ * in place: a copy of an array, even of its dimensions, allocates. */
+const NDArray *fullMatrixOf(const octave_value &v) {
+  if (v.type_id() != octave_matrix::static_type_id()) return nullptr;
+  return &static_cast<const octave_matrix &>(v.get_rep()).matrix_ref();
+}
 
 /* The value of an input when nothing else refers to it, else none. */
 octave_base_value *unshared(const octave_value &input) {
@@ -216,13 +221,6 @@ void callDispatcher(const char *name, hxgDispatcherState *s, const octave_value_
     out = octave::feval(fcn.function_value(), in, nout);
   else
     out = octave::feval(name, in, nout);  /* reports the missing function */
-}
-
-/* The array of a full real double matrix, none for another value. Read
- * in place: a copy of an array, even of its dimensions, allocates. */
-const NDArray *fullMatrixOf(const octave_value &v) {
-  if (v.type_id() != octave_matrix::static_type_id()) return nullptr;
-  return &static_cast<const octave_matrix &>(v.get_rep()).matrix_ref();
 }
 
 /* Rows, and all further dimensions counted as columns. */
