@@ -280,7 +280,7 @@ octave_value &hxgHostCall::nextInput() { return inputs()(nin_++); }
 void hxgHostCall::pass(const void *host_value) {
   auto *a = static_cast<const mxArray *>(host_value);
   octave_value &input = nextInput();
-  if (isMadeEmptyMatrix(a) && isEmptyMatrix(input)) return;
+  if (isEmptyMatrix(input) && isMadeEmptyMatrix(a)) return;
   input = mxArray::as_octave_value(a);
 }
 
