@@ -19,9 +19,9 @@
 namespace {
 
 octave_value_list run(const char *name, const octave_value_list &args) {
-  octave_value_list out;
-  hxgDispatcherRun(hxgDispatcherNamed(name), args, out);
-  return out;
+  hxgDispatchLists lists;
+  hxgDispatcherRun(hxgDispatcherNamed(name), args, lists);
+  return lists.out;
 }
 
 }  // namespace

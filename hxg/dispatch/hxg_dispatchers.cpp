@@ -82,23 +82,45 @@ hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback) {
   return {fct, declaredOutputs(fct, fallback), -1};
 }
 
+/* The inputs of a user function, count of them, in the index list of a
+ * call of its handle; let go when the call ends, also when it fails, for
+ * a list kept for the next call would keep the module from refilling
+ * them. */
+class hxgUserInputs {
+ public:
+  hxgUserInputs(std::list<octave_value_list> &index, int count) : index_(index) {
+    if (index_.empty()) index_.emplace_back();
+    index_.front().resize(count);
+  }
+  ~hxgUserInputs() {
+    octave_value_list &in = index_.front();
+    for (octave_idx_type k = 0; k < in.length(); k++) in(k) = octave_value();
+  }
+  hxgUserInputs(const hxgUserInputs &) = delete;
+  hxgUserInputs &operator=(const hxgUserInputs &) = delete;
+
+  octave_value_list &list() { return index_.front(); }
+  const std::list<octave_value_list> &index() const { return index_; }
+
+ private:
+  std::list<octave_value_list> &index_;
+};
+
 /* Calls the user function with the first nargs arguments of args, then
- * the data when there is some; of these, as many as it takes. */
+ * the data when there is some; of these, as many as it takes. A handle
+ * is called as feval calls one, by indexing it with the inputs, which are
+ * put in the index list at once instead of being copied into it. */
 octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &args, int nargs,
-                           const octave_value &data, int nout) {
+                           const octave_value &data, int nout, hxgDispatchLists &io) {
   bool with_data = !hxgIsEmptyValue(data);
   int count = nargs + (with_data ? 1 : 0);
   if (u.nin >= 0 && u.nin < count) count = u.nin;
-  /* A handle is called as feval calls one, by indexing it with the
-   * inputs; they are put in the index list at once instead of being
-   * copied into it. */
-  std::list<octave_value_list> index(1);
-  octave_value_list &in = index.front();
-  in.resize(count);
+  hxgUserInputs inputs(io.user_inputs, count);
+  octave_value_list &in = inputs.list();
   for (int k = 0; k < count; k++) in(k) = k < nargs ? args(k) : data;
   if (!u.fn.is_function_handle()) return octave::feval(u.fn, in, nout);
   octave_value fn = u.fn;
-  return fn.subsref("(", index, nout);
+  return fn.subsref("(", inputs.index(), nout);
 }
 
 /* The common dispatcher: args holds nargs user arguments, then the user
@@ -127,42 +149,42 @@ const octave_value &resultOr(const octave_value_list &r, int k, const octave_val
 }
 
 /* Calls the user function fct with the nargs arguments of user_args and
- * the data; out is [result, flag, new_data]. */
+ * the data; io.out is [result, flag, new_data]. */
 void callForResult(const char *who, const octave_value &fct, const octave_value_list &user_args,
-                   int nargs, const octave_value &data, octave_value_list &out) {
+                   int nargs, const octave_value &data, hxgDispatchLists &io) {
   hxgUserFunction u = unpack(who, fct, 1);
   int nout = u.nout < 1 ? 1 : (u.nout > 3 ? 3 : u.nout);
-  octave_value_list r = callUser(u, user_args, nargs, data, nout);
+  octave_value_list r = callUser(u, user_args, nargs, data, nout, io);
 
-  out.resize(3);
-  out(0) = resultOr(r, 0, noData());
-  if (out(0).issparse()) out(0) = out(0).full_value();
-  out(1) = resultOr(r, 1, zeroFlag());
-  out(2) = resultOr(r, 2, noData());
+  io.out.resize(3);
+  io.out(0) = resultOr(r, 0, noData());
+  if (io.out(0).issparse()) io.out(0) = io.out(0).full_value();
+  io.out(1) = resultOr(r, 1, zeroFlag());
+  io.out(2) = resultOr(r, 2, noData());
 }
 
-void dispatch(const char *who, const octave_value_list &args, int nargs, octave_value_list &out) {
+void dispatch(const char *who, const octave_value_list &args, int nargs, hxgDispatchLists &io) {
   checkInputs(who, args, nargs);
-  callForResult(who, args(nargs), args, nargs, args(nargs + 1), out);
+  callForResult(who, args(nargs), args, nargs, args(nargs + 1), io);
 }
 
-/* As dispatch for a function without a result of its own: out is
+/* As dispatch for a function without a result of its own: io.out is
  * [flag, new_data]. */
 void dispatchStatus(const char *who, const octave_value_list &args, int nargs,
-                    octave_value_list &out) {
+                    hxgDispatchLists &io) {
   checkInputs(who, args, nargs);
   hxgUserFunction u = unpack(who, args(nargs), 1);
   int nout = u.nout < 0 ? 0 : (u.nout > 2 ? 2 : u.nout);
-  octave_value_list r = callUser(u, args, nargs, args(nargs + 1), nout);
+  octave_value_list r = callUser(u, args, nargs, args(nargs + 1), nout, io);
 
-  out.resize(2);
-  out(0) = resultOr(r, 0, zeroFlag());
-  out(1) = resultOr(r, 1, noData());
+  io.out.resize(2);
+  io.out(0) = resultOr(r, 0, zeroFlag());
+  io.out(1) = resultOr(r, 1, noData());
 }
 
 /* The new monitor data among the results r of a monitor called for nout
- * outputs. Called for no output, a function still hands back its first
- * one; that is no data. */
+ * outputs, in out. Called for no output, a function still hands back its
+ * first one; that is no data. */
 void monitorResult(const octave_value_list &r, int nout, octave_value_list &out) {
   out.resize(1);
   out(0) = nout > 0 ? resultOr(r, 0, noData()) : noData();
@@ -171,10 +193,10 @@ void monitorResult(const octave_value_list &r, int nout, octave_value_list &out)
 /* A monitor whose nargs leading inputs go to the user function as they
  * are, followed by the function and the monitor data. */
 void monitorCall(const char *who, const octave_value_list &args, int nargs,
-                 octave_value_list &out) {
+                 hxgDispatchLists &io) {
   hxgUserFunction u = unpack(who, args(nargs), 0);
   int nout = u.nout < 1 ? 0 : 1;
-  monitorResult(callUser(u, args, nargs, args(nargs + 1), nout), nout, out);
+  monitorResult(callUser(u, args, nargs, args(nargs + 1), nout, io), nout, io.out);
 }
 
 /* A backward right-hand side or quadrature integrand. The leading 0 or 1
@@ -185,11 +207,11 @@ void monitorCall(const char *who, const octave_value_list &args, int nargs,
  * an N-by-Ns matrix; nargs counts the user's inputs of the first form
  * (3). */
 void dispatchBackward(const char *who, const octave_value_list &args, int nargs,
-                      octave_value_list &out) {
+                      hxgDispatchLists &io) {
   if (args.length() < 1 || !args(0).is_real_scalar())
     error_with_id(identifier(who).c_str(), "%s: the first input must be 0 or 1", who);
   if (args(0).double_value() == 0) {
-    dispatch(who, args.slice(1, args.length() - 1), nargs, out);
+    dispatch(who, args.slice(1, args.length() - 1), nargs, io);
     return;
   }
   if (args.length() != nargs + 5)
@@ -202,7 +224,7 @@ void dispatchBackward(const char *who, const octave_value_list &args, int nargs,
   in(3) = args(5);
   in(4) = args(6);
   in(5) = args(7);
-  dispatch(who, in, nargs + 1, out);
+  dispatch(who, in, nargs + 1, io);
 }
 
 /* The monitor of a forward problem:
@@ -210,7 +232,7 @@ void dispatchBackward(const char *who, const octave_value_list &args, int nargs,
  * with yS passed as one column and given to the user as N-by-Ns; nargs
  * counts the user's inputs (5). */
 void dispatchMonitor(const char *who, const octave_value_list &args, int nargs,
-                     octave_value_list &out) {
+                     hxgDispatchLists &io) {
   if (args.length() != nargs + 3)
     error_with_id(identifier(who).c_str(), "%s: called with %d inputs, %d expected", who,
                   static_cast<int>(args.length()), nargs + 3);
@@ -220,15 +242,15 @@ void dispatchMonitor(const char *who, const octave_value_list &args, int nargs,
   octave_value_list user_args(nargs);
   for (int k = 0; k < 4; k++) user_args(k) = args(k);
   user_args(4) = asColumns(args(5), args(4).int_value());
-  monitorResult(callUser(u, user_args, nargs, args(nargs + 2), nout), nout, out);
+  monitorResult(callUser(u, user_args, nargs, args(nargs + 2), nout, io), nout, io.out);
 }
 
 /* The monitor of a backward problem: its nargs inputs go to the user as
  * they are. */
 void dispatchMonitorB(const char *who, const octave_value_list &args, int nargs,
-                      octave_value_list &out) {
+                      hxgDispatchLists &io) {
   checkInputs(who, args, nargs);
-  monitorCall(who, args, nargs, out);
+  monitorCall(who, args, nargs, io);
 }
 
 /* The sensitivity right-hand side:
@@ -236,14 +258,14 @@ void dispatchMonitorB(const char *who, const octave_value_list &args, int nargs,
  * with yS given to the user as N-by-Ns; nargs counts the inputs before
  * the function (5). */
 void dispatchSens(const char *who, const octave_value_list &args, int nargs,
-                  octave_value_list &out) {
+                  hxgDispatchLists &io) {
   checkInputs(who, args, nargs);
   octave_value_list user_args(4);
   user_args(0) = args(0);
   user_args(1) = args(1);
   user_args(2) = args(2);
   user_args(3) = asColumns(args(4), args(3).int_value());
-  callForResult(who, args(nargs), user_args, 4, args(nargs + 1), out);
+  callForResult(who, args(nargs), user_args, 4, args(nargs + 1), io);
 }
 
 }  // namespace
@@ -252,7 +274,7 @@ void dispatchSens(const char *who, const octave_value_list &args, int nargs,
  * kind reads as described above. */
 struct hxgDispatcher {
   const char *name;
-  void (*run)(const char *who, const octave_value_list &args, int nargs, octave_value_list &out);
+  void (*run)(const char *who, const octave_value_list &args, int nargs, hxgDispatchLists &io);
   int nargs;
 };
 
@@ -286,6 +308,6 @@ const hxgDispatcher *hxgDispatcherNamed(const char *name) {
 }
 
 void hxgDispatcherRun(const hxgDispatcher *d, const octave_value_list &args,
-                      octave_value_list &out) {
-  d->run(d->name, args, d->nargs, out);
+                      hxgDispatchLists &io) {
+  d->run(d->name, args, d->nargs, io);
 }

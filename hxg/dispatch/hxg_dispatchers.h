@@ -12,6 +12,8 @@
 #ifndef HXG_DISPATCHERS_H
 #define HXG_DISPATCHERS_H
 
+#include <list>
+
 #include <octave/ov.h>
 #include <octave/ovl.h>
 
@@ -20,13 +22,21 @@ struct hxgDispatcher;
 /* The row of the dispatcher of this name, none for another name. */
 __attribute__((visibility("hidden"))) const hxgDispatcher *hxgDispatcherNamed(const char *name);
 
-/* Runs dispatcher d (not none) with the inputs the module passes it;
- * its results go to out, which may hold those of an earlier call (a list
- * kept between calls allocates nothing more). Its errors are raised as
- * Octave errors. */
+/* The lists a dispatcher call works with. Kept from one call to the
+ * next, they allocate nothing more. */
+struct hxgDispatchLists {
+  octave_value_list out;                    /* the results */
+  std::list<octave_value_list> user_inputs;  /* the user function's inputs, as the
+                                                index of its handle; emptied as
+                                                each call ends */
+};
+
+/* Runs dispatcher d (not none) with the inputs the module passes it; its
+ * results go to lists.out, which may hold those of an earlier call. Its
+ * errors are raised as Octave errors. */
 __attribute__((visibility("hidden"))) void hxgDispatcherRun(const hxgDispatcher *d,
                                                             const octave_value_list &args,
-                                                            octave_value_list &out);
+                                                            hxgDispatchLists &lists);
 
 /* As v.isempty (), without copying the dimensions of a full double
  * matrix, which allocates. */

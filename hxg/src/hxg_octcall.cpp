@@ -37,7 +37,7 @@ struct hxgDispatcherState {
   octave_value fcn;                 /* the function found by the name, once found */
   const hxgDispatcher *own = nullptr;  /* set when fcn is the module's own dispatcher */
   octave_value_list in;             /* the inputs of the latest call */
-  octave_value_list out;            /* the results of the latest call */
+  hxgDispatchLists lists;           /* its results and the user function's inputs */
   bool busy = false;                /* a call of it is in progress */
 };
 
@@ -46,7 +46,7 @@ struct hxgDispatcherState {
  * allocates already. */
 struct hxgHostCall::Frame {
   std::optional<octave_value_list> in;
-  std::optional<octave_value_list> out;
+  std::optional<hxgDispatchLists> lists;
   bool done = false;            /* the call succeeded */
   std::optional<NDArray> full;  /* result 0 made full, when it was another double value */
   double scalar = 0.0;          /* result 0 when it is a real double scalar */
@@ -196,21 +196,23 @@ void lookUp(hxgDispatcherState &s) {
 /* Runs the module's own dispatcher d as Octave runs a compiled function
  * called by name: its results are made storable, and a lone undefined
  * result means none. */
-void runInProcess(const hxgDispatcher *d, const octave_value_list &in, octave_value_list &out) {
-  hxgDispatcherRun(d, in, out);
+void runInProcess(const hxgDispatcher *d, const octave_value_list &in,
+                  hxgDispatchLists &lists) {
+  hxgDispatcherRun(d, in, lists);
+  octave_value_list &out = lists.out;
   out.make_storable_values();
   if (out.length() == 1 && out(0).is_undefined()) out.clear();
 }
 
 /* Calls the dispatcher called name (with state s, if any) for nout
- * results, which go to out. */
+ * results, which go to lists.out. */
 void callDispatcher(const char *name, hxgDispatcherState *s, const octave_value_list &in,
-                    int nout, octave_value_list &out) {
+                    int nout, hxgDispatchLists &lists) {
   octave_value fcn;
   if (s != nullptr) {
     lookUp(*s);
     if (s->own != nullptr) {
-      runInProcess(s->own, in, out);
+      runInProcess(s->own, in, lists);
       return;
     }
     fcn = s->fcn;
@@ -218,9 +220,9 @@ void callDispatcher(const char *name, hxgDispatcherState *s, const octave_value_
     fcn = lookUpDispatcher(name);
   }
   if (fcn.is_function())
-    out = octave::feval(fcn.function_value(), in, nout);
+    lists.out = octave::feval(fcn.function_value(), in, nout);
   else
-    out = octave::feval(name, in, nout);  /* reports the missing function */
+    lists.out = octave::feval(name, in, nout);  /* reports the missing function */
 }
 
 /* Rows, and all further dimensions counted as columns. */
@@ -250,7 +252,7 @@ hxgHostCall::hxgHostCall(const char *dispatcher, const char *what)
   Frame *f = new (frame_) Frame;
   if (state_ != nullptr) return;
   f->in.emplace();
-  f->out.emplace();
+  f->lists.emplace();
 }
 
 /* The results are let go as the call ends (the list stays for the next
@@ -258,7 +260,8 @@ hxgHostCall::hxgHostCall(const char *dispatcher, const char *what)
  * being refilled. */
 hxgHostCall::~hxgHostCall() {
   if (state_ != nullptr) {
-    for (octave_idx_type k = 0; k < state_->out.length(); k++) state_->out(k) = octave_value();
+    octave_value_list &out = state_->lists.out;
+    for (octave_idx_type k = 0; k < out.length(); k++) out(k) = octave_value();
     state_->busy = false;
   }
   frame().~Frame();
@@ -270,8 +273,8 @@ octave_value_list &hxgHostCall::inputs() {
   return state_ != nullptr ? state_->in : *frame().in;
 }
 
-octave_value_list &hxgHostCall::outputs() {
-  return state_ != nullptr ? state_->out : *frame().out;
+hxgDispatchLists &hxgHostCall::lists() {
+  return state_ != nullptr ? state_->lists : *frame().lists;
 }
 
 /* The list grows at the first calls only. */
@@ -316,7 +319,7 @@ bool hxgHostCall::run(int nout) {
   octave_value_list &in = inputs();
   in.resize(nin_);
   try {
-    callDispatcher(name_, state_, in, nout, outputs());
+    callDispatcher(name_, state_, in, nout, lists());
     f.done = true;
     return true;
   } catch (const octave::execution_exception &e) {
@@ -329,7 +332,7 @@ bool hxgHostCall::run(int nout) {
 }
 
 const octave_value *hxgHostCall::resultAt(int k) {
-  const octave_value_list &out = outputs();
+  const octave_value_list &out = lists().out;
   if (!frame().done || out.length() <= k || out(k).is_undefined()) return nullptr;
   return &out(k);
 }

@@ -45,6 +45,7 @@ void hxgForgetDispatchers(void);
 
 /* What the module keeps of a dispatcher between its calls (hxg_octcall.cpp). */
 struct hxgDispatcherState;
+struct hxgDispatchLists;
 class octave_value;
 class octave_value_list;
 
@@ -95,7 +96,7 @@ class hxgHostCall {
 
   Frame &frame();
   octave_value_list &inputs();
-  octave_value_list &outputs();
+  hxgDispatchLists &lists();
   octave_value &nextInput();
   const octave_value *resultAt(int k);  /* result k, none when missing or undefined */
   const double *checkedData(long int rows, long int cols, bool any_shape);
