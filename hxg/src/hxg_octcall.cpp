@@ -360,7 +360,10 @@ const double *hxgHostCall::checkedData(long int rows, long int cols, bool any_sh
   const NDArray *a = fullMatrixOf(*r);
   long int m = 0;
   long int n = 0;
-  rowsAndColumns(a != nullptr ? a->dims() : r->dims(), &m, &n);
+  if (a != nullptr)
+    rowsAndColumns(a->dims(), &m, &n);
+  else
+    rowsAndColumns(r->dims(), &m, &n);
   if (any_shape ? m * n != rows * cols : (m != rows || n != cols)) {
     if (any_shape)
       hxgSetBadResult("The %s returned %ld values; %ld are expected.", what_, m * n,
