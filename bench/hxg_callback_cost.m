@@ -8,8 +8,11 @@
 ## integrator's own (small) share per evaluation; the bare figure is an
 ## interpreted loop of calls, loop included. The 3-component figures are
 ## those of the suite's report (bench/octave/bench_callback_cost.m, whose
-## help says how each is measured). All are the best of many short runs,
-## taken in turn, since the machine's noise is larger than the difference.
+## help says how each is measured). The last row sets the stiff Van der
+## Pol problem's whole solve per user call against lsode's
+## (bench/octave/bench_call_cost_vs_lsode.m). All are the best of many
+## short runs, taken in turn, since the machine's noise is larger than
+## the difference.
 
 reps = 15;
 K = 4000;
@@ -99,3 +102,8 @@ hxg_bench_print ("3 components: Jacobian", 1e6 * c.jacobian(1), 1e6 * c.jacobian
 if (! c.same_steps)
   printf ("(the solves compared for the root or the Jacobian took different steps)\n");
 endif
+
+## Whole stiff Van der Pol solves with the tuned BDF row, per user call,
+## against lsode's (the "bare" column) at rtol 1e-6.
+c = bench_call_cost_vs_lsode (bench_prob_vdpol (), 1e-6, reps);
+hxg_bench_print ("stiff Van der Pol vs lsode, per call", c.us(2), c.us(1));

@@ -42,7 +42,7 @@ done
 # the CMake build.
 cd "$root"
 for f in include/**/*.h src/quandris/*.{cpp,h} src/nvec_ser/*.{cpp,h} src/halyxs/*.{cpp,h} \
-         nvector/src/*.{cpp,h} hxg/src/*.{cpp,h} hxg/dispatch/*.cpp; do
+         nvector/src/*.{cpp,h} hxg/src/*.{cpp,h} hxg/dispatch/*.{cpp,h}; do
   mkdir -p "$pkg/src/$(dirname "$f")"
   cp "$f" "$pkg/src/$f"
 done

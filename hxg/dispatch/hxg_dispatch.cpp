@@ -1,18 +1,10 @@
 /*
- * The dispatchers that the module calls back by name: each receives the
- * arguments of a user function, the user function itself and the user
- * data, calls the function and returns [result, flag, new_data].
- *
- * A user function follows one convention:
- *     [result, flag, new_data] = fun (t, y, ..., data)
- * data is passed only when the problem has user data (it is not empty);
- * the function may return only result (flag 0, data unchanged), or two or
- * three outputs. The front-end functions hand the module each function as
- * a cell {fun, nout, nin} with the number of outputs to request and the
- * number of inputs it takes (negative: all that the convention passes),
- * worked out once when the problem is set up; a function that takes fewer
- * gets the leading ones. {fun, nout}, a bare handle or a name are accepted
- * too; the last two are asked for their number of outputs on every call.
+ * The dispatchers that the module calls back by name, with their help
+ * texts: each receives the arguments of a user function, the user
+ * function itself and the user data, calls the function and returns
+ * [result, flag, new_data]. What each does is in hxg_dispatchers.cpp,
+ * which the module also runs in process when Octave finds these very
+ * functions under their names.
  *
  * Compiled rather than interpreted: one interpreted dispatcher call costs
  * more than the user's own function; a compiled one adds about a
@@ -20,150 +12,16 @@
  * (hxg_rhs.oct, hxg_root.oct, ...), and Octave takes from each file the
  * function of that name.
  */
-#include <string>
-
-#include <octave/interpreter.h>
 #include <octave/oct.h>
-#include <octave/parse.h>
+
+#include "hxg_dispatchers.h"
 
 namespace {
 
-/* Errors of a dispatcher carry the identifier halyxs:<dispatcher>. */
-std::string identifier(const char *who) { return std::string("halyxs:") + who; }
-
-/* A user function, the number of outputs to ask it for and the number of
- * inputs it takes (negative: all). */
-struct hxgUserFunction {
-  octave_value fn;
-  int nout;
-  int nin;
-};
-
-/* Outputs of a function whose count Octave cannot tell (anonymous
- * functions, varargout, built-ins) fall back to fallback. */
-int declaredOutputs(const octave_value &fn, int fallback) {
-  octave_value_list r;
-  try {
-    r = octave::feval("nargout", octave_value_list(fn), 1);
-  } catch (const octave::execution_exception &) {
-    octave::interpreter::the_interpreter()->recover_from_exception();
-    return fallback;
-  }
-  int n = r.length() > 0 ? r(0).int_value() : -1;
-  return n < 0 ? fallback : n;
-}
-
-hxgUserFunction unpack(const char *who, const octave_value &fct, int fallback) {
-  if (fct.iscell()) {
-    Cell c = fct.cell_value();
-    if ((c.numel() != 2 && c.numel() != 3) || !c(1).is_real_scalar() ||
-        (c.numel() == 3 && !c(2).is_real_scalar()))
-      error_with_id(identifier(who).c_str(),
-                    "%s: a user function cell must be {fun, nout} or {fun, nout, nin}", who);
-    return {c(0), c(1).int_value(), c.numel() == 3 ? c(2).int_value() : -1};
-  }
-  if (!fct.is_function_handle() && !fct.is_string())
-    error_with_id(identifier(who).c_str(),
-                  "%s: the user function must be a function handle or a function name", who);
-  return {fct, declaredOutputs(fct, fallback), -1};
-}
-
-/* Calls the user function with the first nargs arguments of args, then
- * the data when there is some; of these, as many as it takes. */
-octave_value_list callUser(const hxgUserFunction &u, const octave_value_list &args, int nargs,
-                           const octave_value &data, int nout) {
-  bool with_data = !data.isempty();
-  int count = nargs + (with_data ? 1 : 0);
-  if (u.nin >= 0 && u.nin < count) count = u.nin;
-  octave_value_list in(count);
-  for (int k = 0; k < count; k++) in(k) = k < nargs ? args(k) : data;
-  return octave::feval(u.fn, in, nout);
-}
-
-/* The common dispatcher: args holds nargs user arguments, then the user
- * function, then the user data. */
-void checkInputs(const char *who, const octave_value_list &args, int nargs) {
-  if (args.length() != nargs + 2)
-    error_with_id(identifier(who).c_str(), "%s: called with %d inputs, %d expected", who,
-                  static_cast<int>(args.length()), nargs + 2);
-}
-
-/* Calls the user function fct with the nargs arguments of user_args and
- * the data, and returns [result, flag, new_data]. */
-octave_value_list callForResult(const char *who, const octave_value &fct,
-                                const octave_value_list &user_args, int nargs,
-                                const octave_value &data) {
-  hxgUserFunction u = unpack(who, fct, 1);
-  int nout = u.nout < 1 ? 1 : (u.nout > 3 ? 3 : u.nout);
-  octave_value_list r = callUser(u, user_args, nargs, data, nout);
-
-  octave_value_list out(3);
-  out(0) = r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(Matrix());
-  if (out(0).issparse()) out(0) = out(0).full_value();
-  out(1) = r.length() > 1 && r(1).is_defined() ? r(1) : octave_value(0.0);
-  out(2) = r.length() > 2 && r(2).is_defined() ? r(2) : octave_value(Matrix());
-  return out;
-}
-
-octave_value_list dispatch(const char *who, const octave_value_list &args, int nargs) {
-  checkInputs(who, args, nargs);
-  return callForResult(who, args(nargs), args, nargs, args(nargs + 1));
-}
-
-/* As dispatch for a function without a result of its own: it returns
- * [flag, new_data]. */
-octave_value_list dispatchStatus(const char *who, const octave_value_list &args, int nargs) {
-  checkInputs(who, args, nargs);
-  hxgUserFunction u = unpack(who, args(nargs), 1);
-  int nout = u.nout < 0 ? 0 : (u.nout > 2 ? 2 : u.nout);
-  octave_value_list r = callUser(u, args, nargs, args(nargs + 1), nout);
-
-  octave_value_list out(2);
-  out(0) = r.length() > 0 && r(0).is_defined() ? r(0) : octave_value(0.0);
-  out(1) = r.length() > 1 && r(1).is_defined() ? r(1) : octave_value(Matrix());
-  return out;
-}
-
-/* The new monitor data among the results of a monitor called for nout
- * outputs. Called for no output, a function still hands back its first
- * one; that is no data. */
-octave_value_list monitorResult(const octave_value_list &r, int nout) {
-  bool data = nout > 0 && r.length() > 0 && r(0).is_defined();
-  return ovl(data ? r(0) : octave_value(Matrix()));
-}
-
-/* A monitor whose nargs leading inputs go to the user function as they
- * are, followed by the function and the monitor data. */
-octave_value_list monitorCall(const char *who, const octave_value_list &args, int nargs) {
-  hxgUserFunction u = unpack(who, args(nargs), 0);
-  int nout = u.nout < 1 ? 0 : 1;
-  return monitorResult(callUser(u, args, nargs, args(nargs + 1), nout), nout);
-}
-
-/* A backward right-hand side or quadrature integrand. The leading 0 or 1
- * tells whether the forward sensitivities follow:
- *     0, t, y, yB, fct, data            ->  fun (t, y, yB, data)
- *     1, t, y, Ns, yS, yB, fct, data    ->  fun (t, y, yS, yB, data)
- * with yS passed as one column of N*Ns values and given to the user as
- * an N-by-Ns matrix. */
-octave_value_list dispatchBackward(const char *who, const octave_value_list &args) {
-  if (args.length() < 1 || !args(0).is_real_scalar())
-    error_with_id(identifier(who).c_str(), "%s: the first input must be 0 or 1", who);
-  if (args(0).double_value() == 0) return dispatch(who, args.slice(1, args.length() - 1), 3);
-  if (args.length() != 8)
-    error_with_id(identifier(who).c_str(), "%s: called with %d inputs, 8 expected", who,
-                  static_cast<int>(args.length()));
-  const int ns = args(3).int_value();
-  octave_value ys = args(4);
-  if (ns > 0) ys = ys.reshape(dim_vector(ys.numel() / ns, ns));
-  octave_value_list in(6);
-  in(0) = args(1);
-  in(1) = args(2);
-  in(2) = ys;
-  in(3) = args(5);
-  in(4) = args(6);
-  in(5) = args(7);
-  return dispatch(who, in, 4);
+octave_value_list run(const char *name, const octave_value_list &args) {
+  hxgDispatchLists lists;
+  hxgDispatcherRun(hxgDispatcherNamed(name), args, lists);
+  return lists.out;
 }
 
 }  // namespace
@@ -195,7 +53,7 @@ endfunction\n\
 @end example\n\
 @seealso{HalyxInit, hxg_root, hxg_djac, hxg_bjac, hxg_monitor}\n\
 @end deftypefn") {
-  return dispatch("hxg_rhs", args, 2);
+  return run("hxg_rhs", args);
 }
 
 DEFUN_DLD(hxg_rhsQ, args, ,
@@ -216,7 +74,7 @@ fQ = @@(t, y) [y(1); y(1)^2];\n\
 @end example\n\
 @seealso{HalyxQuadInit, hxg_rhs}\n\
 @end deftypefn") {
-  return dispatch("hxg_rhsQ", args, 2);
+  return run("hxg_rhsQ", args);
 }
 
 DEFUN_DLD(hxg_root, args, ,
@@ -236,7 +94,7 @@ g = @@(t, y) y(1);     # stop where y(1) crosses zero\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_rhs}\n\
 @end deftypefn") {
-  return dispatch("hxg_root", args, 2);
+  return run("hxg_root", args);
 }
 
 DEFUN_DLD(hxg_djac, args, ,
@@ -255,7 +113,7 @@ jac = @@(t, y, fy) [-1, 0; y(2), -2*y(1)];\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_bjac, hxg_rhs}\n\
 @end deftypefn") {
-  return dispatch("hxg_djac", args, 3);
+  return run("hxg_djac", args);
 }
 
 DEFUN_DLD(hxg_bjac, args, ,
@@ -277,7 +135,7 @@ bjac = @@(t, y, fy) repmat ([1; -2; 1], 1, numel (y));\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_djac, hxg_rhs}\n\
 @end deftypefn") {
-  return dispatch("hxg_bjac", args, 3);
+  return run("hxg_bjac", args);
 }
 
 DEFUN_DLD(hxg_gloc, args, ,
@@ -299,7 +157,7 @@ gloc = @@(t, y) reactions (y);\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_gcom, hxg_psol}\n\
 @end deftypefn") {
-  return dispatch("hxg_gloc", args, 2);
+  return run("hxg_gloc", args);
 }
 
 DEFUN_DLD(hxg_gcom, args, ,
@@ -325,7 +183,7 @@ endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_gloc}\n\
 @end deftypefn") {
-  return dispatchStatus("hxg_gcom", args, 2);
+  return run("hxg_gcom", args);
 }
 
 DEFUN_DLD(hxg_monitor, args, ,
@@ -352,24 +210,7 @@ endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_rhs}\n\
 @end deftypefn") {
-  const char *who = "hxg_monitor";
-  if (args.length() != 8)
-    error_with_id(identifier(who).c_str(), "%s: called with %d inputs, 8 expected", who,
-                  static_cast<int>(args.length()));
-  hxgUserFunction u = unpack(who, args(6), 0);
-  int nout = u.nout < 1 ? 0 : 1;
-
-  octave_value_list user_args(5);
-  user_args(0) = args(0);
-  user_args(1) = args(1);
-  user_args(2) = args(2);
-  user_args(3) = args(3);
-  octave_value ys = args(5);
-  int ns = args(4).int_value();
-  if (ns > 0) ys = ys.reshape(dim_vector(ys.numel() / ns, ns));
-  user_args(4) = ys;
-
-  return monitorResult(callUser(u, user_args, 5, args(7), nout), nout);
+  return run("hxg_monitor", args);
 }
 
 DEFUN_DLD(hxg_jtv, args, ,
@@ -389,7 +230,7 @@ jtv = @@(t, y, fy, v) A * v;\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_pset, hxg_psol, hxg_rhs}\n\
 @end deftypefn") {
-  return dispatch("hxg_jtv", args, 4);
+  return run("hxg_jtv", args);
 }
 
 DEFUN_DLD(hxg_pset, args, ,
@@ -415,7 +256,7 @@ endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_psol, hxg_jtv}\n\
 @end deftypefn") {
-  return dispatch("hxg_pset", args, 5);
+  return run("hxg_pset", args);
 }
 
 DEFUN_DLD(hxg_psol, args, ,
@@ -437,7 +278,7 @@ endfunction\n\
 @end example\n\
 @seealso{HalyxSetOptions, hxg_pset, hxg_jtv}\n\
 @end deftypefn") {
-  return dispatch("hxg_psol", args, 4);
+  return run("hxg_psol", args);
 }
 
 DEFUN_DLD(hxg_jtvB, args, ,
@@ -458,7 +299,7 @@ jtvB = @@(t, y, yB, fyB, vB) -A' * vB;\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_psetB, hxg_psolB, hxg_jtv}\n\
 @end deftypefn") {
-  return dispatch("hxg_jtvB", args, 5);
+  return run("hxg_jtvB", args);
 }
 
 DEFUN_DLD(hxg_psetB, args, ,
@@ -483,7 +324,7 @@ endfunction\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_psolB, hxg_pset}\n\
 @end deftypefn") {
-  return dispatch("hxg_psetB", args, 6);
+  return run("hxg_psetB", args);
 }
 
 DEFUN_DLD(hxg_psolB, args, ,
@@ -503,7 +344,7 @@ psolB = @@(t, y, yB, fyB, rB, data) rB ./ data.P;\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_psetB, hxg_psol}\n\
 @end deftypefn") {
-  return dispatch("hxg_psolB", args, 5);
+  return run("hxg_psolB", args);
 }
 
 DEFUN_DLD(hxg_glocB, args, ,
@@ -524,7 +365,7 @@ glocB = @@(t, y, yB) -A' * yB;\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_gcomB, hxg_gloc}\n\
 @end deftypefn") {
-  return dispatch("hxg_glocB", args, 3);
+  return run("hxg_glocB", args);
 }
 
 DEFUN_DLD(hxg_gcomB, args, ,
@@ -549,7 +390,7 @@ endfunction\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_glocB, hxg_gcom}\n\
 @end deftypefn") {
-  return dispatchStatus("hxg_gcomB", args, 3);
+  return run("hxg_gcomB", args);
 }
 
 DEFUN_DLD(hxg_rhsB, args, ,
@@ -574,7 +415,7 @@ fB = @@(t, y, yB) -A' * yB;\n\
 @end example\n\
 @seealso{HalyxInitB, HalyxB, hxg_rhsQB, hxg_djacB, hxg_bjacB}\n\
 @end deftypefn") {
-  return dispatchBackward("hxg_rhsB", args);
+  return run("hxg_rhsB", args);
 }
 
 DEFUN_DLD(hxg_rhsQB, args, ,
@@ -598,7 +439,7 @@ fQB = @@(t, y, yB) yB' * y;\n\
 @end example\n\
 @seealso{HalyxQuadInitB, HalyxB, hxg_rhsB}\n\
 @end deftypefn") {
-  return dispatchBackward("hxg_rhsQB", args);
+  return run("hxg_rhsQB", args);
 }
 
 DEFUN_DLD(hxg_monitorB, args, ,
@@ -625,11 +466,7 @@ endfunction\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_monitor}\n\
 @end deftypefn") {
-  const char *who = "hxg_monitorB";
-  if (args.length() != 7)
-    error_with_id(identifier(who).c_str(), "%s: called with %d inputs, 7 expected", who,
-                  static_cast<int>(args.length()));
-  return monitorCall(who, args, 5);
+  return run("hxg_monitorB", args);
 }
 
 DEFUN_DLD(hxg_djacB, args, ,
@@ -649,7 +486,7 @@ jacB = @@(t, y, yB, fyB) -A';\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_rhsB, hxg_bjacB}\n\
 @end deftypefn") {
-  return dispatch("hxg_djacB", args, 4);
+  return run("hxg_djacB", args);
 }
 
 DEFUN_DLD(hxg_bjacB, args, ,
@@ -670,7 +507,7 @@ bjacB = @@(t, y, yB, fyB) repmat ([1; -2; 1], 1, numel (yB));\n\
 @end example\n\
 @seealso{HalyxInitB, hxg_rhsB, hxg_djacB}\n\
 @end deftypefn") {
-  return dispatch("hxg_bjacB", args, 4);
+  return run("hxg_bjacB", args);
 }
 
 DEFUN_DLD(hxg_rhsS, args, ,
@@ -694,15 +531,5 @@ fS = @@(t, y, yd, yS, data) -data.p * yS - y;\n\
 @end example\n\
 @seealso{HalyxSensInit, hxg_rhs}\n\
 @end deftypefn") {
-  const char *who = "hxg_rhsS";
-  checkInputs(who, args, 5);
-  octave_value_list user_args(4);
-  user_args(0) = args(0);
-  user_args(1) = args(1);
-  user_args(2) = args(2);
-  int ns = args(3).int_value();
-  octave_value ys = args(4);
-  if (ns > 0) ys = ys.reshape(dim_vector(ys.numel() / ns, ns));
-  user_args(3) = ys;
-  return callForResult(who, args(5), user_args, 4, args(6));
+  return run("hxg_rhsS", args);
 }

@@ -4,7 +4,9 @@
  * vectors and the results are read in place, so no MEX array is created
  * or converted on the way (that conversion cost more than a small user
  * function). The record's host values (user function, user data) are
- * passed by reference.
+ * passed by reference. When the dispatcher that Octave finds by the name
+ * is the module's own compiled one, its work is done in process
+ * (hxg/dispatch/hxg_dispatchers.h) instead of a second call by name.
  *
  * This header includes neither mex.h nor Octave's headers: the MEX header
  * and Octave's own declare mxArray differently. A host value is therefore
@@ -36,10 +38,16 @@ const char *hxgNonFiniteNoted(void);
 void hxgNonFiniteMessage(char *msg, std::size_t size, const char *what, double t,
                          long int component, double value);
 
-/* Drops the dispatchers found during a module call and the inputs kept
- * for reuse between its dispatcher calls; called when the call ends, also
- * when an error unwinds it. */
+/* Drops the dispatchers found during a module call and the lists kept
+ * for reuse between their calls; called when the call ends, also when an
+ * error unwinds it. */
 void hxgForgetDispatchers(void);
+
+/* What the module keeps of a dispatcher between its calls (hxg_octcall.cpp). */
+struct hxgDispatcherState;
+struct hxgDispatchLists;
+class octave_value;
+class octave_value_list;
 
 /* One call of a dispatcher: inputs in order, then run, then the results.
  * what names the user function in messages, for example "right-hand side
@@ -47,9 +55,6 @@ void hxgForgetDispatchers(void);
  * pending. */
 class hxgHostCall {
  public:
-  static constexpr int MAX_IN = 10;
-  static constexpr int MAX_OUT = 3;
-
   hxgHostCall(const char *dispatcher, const char *what);
   ~hxgHostCall();
   hxgHostCall(const hxgHostCall &) = delete;
@@ -90,10 +95,16 @@ class hxgHostCall {
   static constexpr std::size_t FRAME_BYTES = 256;
 
   Frame &frame();
+  octave_value_list &inputs();
+  hxgDispatchLists &lists();
+  octave_value &nextInput();
+  const octave_value *resultAt(int k);  /* result k, none when missing or undefined */
   const double *checkedData(long int rows, long int cols, bool any_shape);
 
   const char *name_;
   const char *what_;
+  hxgDispatcherState *state_;  /* none when the module keeps too many */
+  int nin_ = 0;                /* inputs so far */
   /* The Octave values of the call live here, so that a call allocates
    * nothing beyond the values themselves. */
   alignas(16) unsigned char frame_[FRAME_BYTES];
