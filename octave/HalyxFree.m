@@ -20,11 +20,11 @@ function HalyxFree ()
   endif
   persistent free = hxg_mode ("Free");
   try
-    hxg_call ("HalyxFree", free);
+    hxg (free);
   catch err
     ## Nothing to release: the work is already done.
-    if (! strcmp (err.message, "HALYXS - Illegal attempt to call before HalyxInit."))
-      rethrow (err);
+    if (! strcmp (err.message, "hxg: HALYXS - Illegal attempt to call before HalyxInit."))
+      hxg_rethrow ("HalyxFree", err);
     endif
   end_try_catch
 endfunction

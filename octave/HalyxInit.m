@@ -87,7 +87,11 @@ function status = HalyxInit (odefun, lmm, nls, t0, y0, options)
     [t0, y0] = hxg_initial_values (t0, y0, "HalyxInit");
     options = hxg_problem_options (options, "HalyxInit", t0, y0);
   endif
-  status = hxg_call ("HalyxInit", init, fun, lmm, nls, t0, y0, options);
+  try
+    status = hxg (init, fun, lmm, nls, t0, y0, options);
+  catch err
+    hxg_rethrow ("HalyxInit", err);
+  end_try_catch
 endfunction
 
 %!test

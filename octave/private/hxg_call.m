@@ -22,15 +22,6 @@ function varargout = hxg_call (who, mode, varargin)
       [varargout{1:nargout}] = hxg (mode, varargin{:});
     endif
   catch err
-    msg = err.message;
-    if (strncmp (msg, "hxg: ", 5))
-      msg = msg(6:end);
-    endif
-    id = err.identifier;
-    if (strcmp (id, "halyxs:hxg"))
-      id = ["halyxs:" who];
-      msg = [msg, hxg_valid_values(msg)];
-    endif
-    rethrow (struct ("message", msg, "identifier", id, "stack", err.stack));
+    hxg_rethrow (who, err);
   end_try_catch
 endfunction
