@@ -71,22 +71,26 @@ function status = HalyxInit (odefun, lmm, nls, t0, y0, options)
   if (nargin < 6)
     options = [];
   endif
-  ## The module prepares the usual inputs in one call; for any others it
-  ## answers [] and the front end does the work and says what is wrong.
-  persistent prepare = hxg_module_mode ("Prepare");
+  ## The module prepares the usual inputs and sets up in one call; for any
+  ## others it answers [] and the front end does the work and says what is
+  ## wrong.
+  persistent prepared_init = hxg_module_mode ("PreparedInit");
   persistent init = hxg_mode ("Init");
-  p = hxg (prepare, "HalyxInit", {"integrator", "linear solver"}, options, {t0, y0},
-           odefun, "ODEFUN");
-  if (iscell (p))
-    [options, t0, y0, fun] = p{:};
-  else
-    fun = hxg_callable (odefun, "HalyxInit", "ODEFUN", 1);
-    if (isempty (fun))
-      hxg_fail ("HalyxInit", "ODEFUN must be a function handle or the name of a function");
-    endif
-    [t0, y0] = hxg_initial_values (t0, y0, "HalyxInit");
-    options = hxg_problem_options (options, "HalyxInit", t0, y0);
+  try
+    status = hxg (prepared_init, "HalyxInit", {"integrator", "linear solver"}, options,
+                  {t0, y0}, odefun, "ODEFUN", lmm, nls);
+  catch err
+    hxg_rethrow ("HalyxInit", err);
+  end_try_catch
+  if (! isempty (status))
+    return;
   endif
+  fun = hxg_callable (odefun, "HalyxInit", "ODEFUN", 1);
+  if (isempty (fun))
+    hxg_fail ("HalyxInit", "ODEFUN must be a function handle or the name of a function");
+  endif
+  [t0, y0] = hxg_initial_values (t0, y0, "HalyxInit");
+  options = hxg_problem_options (options, "HalyxInit", t0, y0);
   try
     status = hxg (init, fun, lmm, nls, t0, y0, options);
   catch err

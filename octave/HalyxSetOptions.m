@@ -168,6 +168,14 @@ function options = HalyxSetOptions (varargin)
     printf ("A count or step size of 0 leaves the choice to the integrator or solver.\n");
     return;
   endif
-  options = hxg_set_options ("HalyxSetOptions", {"integrator", "linear solver"}, varargin{:});
+  ## The module call of hxg_set_options, made here: one interpreted call
+  ## less on every set-up.
+  persistent mode = hxg_module_mode ("SetOptions");
+  options = hxg (mode, {"integrator", "linear solver"}, varargin{:});
+  if (iscell (options))
+    options = options{1};
+  else
+    options = hxg_build_options ("HalyxSetOptions", {"integrator", "linear solver"}, varargin{:});
+  endif
 endfunction
 

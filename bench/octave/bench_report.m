@@ -179,8 +179,8 @@ function fixed_cost_row (fid, res)
   v = "not measured";
   if (isfield (res, "fixed") && ! isempty (res.fixed))
     c = res.fixed;
-    parts = {sprintf("%.3f ms (HalyxSetOptions %.3f, HalyxInit %.3f, HalyxFree %.3f)",
-                     1e3 * [c.total, c.options, c.init, c.free])};
+    parts = {sprintf("%.3f ms (HalyxSetOptions %.3f, HalyxInit + HalyxFree %.3f)",
+                     1e3 * [c.total, c.options, c.init_free])};
     v = ifelse_str (c.total < 0.2e-3, "met", "missed");
   endif
   row (fid, "Fixed cost: HalyxSetOptions + HalyxInit + HalyxFree below 0.2 ms (3 components, dense solver with a Jacobian)",

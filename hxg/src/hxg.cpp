@@ -10,6 +10,7 @@
 #include "hxg_hostcall.h"
 #include "hxg_modes.h"
 #include "hxg_octcall.h"
+#include "hxg_prepare.h"
 
 namespace {
 
@@ -112,6 +113,19 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
 
   int mode = 0;
   if (!readMode(nrhs, prhs, &mode)) return;
+  int nin = nrhs - 1;
+  const mxArray **in = prhs + 1;
+
+  hxgPreparedInit prepared;
+  if (mode == HXG_PREPARED_INIT_MODE) {
+    if (!hxgPrepareInit(nin, reinterpret_cast<const void **>(in), &prepared)) {
+      hxgSetOutput(nlhs, plhs, 0, mxCreateDoubleMatrix(0, 0, mxREAL));
+      return;
+    }
+    mode = 1;
+    nin = 6;
+    in = reinterpret_cast<const mxArray **>(prepared.in);
+  }
 
   mexUnlock();
   hxgClearPendingHostError();
@@ -130,7 +144,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   }
 
   const hxgModeEntry *e = findMode(mode);
-  if (e != nullptr) runMode(*e, nlhs, plhs, nrhs - 1, prhs + 1);
+  if (e != nullptr) runMode(*e, nlhs, plhs, nin, in);
 
   if (mode == 40) return;
 

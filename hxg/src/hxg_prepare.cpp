@@ -267,6 +267,24 @@ int HXG_SetOptions(int, int nlhs, void *plhs[], int nin, const void *in[]) {
   return 0;
 }
 
+hxgPreparedInit::~hxgPreparedInit() {
+  for (void *a : made) delete static_cast<mxArray *>(a);
+}
+
+bool hxgPrepareInit(int nin, const void *in[], hxgPreparedInit *out) {
+  octave_value_list results;
+  if (nin != 8 || !prepare(6, in, &results)) return false;
+  /* results: options, t0, y0, fun */
+  const int from[4] = {3, 1, 2, 0}, to[4] = {0, 3, 4, 5};
+  for (int k = 0; k < 4; k++) {
+    out->made[k] = new mxArray(false, results(from[k]));
+    out->in[to[k]] = out->made[k];
+  }
+  out->in[1] = in[6];
+  out->in[2] = in[7];
+  return true;
+}
+
 int HXG_Prepare(int, int nlhs, void *plhs[], int nin, const void *in[]) {
   octave_value_list results;
   answer(nlhs, plhs, prepare(nin, in, &results) ? &results : nullptr);

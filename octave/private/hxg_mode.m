@@ -14,7 +14,7 @@
 function n = hxg_mode (name)
   persistent table = struct ("Init", 1, "QuadInit", 2, "ReInit", 11, "QuadReInit", 12,
                              "Solve", 20, "Steps", 23, "Stats", 30, "Get", 32, "Set", 33,
-                             "Free", 40, "OptionTable", 50, "SetOptions", 51, "Prepare", 52, "AdjInit", 4,
+                             "Free", 40, "OptionTable", 50, "SetOptions", 51, "Prepare", 52, "PreparedInit", 53, "AdjInit", 4,
                              "AdjReInit", 14, "InitB", 5, "ReInitB", 15, "QuadInitB", 6,
                              "QuadReInitB", 16, "SolveB", 21,
                              "StatsB", 31, "Get_CheckPoints", 4, "Get_DerivSolution", 1,

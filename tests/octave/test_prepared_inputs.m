@@ -115,3 +115,15 @@
 %! st2 = HalyxGetStats ();
 %! HalyxFree ();
 %! assert (isequal ({s1, t1, y1, st1}, {s2, t2, y2, st2}));
+
+%!test
+%! ## The one-call set-up (mode 53) answers [] where its inputs are not the
+%! ## usual ones, and the problem set up before is left as it was.
+%! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, HalyxSetOptions ("RelTol", 1e-6));
+%! assert (isempty (hxg (53, "HalyxInit", {"integrator", "linear solver"}, [], {0, NaN},
+%!                       @(t, y) 2 * y, "ODEFUN", "BDF", "Newton")));
+%! assert (isempty (hxg (53, "HalyxInit")));
+%! [s, t, y] = Halyx (1);
+%! HalyxFree ();
+%! assert ([s, t], [0, 1]);
+%! assert (y, exp (-1), 1e-4);
