@@ -11,6 +11,7 @@
 
 #include "hxg_hostcall.h"
 #include "hxg_interp.h"
+#include "hxg_octcall.h"
 
 namespace {
 
@@ -114,14 +115,5 @@ bool hxgRaisePendingHostError(const char *function) {
 }
 
 mxArray *hxgShareHostValue(const mxArray *value) {
-  mxArray *in[2] = {mxCreateString("horzcat"), const_cast<mxArray *>(value)};
-  mxArray *out[1] = {nullptr};
-  try {
-    mexCallMATLAB(1, out, 2, in, "builtin");
-  } catch (const octave::execution_exception &) {
-    hxgRecoverInterpreter();
-    out[0] = nullptr;
-  }
-  mxDestroyArray(in[0]);
-  return out[0] != nullptr ? out[0] : mxDuplicateArray(value);
+  return static_cast<mxArray *>(hxgShareValue(value));
 }

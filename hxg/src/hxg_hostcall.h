@@ -33,8 +33,8 @@ bool hxgRaisePendingHostError(const char *function);
  * without a copy. Arrays built by the MEX interface (duplicates among
  * them) are copied element by element every time they are passed to the
  * host, which for large user data costs more than the user's function;
- * a value that the host itself returned is passed by reference. Falls
- * back to mxDuplicateArray should the host refuse. */
+ * the new array wraps the host's own value, which later calls pass by
+ * reference. */
 mxArray *hxgShareHostValue(const mxArray *value);
 
 #endif

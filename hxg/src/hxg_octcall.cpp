@@ -415,6 +415,11 @@ bool hxgHostCall::logicalTrueResult() {
   return r != nullptr && r->islogical() && r->numel() == 1 && r->bool_value();
 }
 
+void *hxgShareValue(const void *value) {
+  if (value == nullptr) return nullptr;
+  return new mxArray(false, mxArray::as_octave_value(static_cast<const mxArray *>(value)));
+}
+
 void *hxgHostCall::takeNonEmpty(int k) {
   const octave_value *r = resultAt(k);
   if (r == nullptr || hxgIsEmptyValue(*r)) return nullptr;

@@ -43,6 +43,10 @@ void hxgNonFiniteMessage(char *msg, std::size_t size, const char *what, double t
  * error unwinds it. */
 void hxgForgetDispatchers(void);
 
+/* A new host value that holds value's data by reference (what
+ * hxgShareHostValue gives, see hxg_hostcall.h). */
+void *hxgShareValue(const void *value);
+
 /* What the module keeps of a dispatcher between its calls (hxg_octcall.cpp). */
 struct hxgDispatcherState;
 struct hxgDispatchLists;
