@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include <octave/oct.h>
@@ -105,16 +106,38 @@ bool takeArguments(const octave_value_list &args, int first, hxgOptionValues *o)
   return true;
 }
 
+/* The field names of a whole structure of the rows, made once for each
+ * selection (there are a few): a structure built on them needs no name
+ * lookup per field. */
+const octave_fields &wholeStructureFields(const std::vector<int> &rows) {
+  static std::vector<std::pair<std::vector<int>, octave_fields>> made;
+  for (const auto &m : made)
+    if (m.first == rows) return m.second;
+  string_vector names(static_cast<octave_idx_type>(rows.size()));
+  for (size_t i = 0; i < rows.size(); i++) names(i) = hxgOptionRowName(rows[i]);
+  made.emplace_back(rows, octave_fields(names));
+  return made.back().second;
+}
+
 /* The structure of o, fields in the table's order; an option not set is
  * the empty matrix, or has no field when set_only (the option readers take
  * a missing field and an empty one alike, and a set-up reads its options
  * faster without the empty ones). */
 octave_value optionStructure(const hxgOptionValues &o, bool set_only) {
+  if (!set_only) {
+    octave_scalar_map m(wholeStructureFields(o.rows));
+    const octave_value empty = Matrix();
+    for (size_t i = 0; i < o.rows.size(); i++) {
+      const octave_value &v = o.values[i];
+      m.contents(static_cast<octave_idx_type>(i)) = v.is_defined() ? v : empty;
+    }
+    return m;
+  }
   octave_scalar_map m;
   for (size_t i = 0; i < o.rows.size(); i++) {
     const octave_value &v = o.values[i];
     bool set = v.is_defined() && !v.isempty();
-    if (set || !set_only) m.setfield(hxgOptionRowName(o.rows[i]), v.is_defined() ? v : Matrix());
+    if (set) m.setfield(hxgOptionRowName(o.rows[i]), v);
   }
   return m;
 }
