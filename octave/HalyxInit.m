@@ -77,12 +77,12 @@ function status = HalyxInit (odefun, lmm, nls, t0, y0, options)
   persistent prepared_init = hxg_module_mode ("PreparedInit");
   persistent init = hxg_mode ("Init");
   try
-    status = hxg (prepared_init, "HalyxInit", {"integrator", "linear solver"}, options,
-                  {t0, y0}, odefun, "ODEFUN", lmm, nls);
+    [status, done] = hxg (prepared_init, "HalyxInit", {"integrator", "linear solver"},
+                          options, {t0, y0}, odefun, "ODEFUN", lmm, nls);
   catch err
     hxg_rethrow ("HalyxInit", err);
   end_try_catch
-  if (! isempty (status))
+  if (done)
     return;
   endif
   fun = hxg_callable (odefun, "HalyxInit", "ODEFUN", 1);

@@ -116,9 +116,13 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   int nin = nrhs - 1;
   const mxArray **in = prhs + 1;
 
+  /* Mode 53 answers whether it did the set-up as its second output. */
   hxgPreparedInit prepared;
-  if (mode == HXG_PREPARED_INIT_MODE) {
-    if (!hxgPrepareInit(nin, reinterpret_cast<const void **>(in), &prepared)) {
+  const bool prepared_init = mode == HXG_PREPARED_INIT_MODE;
+  if (prepared_init) {
+    const bool done = hxgPrepareInit(nin, reinterpret_cast<const void **>(in), &prepared);
+    hxgSetOutput(nlhs, plhs, 1, mxCreateLogicalScalar(done));
+    if (!done) {
       hxgSetOutput(nlhs, plhs, 0, mxCreateDoubleMatrix(0, 0, mxREAL));
       return;
     }

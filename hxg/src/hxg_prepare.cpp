@@ -63,11 +63,9 @@ int rowNamed(const hxgOptionValues &o, const std::string &name) {
   return -1;
 }
 
-/* A scalar structure with exactly o's option names, in order: one that
- * the setters made. */
-bool isOptionStructure(const octave_value &v, const hxgOptionValues &o) {
-  if (!v.isstruct() || v.numel() != 1) return false;
-  const string_vector keys = v.map_keys();
+/* Exactly o's option names, in order: the fields of a structure that the
+ * setters made. */
+bool areOptionNames(const string_vector &keys, const hxgOptionValues &o) {
   if (static_cast<size_t>(keys.numel()) != o.rows.size()) return false;
   for (size_t i = 0; i < o.rows.size(); i++)
     if (keys(i) != hxgOptionRowName(o.rows[i])) return false;
@@ -75,16 +73,17 @@ bool isOptionStructure(const octave_value &v, const hxgOptionValues &o) {
 }
 
 /* The values of a scalar structure, by option name in any case; false on
- * a field that is no option. */
+ * a field that is no option. The values are read by position: those of
+ * keys, in order. */
 bool takeStructure(const octave_value &v, hxgOptionValues *o) {
   if (!v.isstruct() || v.numel() != 1) return false;
   const octave_scalar_map m = v.scalar_map_value();
-  const bool canonical = isOptionStructure(v, *o);
   const string_vector keys = m.fieldnames();
+  const bool canonical = areOptionNames(keys, *o);
   for (octave_idx_type k = 0; k < keys.numel(); k++) {
     int i = canonical ? static_cast<int>(k) : rowNamed(*o, keys(k));
     if (i < 0) return false;
-    o->values[i] = m.contents(keys(k));
+    o->values[i] = m.contents(k);
   }
   return true;
 }
@@ -235,7 +234,8 @@ bool initialValues(const octave_value &given, octave_value *t, octave_value *y) 
 
 /* The answer of a mode: the cell of its results, or [] when it gave up.
  * The results are handed over as they are, inside a host cell that the
- * host releases after the call. */
+ * host releases after the call (an output array made here without the
+ * MEX interface would never be released). */
 void answer(int nlhs, void *plhs[], const octave_value_list *results) {
   if (nlhs < 0) return;
   if (results == nullptr) {

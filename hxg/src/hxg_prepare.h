@@ -35,11 +35,11 @@ int HXG_SetOptions(int action, int nlhs, void *plhs[], int nin, const void *in[]
 enum { HXG_PREPARE_MODE = 52 };
 int HXG_Prepare(int action, int nlhs, void *plhs[], int nin, const void *in[]);
 
-/* status = hxg (53, who, structures, options, values, fun, what, lmm, nls):
- * mode 1 in one call with mode 52, for HalyxInit: the entry prepares the
- * inputs of mode 1 (fun, lmm, nls, t0, y0, options) from those of mode 52
- * and lmm, nls as given, and runs mode 1 on them. Where mode 52 would give
- * up it answers [] with nothing changed. */
+/* [status, done] = hxg (53, who, structures, options, values, fun, what,
+ * lmm, nls): mode 1 in one call with mode 52, for HalyxInit: the entry
+ * prepares the inputs of mode 1 (fun, lmm, nls, t0, y0, options) from
+ * those of mode 52 and lmm, nls as given, and runs mode 1 on them. Where
+ * mode 52 would give up it answers [] and false with nothing changed. */
 enum { HXG_PREPARED_INIT_MODE = 53 };
 
 /* Mode 1's inputs made by hxgPrepareInit; what it made is released with

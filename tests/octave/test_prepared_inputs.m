@@ -120,8 +120,9 @@
 %! ## The one-call set-up (mode 53) answers [] where its inputs are not the
 %! ## usual ones, and the problem set up before is left as it was.
 %! HalyxInit (@(t, y) -y, "BDF", "Newton", 0, 1, HalyxSetOptions ("RelTol", 1e-6));
-%! assert (isempty (hxg (53, "HalyxInit", {"integrator", "linear solver"}, [], {0, NaN},
-%!                       @(t, y) 2 * y, "ODEFUN", "BDF", "Newton")));
+%! [status, done] = hxg (53, "HalyxInit", {"integrator", "linear solver"}, [], {0, NaN},
+%!                       @(t, y) 2 * y, "ODEFUN", "BDF", "Newton");
+%! assert ({status, done}, {[], false});
 %! assert (isempty (hxg (53, "HalyxInit")));
 %! [s, t, y] = Halyx (1);
 %! HalyxFree ();
