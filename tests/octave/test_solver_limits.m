@@ -136,6 +136,18 @@
 %! assert (st{3}.ncfn > 0);
 %! assert (st{2}, [cos(20); -sin(20)], 1e-6);
 
+%!test
+%! ## At a tight tolerance the default thresholds hold the oscillator at a
+%! ## low order with a step that neither threshold lets change; milder ones
+%! ## let the order rise, with far fewer steps and the accuracy asked for.
+%! d = osc_solve ("RelTol", 1e-10);
+%! st = osc_solve ("RelTol", 1e-10, "StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.2);
+%! HalyxFree ();
+%! assert (d{1} == 0 && st{1} == 0);
+%! assert ([d{3}.qlast, st{3}.qlast], [5, 8]);
+%! assert (st{3}.nst < 0.5 * d{3}.nst);
+%! assert (st{2}, [cos(20); -sin(20)], 1e-7);
+
 %!function out = hires_solve (tol, varargin)
 %!  ## HIRES (Hairer and Wanner II, IV.10; 8 species, stiff) to t = 321.8122
 %!  ## with BDF, Newton and fresh analytic Jacobians; out: {y, stats}.
