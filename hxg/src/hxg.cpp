@@ -118,8 +118,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
 
   /* Mode 53 answers whether it did the set-up as its second output. */
   hxgPreparedInit prepared;
-  const bool prepared_init = mode == HXG_PREPARED_INIT_MODE;
-  if (prepared_init) {
+  if (mode == HXG_PREPARED_INIT_MODE) {
     const bool done = hxgPrepareInit(nin, reinterpret_cast<const void **>(in), &prepared);
     hxgSetOutput(nlhs, plhs, 1, mxCreateLogicalScalar(done));
     if (!done) {

@@ -10,7 +10,6 @@
 #include <octave/quit.h>
 
 #include "hxg_hostcall.h"
-#include "hxg_interp.h"
 #include "hxg_octcall.h"
 
 namespace {
