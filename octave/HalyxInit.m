@@ -91,11 +91,7 @@ function status = HalyxInit (odefun, lmm, nls, t0, y0, options)
   endif
   [t0, y0] = hxg_initial_values (t0, y0, "HalyxInit");
   options = hxg_problem_options (options, "HalyxInit", t0, y0);
-  try
-    status = hxg (init, fun, lmm, nls, t0, y0, options);
-  catch err
-    hxg_rethrow ("HalyxInit", err);
-  end_try_catch
+  status = hxg_call ("HalyxInit", init, fun, lmm, nls, t0, y0, options);
 endfunction
 
 %!test

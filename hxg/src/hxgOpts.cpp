@@ -291,14 +291,15 @@ void setLinSolvDefaults(hxgLinSolvOptions *o) {
   o->jac_max_age = static_cast<long int>(hxgOptionDefault(HXG_OPT_JACOBIAN_MAX_AGE));
 }
 
-}  // namespace
-
-int hxgSetStepSelection(void *mem, const hxgIntgrOptions &o) {
+/* The step-selection settings of o into an integrator memory; 0 or -1. */
+int setStepSelection(void *mem, const hxgIntgrOptions &o) {
   if (HalyxSetStepChangeThreshold(mem, o.step_threshold) != HX_SUCCESS) return -1;
   if (HalyxSetOrderChangeThreshold(mem, o.order_threshold) != HX_SUCCESS) return -1;
   if (HalyxSetErrTestFailBias(mem, o.etf_bias) != HX_SUCCESS) return -1;
   return HalyxSetConvFailReduction(mem, o.cf_reduction) == HX_SUCCESS ? 0 : -1;
 }
+
+}  // namespace
 
 int hxgSetCorrectorOptions(void *mem, const hxgIntgrOptions &o) {
   if (HalyxSetMaxErrTestFails(mem, o.maxnef) != HX_SUCCESS) return -1;
@@ -307,7 +308,7 @@ int hxgSetCorrectorOptions(void *mem, const hxgIntgrOptions &o) {
   if (HalyxSetNonlinConvCoef(mem, o.nlscoef) != HX_SUCCESS) return -1;
   if (HalyxSetNewtonSetupPeriod(mem, o.msbp) != HX_SUCCESS) return -1;
   if (HalyxSetNewtonSetupRate(mem, o.crsetup) != HX_SUCCESS) return -1;
-  return hxgSetStepSelection(mem, o);
+  return setStepSelection(mem, o);
 }
 
 int hxgReadIntegerAtLeast(const hxgOptionFields &f, hxgOptionId id, int lowest,

@@ -88,10 +88,6 @@ int get_QuadOptions(const mxArray *options, hxgPbData thisPb, int fwd, long int 
 int get_LinSolvOptions(const mxArray *options, hxgPbData thisPb, int fwd,
                        hxgLinSolvOptions *opts);
 
-/* Hands the step-selection settings of o to an integrator memory, the
- * forward one or a backward problem's; 0 or -1. */
-int hxgSetStepSelection(void *mem, const hxgIntgrOptions &o);
-
 /* Shared by the readers of the linear solvers (hxg_ls_*.cpp). An integer
  * of at least lowest (below it: "NAME message"), and a keyword option with
  * its row's keywords, return HXG_FIELD_*; two band widths, when given,

@@ -9,8 +9,7 @@
 namespace {
 
 int hxIllegal(HalyxMem mem, const char *fname, const char *msg) {
-  hxProcessError(mem, HX_ILL_INPUT, HX_MODULE, fname, "%s", msg);
-  return HX_ILL_INPUT;
+  return hxFail(mem, HX_ILL_INPUT, fname, msg);
 }
 
 }  // namespace

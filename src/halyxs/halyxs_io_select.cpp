@@ -16,10 +16,7 @@ int hxSetSelection(void *halyx_mem, const char *fname, bool valid, const char *m
                    realtype HXStepSelect::*field, realtype value) {
   HalyxMem mem = hxMemOrReport(halyx_mem, fname);
   if (mem == nullptr) return HX_MEM_NULL;
-  if (!valid) {
-    hxProcessError(mem, HX_ILL_INPUT, HX_MODULE, fname, "%s", msg);
-    return HX_ILL_INPUT;
-  }
+  if (!valid) return hxFail(mem, HX_ILL_INPUT, fname, msg);
   mem->hx_select.*field = value;
   return HX_SUCCESS;
 }
