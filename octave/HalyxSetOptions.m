@@ -85,6 +85,22 @@
 ## 0.5 keeps more of the step (on the Arenstorf orbit with "Adams" and
 ## "Functional", 0.5 with the thresholds 1.2 and 1.3 saves about 10% of
 ## the evaluations at matched accuracy).
+## @item "StepDecreaseThreshold"
+## After a successful step, a proposed step-size ratio below this
+## threshold shrinks the step at once (default 0: never, the step only
+## shrinks after a failed attempt; from 0 to 1; never below "MinStep").
+## With 1 the step follows a growing error, as in the close approaches of
+## an orbit, instead of failing first and then being cut by a fixed
+## factor; with the default thresholds it also keeps the ratios that the
+## thresholds compare meaningful, so that the order can rise.  With
+## "Adams" and "Functional" ("MaxNonlinIters" 1, "NonlinConvCoef" 1,
+## "ConvFailReduction" 0.5, thresholds 1.2 and 1.2) it saved 2 to 7% of
+## the evaluations at matched accuracy on the Arenstorf orbit, the Kepler
+## orbit (eccentricity 0.6), the harmonic oscillator and a damped
+## oscillator.  With "Newton" every change of the step may force a set-up
+## of the iteration matrix: on the stiff Van der Pol oscillator it halves
+## the failed steps but adds a third more set-ups, and it costs work on
+## small stiff problems.
 ## @item "NewtonSetupPeriod", "NewtonSetupRate"
 ## When the "Newton" corrector sets up its iteration matrix again: at
 ## least every "NewtonSetupPeriod" steps (default 20, at least 1), and

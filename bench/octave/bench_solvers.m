@@ -29,15 +29,20 @@
 ## tolerance the errors come out smaller for about the same work): 1.3 and
 ## 1.3 on stiff problems, with a step that failed its error test retried
 ## smaller (bias 10 instead of 6), which keeps Robertson's cost within 5%
-## of the classical thresholds'; 1.2 and 1.3 on non-stiff ones, where a
-## step whose one iteration failed is halved instead of quartered.
+## of the classical thresholds'; 1.2 and 1.2 on non-stiff ones, where a
+## step whose one iteration failed is halved instead of quartered and a
+## successful step whose error allows less than its size shrinks the next
+## one at once ("StepDecreaseThreshold" 1: 7% fewer evaluations on the
+## orbit at matched accuracy than 1.2 and 1.2 alone, which save as much as
+## 1.2 and 1.3 with it).
 ## @end deftypefn
 function s = bench_solvers ()
   stiff_tuned = {"JacobianMaxAge", 4, "NonlinConvCoef", 1, "NewtonSetupRate", 0.1, ...
                  "NewtonSetupPeriod", 4, "MaxErrTestFails", 20, "MaxConvFails", 20, ...
                  "StepChangeThreshold", 1.3, "OrderChangeThreshold", 1.3, "ErrTestFailBias", 10};
   nonstiff_tuned = {"NonlinConvCoef", 1, "MaxNonlinIters", 1, "StepChangeThreshold", 1.2, ...
-                    "OrderChangeThreshold", 1.3, "ConvFailReduction", 0.5};
+                    "OrderChangeThreshold", 1.2, "ConvFailReduction", 0.5, ...
+                    "StepDecreaseThreshold", 1};
   s = struct ("name", {}, "label", {}, "stiff", {}, "ours", {}, "tuned", {}, "run", {});
   s(end+1) = entry ("halyxs-bdf", "HALYXS BDF, Newton", true, true,
                     @(p, rt, c, b) bench_solver_halyxs (p, rt, c, b, "BDF"));

@@ -169,6 +169,15 @@ int HalyxSetOrderChangeThreshold(void *halyx_mem, realtype threshold);
 int HalyxSetErrTestFailBias(void *halyx_mem, realtype bias);
 int HalyxSetConvFailReduction(void *halyx_mem, realtype eta);
 
+/* After a successful step the step size only shrinks when the ratio the
+ * error allows is below this threshold (0 to 1, default 0: never, the
+ * step waits for a failure to shrink). With 1 the step follows a growing
+ * error at once instead of failing first and then being cut by a fixed
+ * factor; the shrunk step is never below hmin. Pays with functional
+ * iteration; with Newton iteration every change of the step may force a
+ * set-up. Out-of-range values are refused with HX_ILL_INPUT. */
+int HalyxSetStepDecreaseThreshold(void *halyx_mem, realtype threshold);
+
 /* Set-up decisions of the Newton corrector. The iteration matrix is set
  * up again at least every msbp steps (default 20; 0 restores it, a
  * negative value is refused). After a set-up the convergence test assumes

@@ -69,8 +69,22 @@ void hxChooseEta(HalyxMem mem) {
   }
 }
 
-/* Ratios below the step threshold change nothing. */
+/* A ratio below the decrease threshold shrinks the next step (never below
+ * hmin); true when it did. Only the order kept can come with such a ratio:
+ * an order change needs a ratio of at least the order threshold. */
+bool hxShrinkAfterSuccess(HalyxMem mem) {
+  if (!(mem->hx_eta < mem->hx_select.decrease_threshold)) return false;
+  const realtype eta = MAX(mem->hx_eta, mem->hx_hmin / RAbs(mem->hx_h));
+  if (eta >= 1.0) return false;
+  mem->hx_eta = eta;
+  mem->hx_hprime = mem->hx_h * eta;
+  return true;
+}
+
+/* Ratios below the step threshold change nothing, unless they are below
+ * the decrease threshold. */
 void hxSetEta(HalyxMem mem) {
+  if (hxShrinkAfterSuccess(mem)) return;
   if (mem->hx_eta < mem->hx_select.step_threshold) {
     mem->hx_eta = 1.0;
     mem->hx_hprime = mem->hx_h;

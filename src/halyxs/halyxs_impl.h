@@ -46,6 +46,7 @@ extern "C" {
 #define HX_ORDER_THRESHOLD_DEFAULT 1.5
 #define HX_ETF_BIAS_DEFAULT 6.0
 #define HX_CF_REDUCTION_DEFAULT 0.25
+#define HX_DECREASE_THRESHOLD_DEFAULT 0.0
 
 /* Module tag of every report of the core. */
 #define HX_MODULE "HALYXS"
@@ -98,6 +99,7 @@ extern "C" {
 #define MSGHX_BAD_ORDER_THRESHOLD "The order-change threshold is not in [1, 10]."
 #define MSGHX_BAD_ETF_BIAS "The error-test failure bias is not in [1, 100]."
 #define MSGHX_BAD_CF_REDUCTION "The corrector-failure reduction is not in (0, 1)."
+#define MSGHX_BAD_DECREASE_THRESHOLD "The step-decrease threshold is not in [0, 1]."
 
 #define MSGHX_BAD_K "Illegal value for k."
 #define MSGHX_NULL_DKY "dky = NULL illegal."
@@ -295,6 +297,7 @@ typedef struct HXStepSelectRec {
   realtype order_threshold;  /* smallest best ratio that changes the order */
   realtype etf_bias;         /* error bias of the reduction after an error-test failure */
   realtype cf_reduction;     /* step ratio after a corrector failure */
+  realtype decrease_threshold; /* ratios below it shrink the step after a success */
 } HXStepSelect;
 
 /* The integrator memory. */

@@ -1,8 +1,9 @@
 /*
  * Optional inputs of the step-size and order selection: the thresholds
  * below which a proposed ratio changes neither the step nor the order, the
- * error bias of the reduction after an error-test failure and the
- * reduction after a corrector failure. Each Set function checks its one
+ * error bias of the reduction after an error-test failure, the reduction
+ * after a corrector failure and the threshold below which a successful
+ * step shrinks the next one. Each Set function checks its one
  * value and stores it in hx_select; never called, the classical constants
  * stay.
  */
@@ -49,6 +50,14 @@ int HalyxSetErrTestFailBias(void *halyx_mem, realtype bias) {
 int HalyxSetConvFailReduction(void *halyx_mem, realtype eta) {
   return hxSetSelection(halyx_mem, "HalyxSetConvFailReduction", eta > 0.0 && eta < 1.0,
                         MSGHX_BAD_CF_REDUCTION, &HXStepSelect::cf_reduction, eta);
+}
+
+/* Above 1 a successful step could shrink although its error allows it to
+ * grow. */
+int HalyxSetStepDecreaseThreshold(void *halyx_mem, realtype threshold) {
+  return hxSetSelection(halyx_mem, "HalyxSetStepDecreaseThreshold",
+                        threshold >= 0.0 && threshold <= 1.0, MSGHX_BAD_DECREASE_THRESHOLD,
+                        &HXStepSelect::decrease_threshold, threshold);
 }
 
 }  // extern "C"

@@ -1,8 +1,9 @@
 /*
  * The step-selection settings: their range checks and reports, the
  * classical values when never set (also when set to those values), the
- * thresholds seen in the step sequence, and the reductions after an
- * error-test and a corrector failure.
+ * thresholds seen in the step sequence, the reductions after an
+ * error-test and a corrector failure, and the shrinking of the step after
+ * a success.
  */
 #include <gtest/gtest.h>
 
@@ -46,6 +47,9 @@ const SetterCase SETTERS[] = {
     {"HalyxSetConvFailReduction", HalyxSetConvFailReduction, &HXStepSelect::cf_reduction, 0.25,
      {1e-3, 0.5, 0.999}, {0.0, 1.0, -0.25, 1.5, NaN},
      "The corrector-failure reduction is not in (0, 1)."},
+    {"HalyxSetStepDecreaseThreshold", HalyxSetStepDecreaseThreshold,
+     &HXStepSelect::decrease_threshold, 0.0, {0.0, 0.9, 1.0}, {-1e-3, 1.001, NaN, Inf, -Inf},
+     "The step-decrease threshold is not in [0, 1]."},
 };
 
 void PrintTo(const SetterCase &c, std::ostream *os) { *os << c.name; }
@@ -91,9 +95,11 @@ struct Step {
   }
 };
 
-/* The settings of one run: 0 leaves a setting alone. */
+/* The settings of one run: 0 leaves a setting alone (a negative value the
+ * decrease threshold, for which 0 is a setting). */
 struct Settings {
   realtype step_threshold = 0, order_threshold = 0, etf_bias = 0, cf_reduction = 0;
+  realtype decrease_threshold = -1;
 };
 
 void Apply(void *mem, const Settings &s) {
@@ -108,6 +114,9 @@ void Apply(void *mem, const Settings &s) {
     if (one.value > 0) {
       ASSERT_EQ(one.set(mem, one.value), HX_SUCCESS);
     }
+  }
+  if (s.decrease_threshold >= 0) {
+    ASSERT_EQ(HalyxSetStepDecreaseThreshold(mem, s.decrease_threshold), HX_SUCCESS);
   }
 }
 
@@ -158,7 +167,8 @@ TEST_P(SequenceTest, ClassicalValuesSetExplicitlyChangeNoStep) {
   const Method &m = GetParam();
   const Problem p = m.problem();
   const std::vector<Step> never = Steps(p, m.lmm, m.iter, m.tol, m.tend, Settings{});
-  const std::vector<Step> set = Steps(p, m.lmm, m.iter, m.tol, m.tend, Settings{1.5, 1.5, 6.0, 0.25});
+  const std::vector<Step> set =
+      Steps(p, m.lmm, m.iter, m.tol, m.tend, Settings{1.5, 1.5, 6.0, 0.25, 0.0});
   ASSERT_GT(never.size(), 50u);
   EXPECT_TRUE(never == set);
 }
@@ -213,6 +223,64 @@ INSTANTIATE_TEST_SUITE_P(StepSelect, SequenceTest, ::testing::ValuesIn(METHODS),
                          [](const ::testing::TestParamInfo<Method> &info) {
                            return std::string(info.param.name);
                          });
+
+/* With a decrease threshold a step without a failed attempt may also
+ * shrink the next one, by a ratio below the threshold. Where the step has
+ * to shrink steadily, as in the orbit's close approaches, it follows the
+ * error instead of failing first and being cut by a fixed factor: far
+ * fewer attempts fail. */
+TEST(DecreaseThreshold, ShrinksAfterSuccessAndSavesFailures) {
+  const Problem p = Arenstorf();
+  Settings on;
+  on.decrease_threshold = 0.9;
+  const std::vector<Step> without =
+      Steps(p, HX_ADAMS, HX_FUNCTIONAL, 1e-8, ARENSTORF_PERIOD, Settings{});
+  const std::vector<Step> with = Steps(p, HX_ADAMS, HX_FUNCTIONAL, 1e-8, ARENSTORF_PERIOD, on);
+  ASSERT_GT(with.size(), 50u);
+  int shrinks = 0;
+  for (size_t i = 2; i < with.size(); i++) {
+    const Step &now = with[i], &before = with[i - 1];
+    const realtype ratio = now.hcur / now.hu;
+    if (now.fails != before.fails || ratio >= 1.0) continue;
+    shrinks++;
+    EXPECT_LT(ratio, 0.9) << "t = " << now.t;
+  }
+  EXPECT_GT(shrinks, 10);
+  EXPECT_LT(with.back().fails, without.back().fails / 4);
+}
+
+/* The step shrunk after a success is never below the minimum step. Set
+ * past the start, a minimum above what the orbit's last close approach
+ * needs ends the solve there, at the minimum, and not below it. */
+TEST(DecreaseThreshold, ShrinksNoFurtherThanTheMinimumStep) {
+  const Problem p = Arenstorf();
+  realtype smallest[2];
+  int flags[2];
+  const realtype hmins[2] = {0.0, 1e-3};
+  for (int k = 0; k < 2; k++) {
+    Integration run = MakeIntegration(p, HX_ADAMS, HX_FUNCTIONAL, 1e-8, 1e-8);
+    void *mem = run.mem.get();
+    ErrorLog log;
+    log.Attach(mem);
+    Apply(mem, Settings{0, 0, 0, 0, 1.0});
+    realtype t = 0.0;
+    ASSERT_EQ(Halyx(mem, 1.0, run.y.get(), &t, HX_NORMAL), HX_SUCCESS);
+    ASSERT_EQ(HalyxSetMinStep(mem, hmins[k]), HX_SUCCESS);
+    smallest[k] = INFINITY;
+    int flag = HX_SUCCESS;
+    while (t < ARENSTORF_PERIOD && flag >= 0) {
+      flag = Halyx(mem, ARENSTORF_PERIOD, run.y.get(), &t, HX_ONE_STEP);
+      realtype hcur;
+      HalyxGetCurrentStep(mem, &hcur);
+      smallest[k] = std::fmin(smallest[k], std::fabs(hcur));
+    }
+    flags[k] = flag;
+  }
+  EXPECT_EQ(flags[0], HX_SUCCESS);
+  ASSERT_LT(smallest[0], 0.5 * hmins[1]) << "the minimum would not bind";
+  EXPECT_EQ(flags[1], HX_ERR_FAILURE);
+  EXPECT_GE(smallest[1], hmins[1] * (1 - 1e-12));
+}
 
 /* The first step, begun far too large at order 1, fails the error test
  * once; the step it is retried with is 1 / (bias dsm)^(1/2) times as large,

@@ -70,6 +70,8 @@
 %!    {}, R("ErrTestFailBias", NaN), F, "ErrTestFailBias is NaN.", ""
 %!    {}, R("ConvFailReduction", 1), F, "ConvFailReduction is not in (0, 1).", ""
 %!    {}, R("ConvFailReduction", 0), F, "ConvFailReduction is not in (0, 1).", ""
+%!    {}, R("StepDecreaseThreshold", 1.5), F, "StepDecreaseThreshold is not in [0, 1].", ""
+%!    {}, R("StepDecreaseThreshold", -0.1), F, "StepDecreaseThreshold is not in [0, 1].", ""
 %!    {}, R("NewtonSetupPeriod", 0), F, "NewtonSetupPeriod must be positive.", ""
 %!    {}, R("NewtonSetupPeriod", -Inf), F, "NewtonSetupPeriod must be positive.", ""
 %!    {}, R("NewtonSetupRate", 0), F, "NewtonSetupRate is not in (0, 1].", ""

@@ -58,6 +58,7 @@
 %!   {"StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3}, @(st, d) st.nst < 0.9 * d.nst
 %!   {"ErrTestFailBias", 1}, @(st, d) st.netf > 2 * d.netf
 %!   {"ConvFailReduction", 0.7, "MaxNonlinIters", 1}, @(st, d) st.ncfn > 100 && st.nst < d.nst
+%!   {"StepDecreaseThreshold", 1}, @(st, d) st.netf < 0.6 * d.netf && st.nsetups > d.nsetups
 %!   {"NewtonSetupPeriod", 5}, @(st, d) st.nsetups >= st.nst / 5 && d.nsetups < d.nst / 5
 %!   {"JacobianMaxAge", 0, "NonlinConvCoef", 1, "NewtonSetupRate", 0.1}, ...
 %!     @(st, d) second (st) < second (d) / 20 && st.nfe < 0.7 * d.nfe
@@ -148,6 +149,19 @@
 %! assert (st{3}.nst < 0.5 * d{3}.nst);
 %! assert (st{2}, [cos(20); -sin(20)], 1e-7);
 
+%!test
+%! ## With one corrector iteration, a step that shrinks after a success
+%! ## instead of failing first saves failed attempts and evaluations on the
+%! ## oscillator, at the same accuracy.
+%! one = {"NonlinConvCoef", 1, "MaxNonlinIters", 1};
+%! d = osc_solve (one{:});
+%! st = osc_solve (one{:}, "StepDecreaseThreshold", 1);
+%! HalyxFree ();
+%! assert (d{1} == 0 && st{1} == 0);
+%! assert (st{3}.ncfn < d{3}.ncfn / 2);
+%! assert (st{3}.nfe < 0.95 * d{3}.nfe);
+%! assert (st{2}, [cos(20); -sin(20)], 1e-6);
+
 %!function out = hires_solve (tol, varargin)
 %!  ## HIRES (Hairer and Wanner II, IV.10; 8 species, stiff) to t = 321.8122
 %!  ## with BDF, Newton and fresh analytic Jacobians; out: {y, stats}.
@@ -218,9 +232,12 @@
 %! assert (d{1}, 0);
 %! assert (d{2}, [cos(10); sin(10)], 1e-6);
 %! classical = {"StepChangeThreshold", 1.5, "OrderChangeThreshold", 1.5, ...
-%!              "ErrTestFailBias", 6, "ConvFailReduction", 0.25};
+%!              "ErrTestFailBias", 6, "ConvFailReduction", 0.25, "StepDecreaseThreshold", 0};
 %! assert (isequal (backward_osc (classical{:}), d));
-%! m = backward_osc ("StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3);
-%! assert (m{1}, 0);
-%! assert (! isequal (m{3}, d{3}));
-%! assert (m{2}, [cos(10); sin(10)], 1e-6);
+%! for opts = {{"StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3}, ...
+%!             {"StepDecreaseThreshold", 1}}
+%!   m = backward_osc (opts{1}{:});
+%!   assert (m{1}, 0);
+%!   assert (! isequal (m{3}, d{3}), "%s: no effect", opts{1}{1});
+%!   assert (m{2}, [cos(10); sin(10)], 1e-6);
+%! endfor
