@@ -2,7 +2,7 @@
 ## @deftypefn {} {} bench_plot (@var{res}, @var{file})
 ## Draw the work-precision diagrams of @code{bench_run}'s result @var{res}
 ## into the PNG @var{file}: one panel per problem, achieved error against
-## median wall time, one line per solver (a marker per tolerance), and the
+## fastest wall time, one line per solver (a marker per tolerance), and the
 ## legend in a panel of its own when the grid has room.  Works without a
 ## display.
 ## @end deftypefn
@@ -35,7 +35,7 @@ function bench_plot (res, file)
       set (gca, "xscale", "log", "yscale", "log");
       grid on;
       title (res.probs{ip}.title);
-      xlabel ("median wall time [s]");
+      xlabel ("fastest wall time [s]");
       ylabel ("error");
       if (! own_legend && ! isempty (names))
         legend (names, "location", "southwest");

@@ -28,7 +28,7 @@ function header (fid, res)
            cpu_model (), nproc (), version ());
   fprintf (fid, "Relative tolerances %s; absolute tolerances are the relative one times the problem's scale.  ",
            strjoin (arrayfun (@(t) sprintf ("%.0e", t), o.tols, "uniformoutput", false), ", "));
-  fprintf (fid, "Times are medians of up to %d timed runs%s.  ", o.reps,
+  fprintf (fid, "Times are the fastest of up to %d timed runs%s.  ", o.reps,
            ifelse_str (o.quick, " (quick run)", ""));
   if (isfield (res, "load"))
     fprintf (fid, "Load average of the machine %.2f at the start, %.2f at the end (other work on the machine makes the times vary; the column \"spread\" gives the slowest over the fastest repetition).",

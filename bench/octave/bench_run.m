@@ -35,7 +35,11 @@
 ## the bare functions, in rounds: in each round the solvers run one after
 ## the other on each problem and tolerance, starting with a different
 ## solver each round, so that a change in the machine's load affects all
-## solvers alike.  The reported time is the median of the repetitions.
+## solvers alike.  The reported time is the fastest of the repetitions:
+## the speed of a shared machine can change by a factor of 2 between
+## rounds, and the fastest repetition is the one least disturbed, while a
+## median can fall into a fast round for one solver and a slow one for
+## another.
 ## @end deftypefn
 function res = bench_run (varargin)
   o = options (varargin{:});
@@ -179,7 +183,7 @@ function [runs, bare] = timed_rounds (runs, probs, solvers, o)
   for k = 1:numel (runs)
     runs(k).bare = bare(runs(k).ip, 1 + lsode_order (solvers(runs(k).is)));
     if (! isempty (runs(k).times))
-      runs(k).time = median (runs(k).times);
+      runs(k).time = min (runs(k).times);
       ## Each time against the bare cost of its own round.
       runs(k).overhead = median (runs(k).times ./ runs(k).bares) / runs(k).nfe;
     endif

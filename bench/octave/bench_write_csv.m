@@ -1,7 +1,7 @@
 ## -*- texinfo -*-
 ## @deftypefn {} {} bench_write_csv (@var{res}, @var{file})
 ## Write every run of @code{bench_run}'s result @var{res} as one line of a
-## CSV file: problem, solver, tolerance, error, median time, repetitions,
+## CSV file: problem, solver, tolerance, error, fastest time, repetitions,
 ## evaluations, steps, callback overhead and status.
 ## @end deftypefn
 function bench_write_csv (res, file)
