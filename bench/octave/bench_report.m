@@ -142,10 +142,11 @@ function tuned_targets (fid, res, q)
   [parts, v] = time_target (res, q, find (! stiff), "lsode_adams", 1);
   row (fid, "Tuned, non-stiff problems: time at most lsode's Adams time (HALYXS tuned / lsode Adams)",
        parts, v);
-  [parts, v] = fitted_target (res, find (! stiff), "halyxs-adams-tuned", "lsode-adams", 1);
-  row (fid, ["Tuned, non-stiff problems, fitted lines: time at most lsode's Adams time, ", ...
-             "both read off least-squares work-precision lines over the errors both reach ", ...
-             "(HALYXS tuned / lsode Adams; evaluations in brackets)"], parts, v);
+  [parts, v, n] = fitted_target (res, find (! stiff), "halyxs-adams-tuned", "lsode-adams", 1);
+  row (fid, sprintf (["Tuned, non-stiff problems, fitted lines: time at most lsode's Adams time, ", ...
+                      "both read off least-squares work-precision lines through %d tolerances ", ...
+                      "over the errors both reach (HALYXS tuned / lsode Adams; evaluations ", ...
+                      "in brackets)"], n), parts, v);
   parts = {};
   failed = 0;
   for is = find ([res.solvers.ours] & [res.solvers.stiff])
@@ -180,16 +181,21 @@ endfunction
 ## The ratio of two solvers' fitted work-precision lines (bench_fit_line)
 ## on each problem of ips, at the ends of the range of errors both reach:
 ## both lines are straight in log-log, so the ratio is largest at an end.
-function [parts, v] = fitted_target (res, ips, ours, peer, limit)
+function [parts, v, ntols] = fitted_target (res, ips, ours, peer, limit)
   parts = {};
   verdicts = {};
+  runs = res.runs;
+  if (isfield (res, "fitted") && ! isempty (res.fitted))
+    runs = res.fitted;
+  endif
+  ntols = numel (unique ([runs.rtol]));
   is = [find(strcmp ({res.solvers.name}, ours)), find(strcmp ({res.solvers.name}, peer))];
   if (numel (is) != 2)
     v = combine (verdicts);
     return;
   endif
   for ip = ips
-    [t, range, n] = fitted_ratio (res, ip, is);
+    [t, range, n] = fitted_ratio (runs, ip, is);
     if (isempty (t))
       continue;
     endif
@@ -200,20 +206,19 @@ function [parts, v] = fitted_target (res, ips, ours, peer, limit)
   v = combine (verdicts);
 endfunction
 
-## Time and evaluation ratios of the lines of solvers is(1) over is(2) on
-## problem ip at the ends of the common range of errors; empty when a line
-## or the common range is missing.
-function [t, range, n] = fitted_ratio (res, ip, is)
+## Time and evaluation ratios of the lines through the runs of solvers
+## is(1) over is(2) on problem ip at the ends of the common range of
+## errors; empty when a line or the common range is missing.
+function [t, range, n] = fitted_ratio (runs, ip, is)
   t = [];
   n = [];
   range = [];
   lines = cell (2, 2);
   ranges = zeros (2, 2);
   for k = 1:2
-    runs = res.runs([res.runs.ip] == ip & [res.runs.is] == is(k)
-                    & strcmp ({res.runs.status}, "ok"));
-    [lines{k, 1}, r] = bench_fit_line ([runs.err], [runs.time]);
-    lines{k, 2} = bench_fit_line ([runs.err], [runs.nfe]);
+    mine = runs([runs.ip] == ip & [runs.is] == is(k) & strcmp ({runs.status}, "ok"));
+    [lines{k, 1}, r] = bench_fit_line ([mine.err], [mine.time]);
+    lines{k, 2} = bench_fit_line ([mine.err], [mine.nfe]);
     if (isempty (r))
       return;
     endif
@@ -403,7 +408,7 @@ function notes (fid, res)
   fprintf (fid, "- Each run is made once with counting copies of the user functions (error and counts; lsode and ode45/ode23/ode23s report no counts of their own, HALYXS's come from `HalyxGetStats`), then timed with the bare functions, the solvers taking turns.\n");
   fprintf (fid, "- Time covers set-up and integration (for HALYXS `HalyxInit` and `Halyx`).  Steps: accepted steps; lsode does not report them.\n");
   fprintf (fid, "- Overhead: time / (rhs evaluations x cost of one bare call of the same function in an interpreted loop), each repetition against the bare cost measured in its own round, median over the repetitions.  On stiff problems the time also holds Jacobians and linear algebra.  Below 1 means the solver calls the function more cheaply than an interpreted loop does.\n");
-  fprintf (fid, "- Matched accuracy: a peer's time and evaluations are read off its work-precision line at the error of each of this system's runs, the line joining the peer's runs that no more accurate run beats.  Where the error jumps about from one tolerance to the next (the orbit's error after one period changes tenfold between neighbouring tolerances), this compares each run's luck with the peer's best runs; the fitted-lines row compares least-squares lines of log cost on log error through all runs of either solver instead.\n");
+  fprintf (fid, "- Matched accuracy: a peer's time and evaluations are read off its work-precision line at the error of each of this system's runs, the line joining the peer's runs that no more accurate run beats.  Where the error jumps about from one tolerance to the next (the orbit's error after one period changes tenfold between neighbouring tolerances), this compares each run's luck with the peer's best runs; the fitted-lines row compares least-squares lines of log cost on log error through the runs of either solver instead, taken from a denser sweep of tolerances (`help bench_run`, option \"fittols\"), since a line through 7 runs still moves by about 10%% with that luck.\n");
   fprintf (fid, "- A solver that needs more than %g s for one run on a problem is not run at tighter tolerances there.\n\n",
            res.options.budget);
 endfunction

@@ -12,6 +12,11 @@
 ## budget of 5 s.
 ## @item "tols"
 ## Relative tolerances (default 1e-4, 1e-5, @dots{}, 1e-10).
+## @item "fittols"
+## Relative tolerances of the denser sweep of the tuned Adams row and
+## lsode's Adams method on the non-stiff problems, whose work-precision
+## lines the report fits (default 4 per decade from 1e-4 to 1e-10; empty:
+## no sweep, the lines are fitted to the main runs).
 ## @item "reps"
 ## Timed repetitions per run (default 5; long runs get fewer, at least
 ## one, so that the repetitions of one run take about "repbudget" seconds).
@@ -66,6 +71,7 @@ function res = bench_run (varargin)
           numel (solvers), numel (runs));
   runs = counting_pass (runs, probs, solvers, o);
   [runs, bare] = timed_rounds (runs, probs, solvers, o);
+  fitted = dense_sweep (probs, solvers, o);
   fixed = [];
   callbacks = [];
   if (have_ours)
@@ -76,13 +82,15 @@ function res = bench_run (varargin)
 
   res = struct ("runs", runs, "probs", {probs}, "solvers", solvers,
                 "options", o, "have_ours", have_ours, "why_not", why_not,
-                "bare", bare, "fixed", fixed, "callbacks", callbacks, "load", [load_before, load_average()]);
+                "bare", bare, "fitted", fitted, "fixed", fixed, "callbacks", callbacks,
+                "load", [load_before, load_average()]);
   bench_write_results (res, o.outdir);
 endfunction
 
 function o = options (varargin)
   root = fileparts (fileparts (fileparts (mfilename ("fullpath"))));
-  o = struct ("quick", false, "tols", 10 .^ -(4:10), "reps", 5, "budget", 20,
+  o = struct ("quick", false, "tols", 10 .^ -(4:10), "fittols", 10 .^ -(4:0.25:10),
+              "reps", 5, "budget", 20,
               "repbudget", 10, "outdir", fullfile (root, "bench", "results"),
               "builddir", fullfile (root, "build"), "problems", {{}},
               "solvers", {{}});
@@ -90,6 +98,7 @@ function o = options (varargin)
   if (o.quick)
     ## Quick defaults; options given explicitly still win.
     o.tols = [1e-4, 1e-6, 1e-8];
+    o.fittols = [];
     o.reps = 1;
     o.budget = 5;
     o = parse_options (o, varargin{:});
@@ -105,6 +114,28 @@ function o = parse_options (o, varargin)
       error ("bench_run: unknown option '%s'", varargin{k});
     endif
     o.(varargin{k}) = varargin{k+1};
+  endfor
+endfunction
+
+## The runs of the denser sweep (option "fittols"), counted and timed as
+## the main runs, with indices into probs and solvers. On an orbit the
+## error after one period jumps tenfold between neighbouring tolerances:
+## a line through 7 runs of each solver still moves by 10% with that
+## luck, through 25 by a few per cent.
+function runs = dense_sweep (probs, solvers, o)
+  runs = [];
+  is = find (ismember ({solvers.name}, {"halyxs-adams-tuned", "lsode-adams"}));
+  ips = find (cellfun (@(p) ! p.stiff, probs));
+  if (numel (is) != 2 || isempty (ips) || isempty (o.fittols))
+    return;
+  endif
+  printf ("bench_run: denser sweep for the fitted lines\n");
+  runs = plan_runs (probs(ips), solvers(is), o.fittols);
+  runs = counting_pass (runs, probs(ips), solvers(is), o);
+  runs = timed_rounds (runs, probs(ips), solvers(is), o);
+  for k = 1:numel (runs)
+    runs(k).ip = ips(runs(k).ip);
+    runs(k).is = is(runs(k).is);
   endfor
 endfunction
 
