@@ -141,13 +141,18 @@
 %! ## At a tight tolerance the default thresholds hold the oscillator at a
 %! ## low order with a step that neither threshold lets change; milder ones
 %! ## let the order rise, with far fewer steps and the accuracy asked for.
+%! ## A step that also shrinks after a success keeps the step ratios near 1,
+%! ## where the default order threshold can be reached.
 %! d = osc_solve ("RelTol", 1e-10);
 %! st = osc_solve ("RelTol", 1e-10, "StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.2);
+%! sd = osc_solve ("RelTol", 1e-10, "StepDecreaseThreshold", 1);
 %! HalyxFree ();
-%! assert (d{1} == 0 && st{1} == 0);
-%! assert ([d{3}.qlast, st{3}.qlast], [5, 8]);
+%! assert (d{1} == 0 && st{1} == 0 && sd{1} == 0);
+%! assert ([d{3}.qlast, st{3}.qlast, sd{3}.qlast], [5, 8, 8]);
 %! assert (st{3}.nst < 0.5 * d{3}.nst);
+%! assert (sd{3}.nfe < 0.6 * d{3}.nfe);
 %! assert (st{2}, [cos(20); -sin(20)], 1e-7);
+%! assert (sd{2}, [cos(20); -sin(20)], 1e-8);
 
 %!test
 %! ## With one corrector iteration, a step that shrinks after a success
