@@ -102,6 +102,15 @@
 ## of the iteration matrix: on the stiff Van der Pol oscillator it halves
 ## the failed steps but adds a third more set-ups, and it costs work on
 ## small stiff problems.
+## @item "OrderDecreaseBias"
+## The error bias of the step ratio that order q-1 allows (default 6, the
+## bias of order q; from 1 to 100): a smaller bias lowers the order more
+## readily where the errors of the two orders are alike.  With the options
+## above for "Adams" and "Functional" and "StepDecreaseThreshold" 1, 1.5
+## saved a further 2 to 8% of the evaluations at matched accuracy on the
+## four non-stiff problems named there (8% on the Arenstorf orbit), and 4
+## to 5% without the decrease threshold; on small stiff problems with
+## "BDF" it changes the work by a few per cent either way.
 ## @item "NewtonSetupPeriod", "NewtonSetupRate"
 ## When the "Newton" corrector sets up its iteration matrix again: at
 ## least every "NewtonSetupPeriod" steps (default 20, at least 1), and

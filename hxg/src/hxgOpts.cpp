@@ -116,6 +116,7 @@ void setIntgrDefaults(hxgPbData pb, int lmm, hxgIntgrOptions *o) {
   o->etf_bias = hxgOptionDefault(HXG_OPT_ERR_TEST_FAIL_BIAS);
   o->cf_reduction = hxgOptionDefault(HXG_OPT_CONV_FAIL_REDUCTION);
   o->decrease_threshold = hxgOptionDefault(HXG_OPT_STEP_DECREASE_THRESHOLD);
+  o->qm1_bias = hxgOptionDefault(HXG_OPT_ORDER_DECREASE_BIAS);
   o->msbp = static_cast<long int>(hxgOptionDefault(HXG_OPT_NEWTON_SETUP_PERIOD));
   o->crsetup = hxgOptionDefault(HXG_OPT_NEWTON_SETUP_RATE);
   pb->TstopSet = 0;
@@ -200,6 +201,7 @@ constexpr hxgSelectionRow SELECTION_ROWS[] = {
     {HXG_OPT_ERR_TEST_FAIL_BIAS, 1, 100, false, &hxgIntgrOptions::etf_bias},
     {HXG_OPT_CONV_FAIL_REDUCTION, 0, 1, true, &hxgIntgrOptions::cf_reduction},
     {HXG_OPT_STEP_DECREASE_THRESHOLD, 0, 1, false, &hxgIntgrOptions::decrease_threshold},
+    {HXG_OPT_ORDER_DECREASE_BIAS, 1, 100, false, &hxgIntgrOptions::qm1_bias},
 };
 
 int readStepSelection(const hxgOptionFields &f, hxgIntgrOptions *o) {
@@ -299,7 +301,8 @@ int setStepSelection(void *mem, const hxgIntgrOptions &o) {
   if (HalyxSetOrderChangeThreshold(mem, o.order_threshold) != HX_SUCCESS) return -1;
   if (HalyxSetErrTestFailBias(mem, o.etf_bias) != HX_SUCCESS) return -1;
   if (HalyxSetConvFailReduction(mem, o.cf_reduction) != HX_SUCCESS) return -1;
-  return HalyxSetStepDecreaseThreshold(mem, o.decrease_threshold) == HX_SUCCESS ? 0 : -1;
+  if (HalyxSetStepDecreaseThreshold(mem, o.decrease_threshold) != HX_SUCCESS) return -1;
+  return HalyxSetOrderDecreaseBias(mem, o.qm1_bias) == HX_SUCCESS ? 0 : -1;
 }
 
 }  // namespace

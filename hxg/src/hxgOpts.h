@@ -38,6 +38,7 @@ struct hxgIntgrOptions {
   double etf_bias;              /* error bias of the retry after an error-test failure */
   double cf_reduction;          /* step ratio after a corrector failure */
   double decrease_threshold;    /* ratios below it shrink the step after a success */
+  double qm1_bias;              /* error bias of the ratio of order q-1 */
   long int msbp;                /* most steps between two Newton set-ups */
   double crsetup;               /* rate estimate a Newton set-up starts from */
   std::vector<double> Vabstol;  /* vector absolute tolerance, n values */

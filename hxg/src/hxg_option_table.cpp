@@ -87,6 +87,7 @@ constexpr hxgOption OPTIONS[] = {
     withDefault(HXG_OPT_ERR_TEST_FAIL_BIAS, "ErrTestFailBias", NUMBER, INTGR, BOTH, 6),
     withDefault(HXG_OPT_CONV_FAIL_REDUCTION, "ConvFailReduction", NUMBER, INTGR, BOTH, 0.25),
     withDefault(HXG_OPT_STEP_DECREASE_THRESHOLD, "StepDecreaseThreshold", NUMBER, INTGR, BOTH, 0),
+    withDefault(HXG_OPT_ORDER_DECREASE_BIAS, "OrderDecreaseBias", NUMBER, INTGR, BOTH, 6),
     withDefault(HXG_OPT_NEWTON_SETUP_PERIOD, "NewtonSetupPeriod", INTEGER, INTGR, BOTH, 20),
     withDefault(HXG_OPT_NEWTON_SETUP_RATE, "NewtonSetupRate", NUMBER, INTGR, BOTH, 1),
     functionRow(HXG_OPT_MONITOR_FN, "MonitorFn", INTGR, BOTH, 0),

@@ -178,6 +178,12 @@ int HalyxSetConvFailReduction(void *halyx_mem, realtype eta);
  * set-up. Out-of-range values are refused with HX_ILL_INPUT. */
 int HalyxSetStepDecreaseThreshold(void *halyx_mem, realtype threshold);
 
+/* The error bias of the step ratio that order q-1 allows (1 to 100,
+ * default 6, as the bias of order q): a smaller bias lowers the order
+ * more readily when the two orders' errors are alike. Out-of-range values
+ * are refused with HX_ILL_INPUT. */
+int HalyxSetOrderDecreaseBias(void *halyx_mem, realtype bias);
+
 /* Set-up decisions of the Newton corrector. The iteration matrix is set
  * up again at least every msbp steps (default 20; 0 restores it, a
  * negative value is refused). After a set-up the convergence test assumes

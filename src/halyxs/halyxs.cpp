@@ -32,7 +32,7 @@ void hxSetDefaults(HalyxMem m, int lmm, int iter) {
   m->hx_qfail = 0;
   m->hx_maxncf = HX_MAXNCF_DEFAULT;
   m->hx_select = {HX_STEP_THRESHOLD_DEFAULT, HX_ORDER_THRESHOLD_DEFAULT, HX_ETF_BIAS_DEFAULT,
-                  HX_CF_REDUCTION_DEFAULT, HX_DECREASE_THRESHOLD_DEFAULT};
+                  HX_CF_REDUCTION_DEFAULT, HX_DECREASE_THRESHOLD_DEFAULT, HX_QM1_BIAS_DEFAULT};
   m->hx_msbp = HX_MSBP_DEFAULT;
   m->hx_crsetup = HX_CRSETUP_DEFAULT;
   m->hx_ehfun = hxErrHandler;

@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr realtype BIAS1 = 6.0;       /* error bias at order q-1 */
-constexpr realtype BIAS2 = 6.0;       /* error bias at order q */
+constexpr realtype BIAS2 = 6.0;       /* error bias at order q (q-1: hx_select) */
 constexpr realtype BIAS3 = 10.0;      /* error bias at order q+1 */
 constexpr realtype ADDON = 0.000001;  /* keeps the step ratio finite */
 
@@ -24,7 +23,7 @@ realtype hxComputeEtaqm1(HalyxMem mem) {
     const int q = mem->hx_q;
     realtype ddn = hxControlledNorm(mem, [q](HXHistory *hist) { return hist->zn[q]; });
     ddn *= mem->hx_tq[1];
-    mem->hx_etaqm1 = hxEtaFromError(BIAS1, ddn, mem->hx_q);
+    mem->hx_etaqm1 = hxEtaFromError(mem->hx_select.qm1_bias, ddn, mem->hx_q);
   }
   return mem->hx_etaqm1;
 }

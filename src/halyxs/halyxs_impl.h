@@ -47,6 +47,7 @@ extern "C" {
 #define HX_ETF_BIAS_DEFAULT 6.0
 #define HX_CF_REDUCTION_DEFAULT 0.25
 #define HX_DECREASE_THRESHOLD_DEFAULT 0.0
+#define HX_QM1_BIAS_DEFAULT 6.0
 
 /* Module tag of every report of the core. */
 #define HX_MODULE "HALYXS"
@@ -100,6 +101,7 @@ extern "C" {
 #define MSGHX_BAD_ETF_BIAS "The error-test failure bias is not in [1, 100]."
 #define MSGHX_BAD_CF_REDUCTION "The corrector-failure reduction is not in (0, 1)."
 #define MSGHX_BAD_DECREASE_THRESHOLD "The step-decrease threshold is not in [0, 1]."
+#define MSGHX_BAD_QM1_BIAS "The order-decrease bias is not in [1, 100]."
 
 #define MSGHX_BAD_K "Illegal value for k."
 #define MSGHX_NULL_DKY "dky = NULL illegal."
@@ -298,6 +300,7 @@ typedef struct HXStepSelectRec {
   realtype etf_bias;         /* error bias of the reduction after an error-test failure */
   realtype cf_reduction;     /* step ratio after a corrector failure */
   realtype decrease_threshold; /* ratios below it shrink the step after a success */
+  realtype qm1_bias;         /* error bias of the ratio of order q-1 */
 } HXStepSelect;
 
 /* The integrator memory. */

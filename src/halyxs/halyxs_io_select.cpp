@@ -2,8 +2,8 @@
  * Optional inputs of the step-size and order selection: the thresholds
  * below which a proposed ratio changes neither the step nor the order, the
  * error bias of the reduction after an error-test failure, the reduction
- * after a corrector failure and the threshold below which a successful
- * step shrinks the next one. Each Set function checks its one
+ * after a corrector failure, the threshold below which a successful step
+ * shrinks the next one and the error bias of the order q-1. Each Set function checks its one
  * value and stores it in hx_select; never called, the classical constants
  * stay.
  */
@@ -58,6 +58,12 @@ int HalyxSetStepDecreaseThreshold(void *halyx_mem, realtype threshold) {
   return hxSetSelection(halyx_mem, "HalyxSetStepDecreaseThreshold",
                         threshold >= 0.0 && threshold <= 1.0, MSGHX_BAD_DECREASE_THRESHOLD,
                         &HXStepSelect::decrease_threshold, threshold);
+}
+
+/* Below 1 the order could drop for a ratio the error does not allow. */
+int HalyxSetOrderDecreaseBias(void *halyx_mem, realtype bias) {
+  return hxSetSelection(halyx_mem, "HalyxSetOrderDecreaseBias", bias >= 1.0 && bias <= 100.0,
+                        MSGHX_BAD_QM1_BIAS, &HXStepSelect::qm1_bias, bias);
 }
 
 }  // extern "C"

@@ -50,6 +50,9 @@ const SetterCase SETTERS[] = {
     {"HalyxSetStepDecreaseThreshold", HalyxSetStepDecreaseThreshold,
      &HXStepSelect::decrease_threshold, 0.0, {0.0, 0.9, 1.0}, {-1e-3, 1.001, NaN, Inf, -Inf},
      "The step-decrease threshold is not in [0, 1]."},
+    {"HalyxSetOrderDecreaseBias", HalyxSetOrderDecreaseBias, &HXStepSelect::qm1_bias, 6.0,
+     {1.0, 1.5, 100.0}, {0.5, 0.0, 101.0, NaN, Inf},
+     "The order-decrease bias is not in [1, 100]."},
 };
 
 void PrintTo(const SetterCase &c, std::ostream *os) { *os << c.name; }
@@ -100,6 +103,7 @@ struct Step {
 struct Settings {
   realtype step_threshold = 0, order_threshold = 0, etf_bias = 0, cf_reduction = 0;
   realtype decrease_threshold = -1;
+  realtype qm1_bias = 0;
 };
 
 void Apply(void *mem, const Settings &s) {
@@ -109,7 +113,8 @@ void Apply(void *mem, const Settings &s) {
   } settings[] = {{HalyxSetStepChangeThreshold, s.step_threshold},
                   {HalyxSetOrderChangeThreshold, s.order_threshold},
                   {HalyxSetErrTestFailBias, s.etf_bias},
-                  {HalyxSetConvFailReduction, s.cf_reduction}};
+                  {HalyxSetConvFailReduction, s.cf_reduction},
+                  {HalyxSetOrderDecreaseBias, s.qm1_bias}};
   for (const auto &one : settings) {
     if (one.value > 0) {
       ASSERT_EQ(one.set(mem, one.value), HX_SUCCESS);
@@ -168,7 +173,7 @@ TEST_P(SequenceTest, ClassicalValuesSetExplicitlyChangeNoStep) {
   const Problem p = m.problem();
   const std::vector<Step> never = Steps(p, m.lmm, m.iter, m.tol, m.tend, Settings{});
   const std::vector<Step> set =
-      Steps(p, m.lmm, m.iter, m.tol, m.tend, Settings{1.5, 1.5, 6.0, 0.25, 0.0});
+      Steps(p, m.lmm, m.iter, m.tol, m.tend, Settings{1.5, 1.5, 6.0, 0.25, 0.0, 6.0});
   ASSERT_GT(never.size(), 50u);
   EXPECT_TRUE(never == set);
 }
@@ -280,6 +285,30 @@ TEST(DecreaseThreshold, ShrinksNoFurtherThanTheMinimumStep) {
   ASSERT_LT(smallest[0], 0.5 * hmins[1]) << "the minimum would not bind";
   EXPECT_EQ(flags[1], HX_ERR_FAILURE);
   EXPECT_GE(smallest[1], hmins[1] * (1 - 1e-12));
+}
+
+/* Order decreases of a step sequence: a step without a failed attempt
+ * whose next step has a lower order. */
+int OrderDecreases(const std::vector<Step> &steps) {
+  int n = 0;
+  for (size_t i = 1; i + 1 < steps.size(); i++)
+    if (steps[i + 1].fails == steps[i].fails && steps[i + 1].qu < steps[i].qu) n++;
+  return n;
+}
+
+/* A smaller error bias of order q-1 lowers the order more often, a larger
+ * one less often. */
+TEST(OrderDecreaseBias, MovesTheOrderDecreases) {
+  const Problem p = Arenstorf();
+  std::vector<int> decreases;
+  for (realtype bias : {1.5, 6.0, 30.0}) {
+    Settings s;
+    s.qm1_bias = bias;
+    decreases.push_back(
+        OrderDecreases(Steps(p, HX_ADAMS, HX_FUNCTIONAL, 1e-8, ARENSTORF_PERIOD, s)));
+  }
+  EXPECT_GT(decreases[0], decreases[1]);
+  EXPECT_GT(decreases[1], decreases[2]);
 }
 
 /* The first step, begun far too large at order 1, fails the error test

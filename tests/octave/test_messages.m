@@ -72,6 +72,7 @@
 %!    {}, R("ConvFailReduction", 0), F, "ConvFailReduction is not in (0, 1).", ""
 %!    {}, R("StepDecreaseThreshold", 1.5), F, "StepDecreaseThreshold is not in [0, 1].", ""
 %!    {}, R("StepDecreaseThreshold", -0.1), F, "StepDecreaseThreshold is not in [0, 1].", ""
+%!    {}, R("OrderDecreaseBias", 0.9), F, "OrderDecreaseBias is not in [1, 100].", ""
 %!    {}, R("NewtonSetupPeriod", 0), F, "NewtonSetupPeriod must be positive.", ""
 %!    {}, R("NewtonSetupPeriod", -Inf), F, "NewtonSetupPeriod must be positive.", ""
 %!    {}, R("NewtonSetupRate", 0), F, "NewtonSetupRate is not in (0, 1].", ""

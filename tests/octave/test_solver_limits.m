@@ -237,10 +237,11 @@
 %! assert (d{1}, 0);
 %! assert (d{2}, [cos(10); sin(10)], 1e-6);
 %! classical = {"StepChangeThreshold", 1.5, "OrderChangeThreshold", 1.5, ...
-%!              "ErrTestFailBias", 6, "ConvFailReduction", 0.25, "StepDecreaseThreshold", 0};
+%!              "ErrTestFailBias", 6, "ConvFailReduction", 0.25, "StepDecreaseThreshold", 0, ...
+%!              "OrderDecreaseBias", 6};
 %! assert (isequal (backward_osc (classical{:}), d));
 %! for opts = {{"StepChangeThreshold", 1.2, "OrderChangeThreshold", 1.3}, ...
-%!             {"StepDecreaseThreshold", 1}}
+%!             {"StepDecreaseThreshold", 1}, {"OrderDecreaseBias", 1.5}}
 %!   m = backward_osc (opts{1}{:});
 %!   assert (m{1}, 0);
 %!   assert (! isequal (m{3}, d{3}), "%s: no effect", opts{1}{1});
