@@ -262,7 +262,17 @@ function callback_cost_row (fid, res)
     if (! c.same_steps)
       parts{end+1} = "rough: the solves compared took different steps";
     endif
-    v = ifelse_str (all (ratio <= 1.05), "met", "missed");
+    ## The root and Jacobian costs are differences of two solves' times: one
+    ## at or below 0 says the machine's noise exceeded the difference.
+    noise = ! (ratio > 0);
+    if (any (noise))
+      parts{end+1} = sprintf ("%s not measured: the difference of the solves was not above the machine's noise",
+                              strjoin (names(noise), ", "));
+    endif
+    v = ifelse_str (all (ratio(! noise) <= 1.05), "met", "missed");
+    if (any (noise) && strcmp (v, "met"))
+      v = "not decided";
+    endif
   endif
   row (fid, "Callback cost at most 1.05 times a bare call (3 components; right-hand side, root, Jacobian)",
        parts, v);
