@@ -130,7 +130,8 @@ function runs = dense_sweep (probs, solvers, o)
     return;
   endif
   printf ("bench_run: denser sweep for the fitted lines\n");
-  runs = plan_runs (probs(ips), solvers(is), o.fittols);
+  o.tols = o.fittols;   # the rounds go through o.tols
+  runs = plan_runs (probs(ips), solvers(is), o.tols);
   runs = counting_pass (runs, probs(ips), solvers(is), o);
   runs = timed_rounds (runs, probs(ips), solvers(is), o);
   for k = 1:numel (runs)
