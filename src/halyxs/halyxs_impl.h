@@ -300,7 +300,7 @@ typedef struct HXStepSelectRec {
   realtype etf_bias;         /* error bias of the reduction after an error-test failure */
   realtype cf_reduction;     /* step ratio after a corrector failure */
   realtype decrease_threshold; /* ratios below it shrink the step after a success */
-  realtype qm1_bias;         /* error bias of the ratio of order q-1 */
+  realtype qm1_bias;           /* error bias of the ratio of order q-1 */
 } HXStepSelect;
 
 /* The integrator memory. */

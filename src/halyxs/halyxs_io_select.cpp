@@ -3,9 +3,9 @@
  * below which a proposed ratio changes neither the step nor the order, the
  * error bias of the reduction after an error-test failure, the reduction
  * after a corrector failure, the threshold below which a successful step
- * shrinks the next one and the error bias of the order q-1. Each Set function checks its one
- * value and stores it in hx_select; never called, the classical constants
- * stay.
+ * shrinks the next one and the error bias of the order q-1. Each Set
+ * function checks its one value and stores it in hx_select; never called,
+ * the classical constants stay.
  */
 #include "halyxs_impl.h"
 
@@ -26,6 +26,9 @@ int hxSetSelection(void *halyx_mem, const char *fname, bool valid, const char *m
  * only after the first step. */
 bool hxIsThreshold(realtype x) { return x >= 1.0 && x <= 10.0; }
 
+/* The range of the error biases. */
+bool hxIsBias(realtype x) { return x >= 1.0 && x <= 100.0; }
+
 }  // namespace
 
 extern "C" {
@@ -42,7 +45,7 @@ int HalyxSetOrderChangeThreshold(void *halyx_mem, realtype threshold) {
 
 /* Below 1 a failed step could be retried with a larger step. */
 int HalyxSetErrTestFailBias(void *halyx_mem, realtype bias) {
-  return hxSetSelection(halyx_mem, "HalyxSetErrTestFailBias", bias >= 1.0 && bias <= 100.0,
+  return hxSetSelection(halyx_mem, "HalyxSetErrTestFailBias", hxIsBias(bias),
                         MSGHX_BAD_ETF_BIAS, &HXStepSelect::etf_bias, bias);
 }
 
@@ -62,7 +65,7 @@ int HalyxSetStepDecreaseThreshold(void *halyx_mem, realtype threshold) {
 
 /* Below 1 the order could drop for a ratio the error does not allow. */
 int HalyxSetOrderDecreaseBias(void *halyx_mem, realtype bias) {
-  return hxSetSelection(halyx_mem, "HalyxSetOrderDecreaseBias", bias >= 1.0 && bias <= 100.0,
+  return hxSetSelection(halyx_mem, "HalyxSetOrderDecreaseBias", hxIsBias(bias),
                         MSGHX_BAD_QM1_BIAS, &HXStepSelect::qm1_bias, bias);
 }
 
