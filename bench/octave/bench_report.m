@@ -137,6 +137,11 @@ function tuned_targets (fid, res, q)
   [parts, v] = time_target (res, q, find (stiff & ! has_band), "lsode_bdf", 0.9);
   row (fid, "Tuned, stiff dense problems: time at most 0.9 x lsode's at matched accuracy (HALYXS tuned / lsode)",
        parts, v);
+  [parts, v, n] = fitted_target (res, find (stiff & ! has_band), "halyxs-bdf-tuned", "lsode-bdf", 0.9);
+  row (fid, sprintf (["Tuned, stiff dense problems, fitted lines: time at most 0.9 x lsode's, ", ...
+                      "both read off least-squares work-precision lines through %d tolerances ", ...
+                      "over the errors both reach (HALYXS tuned / lsode; evaluations in ", ...
+                      "brackets)"], n), parts, v);
   [parts, v] = time_target (res, q, find (stiff & has_band), "lsode_bdf", 0.05);
   row (fid, "Tuned, band problem: at least 20 times faster than lsode (HALYXS tuned / lsode)", parts, v);
   [parts, v] = time_target (res, q, find (! stiff), "lsode_adams", 1);
@@ -418,7 +423,7 @@ function notes (fid, res)
   fprintf (fid, "- Each run is made once with counting copies of the user functions (error and counts; lsode and ode45/ode23/ode23s report no counts of their own, HALYXS's come from `HalyxGetStats`), then timed with the bare functions, the solvers taking turns.\n");
   fprintf (fid, "- Time covers set-up and integration (for HALYXS `HalyxInit` and `Halyx`).  Steps: accepted steps; lsode does not report them.\n");
   fprintf (fid, "- Overhead: time / (rhs evaluations x cost of one bare call of the same function in an interpreted loop), each repetition against the bare cost measured in its own round, median over the repetitions.  On stiff problems the time also holds Jacobians and linear algebra.  Below 1 means the solver calls the function more cheaply than an interpreted loop does.\n");
-  fprintf (fid, "- Matched accuracy: a peer's time and evaluations are read off its work-precision line at the error of each of this system's runs, the line joining the peer's runs that no more accurate run beats.  Where the error jumps about from one tolerance to the next (the orbit's error after one period changes tenfold between neighbouring tolerances), this compares each run's luck with the peer's best runs; the fitted-lines row compares least-squares lines of log cost on log error through the runs of either solver instead, taken from a denser sweep of tolerances (`help bench_run`, option \"fittols\"), since a line through 7 runs still moves by about 10%% with that luck.\n");
+  fprintf (fid, "- Matched accuracy: a peer's time and evaluations are read off its work-precision line at the error of each of this system's runs, the line joining the peer's runs that no more accurate run beats.  Where the error jumps about from one tolerance to the next (the orbit's error after one period changes tenfold between neighbouring tolerances), this compares each run's luck with the peer's best runs (on the stiff problems lsode's own runs lie up to a quarter above or below the line through its neighbouring runs); the fitted-lines rows compare least-squares lines of log cost on log error through the runs of either solver instead, taken from a denser sweep of tolerances (`help bench_run`, option \"fittols\"), since a line through 7 runs still moves by about 10%% with that luck.\n");
   fprintf (fid, "- A solver that needs more than %g s for one run on a problem is not run at tighter tolerances there.\n\n",
            res.options.budget);
 endfunction

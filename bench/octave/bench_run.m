@@ -13,9 +13,10 @@
 ## @item "tols"
 ## Relative tolerances (default 1e-4, 1e-5, @dots{}, 1e-10).
 ## @item "fittols"
-## Relative tolerances of the denser sweep of the tuned Adams row and
-## lsode's Adams method on the non-stiff problems, whose work-precision
-## lines the report fits (default 4 per decade from 1e-4 to 1e-10; empty:
+## Relative tolerances of the denser sweep of the tuned rows and lsode's
+## method of their class (Adams on the non-stiff problems, BDF on the
+## stiff ones with a dense Jacobian), whose work-precision lines the
+## report fits (default 4 per decade from 1e-4 to 1e-10; empty:
 ## no sweep, the lines are fitted to the main runs).
 ## @item "reps"
 ## Timed repetitions per run (default 5; long runs get fewer, at least
@@ -118,15 +119,28 @@ function o = parse_options (o, varargin)
 endfunction
 
 ## The runs of the denser sweep (option "fittols"), counted and timed as
-## the main runs, with indices into probs and solvers. On an orbit the
-## error after one period jumps tenfold between neighbouring tolerances:
-## a line through 7 runs of each solver still moves by 10% with that
-## luck, through 25 by a few per cent.
+## the main runs, with indices into probs and solvers: each tuned row with
+## lsode's method of its class, on the non-stiff problems and on the stiff
+## ones with a dense Jacobian (the band problem's target has a wide
+## margin, and lsode takes seconds per run there).  On an orbit the error
+## after one period jumps tenfold between neighbouring tolerances, and on
+## the stiff problems lsode's own runs lie up to 25% off the line through
+## its other runs: a line through 7 runs of each solver still moves by
+## about 10% with that luck, through 25 by a few per cent.
 function runs = dense_sweep (probs, solvers, o)
   runs = [];
-  is = find (ismember ({solvers.name}, {"halyxs-adams-tuned", "lsode-adams"}));
-  ips = find (cellfun (@(p) ! p.stiff, probs));
-  if (numel (is) != 2 || isempty (ips) || isempty (o.fittols))
+  pairs = {"halyxs-adams-tuned", "lsode-adams"; "halyxs-bdf-tuned", "lsode-bdf"};
+  is = [];
+  stiff = [];
+  for k = 1:rows (pairs)
+    pair = find (ismember ({solvers.name}, pairs(k, :)));
+    if (numel (pair) == 2)
+      is = [is, pair];
+      stiff(end+1) = solvers(pair(1)).stiff;
+    endif
+  endfor
+  ips = find (cellfun (@(p) any (p.stiff == stiff) && ! isfield (p, "jac_band"), probs));
+  if (isempty (ips) || isempty (o.fittols))
     return;
   endif
   printf ("bench_run: denser sweep for the fitted lines\n");
