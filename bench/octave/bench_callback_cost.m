@@ -15,12 +15,16 @@
 ## Jacobian figure is the extra time of a BDF solve that refreshes the
 ## user's Jacobian at every set-up ("JacobianMaxAge" 0) over the same solve
 ## that keeps it, per extra Jacobian evaluation: the Jacobian is constant,
-## so both take the same steps with the same matrices; a square-wave
-## forcing of the third component makes the set-ups frequent.  Each figure is the
-## best of @var{reps} runs (default 15), taken in turn, since the machine's
-## noise is larger than the differences.  Times are the process's processor
-## time, which other processes on a loaded machine disturb less than the
-## wall clock.
+## so both take the same steps with the same matrices, and a set-up at
+## every step ("NewtonSetupPeriod" 1) makes the extra Jacobians a third of
+## the solve's time, well above the machine's noise.  The bare
+## calls and the solves are taken in turn, @var{reps} rounds (default
+## 15); each round's module cost is divided by the bare cost of the same
+## round, and the ratio is the median over the rounds (given as the
+## module's cost at the median bare cost): the machine's speed changes by
+## up to a factor 2 between rounds, which the ratio within a round
+## cancels.  Times are the process's processor time, which other
+## processes on a loaded machine disturb less than the wall clock.
 ## @end deftypefn
 function c = bench_callback_cost (reps = 15)
   K = 4000;
@@ -29,26 +33,26 @@ function c = bench_callback_cost (reps = 15)
   f = @(t, y) A * y;
   g = @(t, y) y(3) + 10;
   jac = @(t, y, fy) A;
-  forced = @(t, y) A * y + [0; 0; sign(sin (20 * t))];
-  dense = {"RelTol", 1e-6, "AbsTol", 1e-8, "LinearSolver", "Dense", "JacobianFn", jac};
-  best = struct ("plain", Inf, "rooted", Inf, "kept", Inf, "fresh", Inf, "brhs", Inf,
-                 "broot", Inf, "bjac", Inf);
+  dense = {"LinearSolver", "Dense", "JacobianFn", jac, "NewtonSetupPeriod", 1};
+  n = zeros (reps, 7);   # bare rhs, root, Jacobian; plain, rooted, kept, fresh solves
   for r = 1:reps
-    best.brhs = min (best.brhs, bare_cost (K, f, y));
-    best.broot = min (best.broot, bare_cost (K, g, y));
-    best.bjac = min (best.bjac, bare_cost (K, jac, y, y));
-    [t, st] = solve_cost (f, "Adams", "Functional", y, 100);
-    best.plain = min (best.plain, t);
-    [t, sr] = solve_cost (f, "Adams", "Functional", y, 100, "NumRoots", 1, "RootsFn", g);
-    best.rooted = min (best.rooted, t);
-    [t, sk] = solve_cost (forced, "BDF", "Newton", y, 10, dense{:});
-    best.kept = min (best.kept, t);
-    [t, sf] = solve_cost (forced, "BDF", "Newton", y, 10, dense{:}, "JacobianMaxAge", 0);
-    best.fresh = min (best.fresh, t);
+    n(r, 1) = bare_cost (K, f, y);
+    n(r, 2) = bare_cost (K, g, y);
+    n(r, 3) = bare_cost (K, jac, y, y);
+    [n(r, 4), st] = solve_cost (f, "Adams", "Functional", y, 100);
+    [n(r, 5), sr] = solve_cost (f, "Adams", "Functional", y, 100, "NumRoots", 1, "RootsFn", g);
+    [n(r, 6), sk] = solve_cost (f, "BDF", "Newton", y, 100, dense{:});
+    [n(r, 7), sf] = solve_cost (f, "BDF", "Newton", y, 100, dense{:}, "JacobianMaxAge", 0);
   endfor
-  c.rhs = [best.brhs, best.plain / st.nfe];
-  c.root = [best.broot, (best.rooted - best.plain) / sr.RootInfo.nge];
-  c.jacobian = [best.bjac, (best.fresh - best.kept) / (sf.LSInfo.njeD - sk.LSInfo.njeD)];
+  module = [n(:, 4) / st.nfe, (n(:, 5) - n(:, 4)) / sr.RootInfo.nge, ...
+            (n(:, 7) - n(:, 6)) / (sf.LSInfo.njeD - sk.LSInfo.njeD)];
+  ## Each round's module cost against the bare cost of the same round, so
+  ## that a slow phase of the machine slows both alike.
+  ratio = median (module ./ n(:, 1:3), 1);
+  bare = median (n(:, 1:3), 1);
+  c.rhs = [bare(1), ratio(1) * bare(1)];
+  c.root = [bare(2), ratio(2) * bare(2)];
+  c.jacobian = [bare(3), ratio(3) * bare(3)];
   c.same_steps = (sr.nst == st.nst && sr.nfe == st.nfe && sk.nst == sf.nst && sk.nfe == sf.nfe);
 endfunction
 
