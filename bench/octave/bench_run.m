@@ -45,7 +45,10 @@
 ## the speed of a shared machine can change by a factor of 2 between
 ## rounds, and the fastest repetition is the one least disturbed, while a
 ## median can fall into a fast round for one solver and a slow one for
-## another.
+## another.  The fixed cost of a set-up (@code{bench_fixed_cost}) is
+## measured three times, at the start, after the main rounds and at the
+## end, and the fastest is kept; the callback costs
+## (@code{bench_callback_cost}) are ratios within rounds.
 ## @end deftypefn
 function res = bench_run (varargin)
   o = options (varargin{:});
@@ -70,14 +73,17 @@ function res = bench_run (varargin)
   runs = plan_runs (probs, solvers, o.tols);
   printf ("bench_run: %d problems, %d solvers, %d runs\n", numel (probs),
           numel (solvers), numel (runs));
+  ## The fixed cost is an absolute time: measured before, between and after
+  ## the long parts, its fastest is the one in the machine's fast phase.
+  fixed = fastest_fixed_cost ([], have_ours);
   runs = counting_pass (runs, probs, solvers, o);
   [runs, bare] = timed_rounds (runs, probs, solvers, o);
+  fixed = fastest_fixed_cost (fixed, have_ours);
   fitted = dense_sweep (probs, solvers, o);
-  fixed = [];
+  fixed = fastest_fixed_cost (fixed, have_ours);
   callbacks = [];
   if (have_ours)
-    fixed = bench_fixed_cost ();
-    ## A quick run takes fewer of the short solves whose best is kept.
+    ## A quick run takes fewer rounds of the short solves.
     callbacks = bench_callback_cost (15 - 10 * o.quick);
   endif
 
@@ -86,6 +92,21 @@ function res = bench_run (varargin)
                 "bare", bare, "fitted", fitted, "fixed", fixed, "callbacks", callbacks,
                 "load", [load_before, load_average()]);
   bench_write_results (res, o.outdir);
+endfunction
+
+## bench_fixed_cost, each figure the fastest of this and the earlier
+## measurement c ([] for none); [] without the module.
+function c = fastest_fixed_cost (c, have_ours)
+  if (! have_ours)
+    return;
+  endif
+  now = bench_fixed_cost ();
+  if (! isempty (c))
+    for name = fieldnames (now)'
+      now.(name{1}) = min (now.(name{1}), c.(name{1}));
+    endfor
+  endif
+  c = now;
 endfunction
 
 function o = options (varargin)
