@@ -26,10 +26,13 @@
 ## loosest test, so that a step costs one evaluation and a step whose
 ## corrector does not settle is retried smaller instead of iterated.  Both
 ## use milder step- and order-change thresholds than 1.5 (at the same
-## tolerance the errors come out smaller for about the same work): 1.3 and
-## 1.3 on stiff problems, with a step that failed its error test retried
-## smaller (bias 10 instead of 6), which keeps Robertson's cost within 5%
-## of the classical thresholds'; 1.2 and 1.2 on non-stiff ones, where a
+## tolerance the errors come out smaller for about the same work): 1.1 for
+## the step and 1.2 for the order on stiff problems, with a step that
+## failed its error test retried smaller (bias 10 instead of 6), 3 to 8%
+## less work at matched accuracy than 1.3 and 1.3 (measured on fine
+## tolerance grids against lsode's fitted line; lower step thresholds
+## gain more on HIRES and Van der Pol but lose on Robertson); 1.2 and 1.2
+## on non-stiff ones, where a
 ## step whose one iteration failed is halved instead of quartered and a
 ## successful step whose error allows less than its size shrinks the next
 ## one at once ("StepDecreaseThreshold" 1: 7% fewer evaluations on the
@@ -40,7 +43,7 @@
 function s = bench_solvers ()
   stiff_tuned = {"JacobianMaxAge", 4, "NonlinConvCoef", 1, "NewtonSetupRate", 0.1, ...
                  "NewtonSetupPeriod", 4, "MaxErrTestFails", 20, "MaxConvFails", 20, ...
-                 "StepChangeThreshold", 1.3, "OrderChangeThreshold", 1.3, "ErrTestFailBias", 10};
+                 "StepChangeThreshold", 1.1, "OrderChangeThreshold", 1.2, "ErrTestFailBias", 10};
   nonstiff_tuned = {"NonlinConvCoef", 1, "MaxNonlinIters", 1, "StepChangeThreshold", 1.2, ...
                     "OrderChangeThreshold", 1.2, "ConvFailReduction", 0.5, ...
                     "StepDecreaseThreshold", 1, "OrderDecreaseBias", 1.5};
