@@ -68,9 +68,10 @@
 ## times smaller errors at the same tolerance on HIRES but cost Robertson
 ## about 10% more, in failed steps.  With a Jacobian at most 4 steps old
 ## and a set-up at least every 4 steps ("JacobianMaxAge",
-## "NewtonSetupPeriod"), 1.1 and 1.2 with "ErrTestFailBias" 10 take 5 to
-## 7% less work than 1.3 and 1.3 on all three of these problems.  On smooth non-stiff problems at tight
-## tolerances the defaults can hold "Adams" at a low order: once neither
+## "NewtonSetupPeriod"), 1.1 and 1.2 with "ErrTestFailBias" 10 take 3 to
+## 8% less work than 1.3 and 1.3 on all three of these problems.  On
+## smooth non-stiff problems at tight tolerances the defaults can hold
+## "Adams" at a low order: once neither
 ## the step ratio of the current order (below 1) nor that of the next
 ## (below 1.5) passes its threshold, nothing changes again; the harmonic
 ## oscillator at "RelTol" 1e-10 stays at order 5, and 1.2 and 1.2 let it
