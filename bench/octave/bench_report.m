@@ -28,6 +28,10 @@ function header (fid, res)
            cpu_model (), nproc (), version ());
   fprintf (fid, "Relative tolerances %s; absolute tolerances are the relative one times the problem's scale.  ",
            strjoin (arrayfun (@(t) sprintf ("%.0e", t), o.tols, "uniformoutput", false), ", "));
+  if (isfield (o, "peertols") && ! isempty (o.peertols))
+    fprintf (fid, "The peers also run at %s, so that their lines reach the errors of this system's loosest runs.  ",
+             strjoin (arrayfun (@(t) sprintf ("%.0e", t), o.peertols, "uniformoutput", false), ", "));
+  endif
   fprintf (fid, "Times are the fastest of up to %d timed runs%s.  ", o.reps,
            ifelse_str (o.quick, " (quick run)", ""));
   if (isfield (res, "load"))

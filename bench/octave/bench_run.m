@@ -12,6 +12,11 @@
 ## budget of 5 s.
 ## @item "tols"
 ## Relative tolerances (default 1e-4, 1e-5, @dots{}, 1e-10).
+## @item "peertols"
+## Further relative tolerances at which only the peers run (default
+## 1e-3): this system's loosest runs can be less accurate than a peer's
+## at the same tolerance, and a peer's line that does not reach their
+## error gives only a bound there.
 ## @item "fittols"
 ## Relative tolerances of the denser sweep of the tuned rows and lsode's
 ## method of their class (Adams on the non-stiff problems, BDF on the
@@ -70,7 +75,7 @@ function res = bench_run (varargin)
   endif
 
   load_before = load_average ();
-  runs = plan_runs (probs, solvers, o.tols);
+  runs = plan_runs (probs, solvers, o.tols, o.peertols);
   printf ("bench_run: %d problems, %d solvers, %d runs\n", numel (probs),
           numel (solvers), numel (runs));
   ## The fixed cost is an absolute time: measured before, between and after
@@ -111,7 +116,8 @@ endfunction
 
 function o = options (varargin)
   root = fileparts (fileparts (fileparts (mfilename ("fullpath"))));
-  o = struct ("quick", false, "tols", 10 .^ -(4:10), "fittols", 10 .^ -(4:0.25:10),
+  o = struct ("quick", false, "tols", 10 .^ -(4:10), "peertols", 1e-3,
+              "fittols", 10 .^ -(4:0.25:10),
               "reps", 5, "budget", 20,
               "repbudget", 10, "outdir", fullfile (root, "bench", "results"),
               "builddir", fullfile (root, "build"), "problems", {{}},
@@ -165,8 +171,7 @@ function runs = dense_sweep (probs, solvers, o)
     return;
   endif
   printf ("bench_run: denser sweep for the fitted lines\n");
-  o.tols = o.fittols;   # the rounds go through o.tols
-  runs = plan_runs (probs(ips), solvers(is), o.tols);
+  runs = plan_runs (probs(ips), solvers(is), o.fittols);
   runs = counting_pass (runs, probs(ips), solvers(is), o);
   runs = timed_rounds (runs, probs(ips), solvers(is), o);
   for k = 1:numel (runs)
@@ -175,15 +180,20 @@ function runs = dense_sweep (probs, solvers, o)
   endfor
 endfunction
 
-## One record per problem, solver (of the problem's class) and tolerance.
-function runs = plan_runs (probs, solvers, tols)
+## One record per problem, solver (of the problem's class) and tolerance,
+## loose to tight; the peers also run at peertols.
+function runs = plan_runs (probs, solvers, tols, peertols = [])
   runs = struct ("ip", {}, "is", {}, "rtol", {}, "err", {}, "nfe", {},
                  "nje", {}, "nst", {}, "status", {}, "count_time", {},
                  "times", {}, "bares", {}, "reps", {}, "time", {}, "bare", {},
                  "overhead", {});
   for ip = 1:numel (probs)
     for is = find ([solvers.stiff] == probs{ip}.stiff)
-      for rtol = tols
+      mine = tols;
+      if (! solvers(is).ours)
+        mine = [peertols, tols];
+      endif
+      for rtol = sort (unique (mine), "descend")
         runs(end+1) = struct ("ip", ip, "is", is, "rtol", rtol, "err", NaN,
                               "nfe", NaN, "nje", NaN, "nst", NaN,
                               "status", "", "count_time", NaN, "times", [],
@@ -232,7 +242,7 @@ function [runs, bare] = timed_rounds (runs, probs, solvers, o)
       p = probs{ip};
       samples(ip, :, rep) = [bench_bare_call(p.f, p.t0, p.y0), ...
                              bench_bare_call(p.f_yt, p.y0, p.t0)];
-      for rtol = o.tols
+      for rtol = sort (unique ([runs.rtol]), "descend")
         idx = find ([runs.ip] == ip & [runs.rtol] == rtol & [runs.reps] >= rep);
         for k = circshift (idx, rep - 1)
           res1 = guarded (solvers(runs(k).is).run, p, rtol, false, Inf);
