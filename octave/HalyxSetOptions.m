@@ -71,9 +71,9 @@
 ## "NewtonSetupPeriod"), 1.1 and 1.2 with "ErrTestFailBias" 10 take 3 to
 ## 8% less work than 1.3 and 1.3 on all three of these problems.  On
 ## smooth non-stiff problems at tight tolerances the defaults can hold
-## "Adams" at a low order: once neither
-## the step ratio of the current order (below 1) nor that of the next
-## (below 1.5) passes its threshold, nothing changes again; the harmonic
+## "Adams" at a low order: once neither the step ratio of the current
+## order (below 1) nor that of the next (below 1.5) passes its threshold,
+## nothing changes again; the harmonic
 ## oscillator at "RelTol" 1e-10 stays at order 5, and 1.2 and 1.2 let it
 ## rise to order 8 with about a third of the steps.
 ## @item "ErrTestFailBias"
@@ -98,14 +98,14 @@
 ## factor; with the default thresholds it also keeps the ratios that the
 ## thresholds compare near 1, so that the order can rise (the harmonic
 ## oscillator at "RelTol" 1e-10 goes from order 5 to 8 with half the
-## evaluations and a smaller error).  With "Adams" and "Functional" ("MaxNonlinIters" 1, "NonlinConvCoef" 1,
-## "ConvFailReduction" 0.5, thresholds 1.2 and 1.2) it saved 2 to 7% of
-## the evaluations at matched accuracy on the Arenstorf orbit, the Kepler
-## orbit (eccentricity 0.6), the harmonic oscillator and a damped
-## oscillator.  With "Newton" every change of the step may force a set-up
-## of the iteration matrix: on the stiff Van der Pol oscillator it halves
-## the failed steps but adds a third more set-ups, and it costs work on
-## small stiff problems.
+## evaluations and a smaller error).  With "Adams" and "Functional"
+## ("MaxNonlinIters" 1, "NonlinConvCoef" 1, "ConvFailReduction" 0.5,
+## thresholds 1.2 and 1.2) it saved 2 to 7% of the evaluations at matched
+## accuracy on the Arenstorf orbit, the Kepler orbit (eccentricity 0.6),
+## the harmonic oscillator and a damped oscillator.  With "Newton" every
+## change of the step may force a set-up of the iteration matrix: on the
+## stiff Van der Pol oscillator it halves the failed steps but adds a
+## third more set-ups, and it costs work on small stiff problems.
 ## @item "OrderDecreaseBias"
 ## The error bias of the step ratio that order q-1 allows (default 6, the
 ## bias of order q; from 1 to 100): a smaller bias lowers the order more

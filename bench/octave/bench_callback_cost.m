@@ -50,9 +50,10 @@ function c = bench_callback_cost (reps = 15)
   ## that a slow phase of the machine slows both alike.
   ratio = median (module ./ n(:, 1:3), 1);
   bare = median (n(:, 1:3), 1);
-  c.rhs = [bare(1), ratio(1) * bare(1)];
-  c.root = [bare(2), ratio(2) * bare(2)];
-  c.jacobian = [bare(3), ratio(3) * bare(3)];
+  names = {"rhs", "root", "jacobian"};
+  for k = 1:3
+    c.(names{k}) = [bare(k), ratio(k) * bare(k)];
+  endfor
   c.same_steps = (sr.nst == st.nst && sr.nfe == st.nfe && sk.nst == sf.nst && sk.nfe == sf.nfe);
 endfunction
 

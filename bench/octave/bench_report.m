@@ -141,21 +141,16 @@ function tuned_targets (fid, res, q)
   [parts, v] = time_target (res, q, find (stiff & ! has_band), "lsode_bdf", 0.9);
   row (fid, "Tuned, stiff dense problems: time at most 0.9 x lsode's at matched accuracy (HALYXS tuned / lsode)",
        parts, v);
-  [parts, v, n] = fitted_target (res, find (stiff & ! has_band), "halyxs-bdf-tuned", "lsode-bdf", 0.9);
-  row (fid, sprintf (["Tuned, stiff dense problems, fitted lines: time at most 0.9 x lsode's, ", ...
-                      "both read off least-squares work-precision lines through %d tolerances ", ...
-                      "over the errors both reach (HALYXS tuned / lsode; evaluations in ", ...
-                      "brackets)"], n), parts, v);
+  fitted_row (fid, res, find (stiff & ! has_band), "halyxs-bdf-tuned", "lsode-bdf", 0.9,
+              "Tuned, stiff dense problems, fitted lines: time at most 0.9 x lsode's", "lsode");
   [parts, v] = time_target (res, q, find (stiff & has_band), "lsode_bdf", 0.05);
   row (fid, "Tuned, band problem: at least 20 times faster than lsode (HALYXS tuned / lsode)", parts, v);
   [parts, v] = time_target (res, q, find (! stiff), "lsode_adams", 1);
   row (fid, "Tuned, non-stiff problems: time at most lsode's Adams time (HALYXS tuned / lsode Adams)",
        parts, v);
-  [parts, v, n] = fitted_target (res, find (! stiff), "halyxs-adams-tuned", "lsode-adams", 1);
-  row (fid, sprintf (["Tuned, non-stiff problems, fitted lines: time at most lsode's Adams time, ", ...
-                      "both read off least-squares work-precision lines through %d tolerances ", ...
-                      "over the errors both reach (HALYXS tuned / lsode Adams; evaluations ", ...
-                      "in brackets)"], n), parts, v);
+  fitted_row (fid, res, find (! stiff), "halyxs-adams-tuned", "lsode-adams", 1,
+              "Tuned, non-stiff problems, fitted lines: time at most lsode's Adams time",
+              "lsode Adams");
   parts = {};
   failed = 0;
   for is = find ([res.solvers.ours] & [res.solvers.stiff])
@@ -185,6 +180,15 @@ function [parts, v] = time_target (res, q, ips, peer, limit)
     verdicts{end+1} = verdict (t, @(x) x <= limit);
   endfor
   v = combine (verdicts);
+endfunction
+
+## The row of a fitted-lines target: what, then how the lines are read,
+## with the peer as the ratio's denominator names it.
+function fitted_row (fid, res, ips, ours, peer, limit, what, peer_label)
+  [parts, v, n] = fitted_target (res, ips, ours, peer, limit);
+  row (fid, sprintf (["%s, both read off least-squares work-precision lines through %d ", ...
+                      "tolerances over the errors both reach (HALYXS tuned / %s; ", ...
+                      "evaluations in brackets)"], what, n, peer_label), parts, v);
 endfunction
 
 ## The ratio of two solvers' fitted work-precision lines (bench_fit_line)

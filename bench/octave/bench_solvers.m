@@ -13,31 +13,30 @@
 ## ode23s.
 ##
 ## The tuned rows: on stiff problems (whose Jacobians cost about one
-## right-hand side call) the loosest corrector test, a small rate assumed
-## after a set-up of the iteration matrix (a first correction that the
-## test would iterate again goes to the error test instead: one Newton
-## iteration per attempt), a set-up at least every 4 steps with a
+## right-hand side call) the loosest corrector test, a small rate
+## assumed after a set-up of the iteration matrix (a first correction
+## that the test would iterate again goes to the error test instead: one
+## Newton iteration per attempt), a set-up at least every 4 steps with a
 ## Jacobian at most 4 steps old (fresh matrices make sharper error
 ## estimates, fewer error-test failures and fewer steps; against a fresh
 ## Jacobian at every set-up of the default period these three save 5 to
 ## 15% of the calls at matched accuracy), and failure limits that let a
-## step at a front go on; on
-## non-stiff problems one functional iteration per attempt with the
-## loosest test, so that a step costs one evaluation and a step whose
-## corrector does not settle is retried smaller instead of iterated.  Both
-## use milder step- and order-change thresholds than 1.5 (at the same
-## tolerance the errors come out smaller for about the same work): 1.1 for
-## the step and 1.2 for the order on stiff problems, with a step that
-## failed its error test retried smaller (bias 10 instead of 6), 3 to 8%
-## less work at matched accuracy than 1.3 and 1.3 (measured on fine
-## tolerance grids against lsode's fitted line; lower step thresholds
-## gain more on HIRES and Van der Pol but lose on Robertson); 1.2 and 1.2
-## on non-stiff ones, where a
-## step whose one iteration failed is halved instead of quartered and a
-## successful step whose error allows less than its size shrinks the next
-## one at once ("StepDecreaseThreshold" 1: 7% fewer evaluations on the
-## orbit at matched accuracy than 1.2 and 1.2 alone, which save as much as
-## 1.2 and 1.3 with it), and the order drops more readily
+## step at a front go on; on non-stiff problems one functional iteration
+## per attempt with the loosest test, so that a step costs one
+## evaluation and a step whose corrector does not settle is retried
+## smaller instead of iterated.  Both use milder step- and order-change
+## thresholds than 1.5 (at the same tolerance the errors come out
+## smaller for about the same work): 1.1 for the step and 1.2 for the
+## order on stiff problems, with a step that failed its error test
+## retried smaller (bias 10 instead of 6), 3 to 8% less work at matched
+## accuracy than 1.3 and 1.3 (measured on fine tolerance grids against
+## lsode's fitted line; lower step thresholds gain more on HIRES and Van
+## der Pol but lose on Robertson); 1.2 and 1.2 on non-stiff ones, where
+## a step whose one iteration failed is halved instead of quartered and
+## a successful step whose error allows less than its size shrinks the
+## next one at once ("StepDecreaseThreshold" 1: 7% fewer evaluations on
+## the orbit at matched accuracy than 1.2 and 1.2 alone, which save as
+## much as 1.2 and 1.3 with it), and the order drops more readily
 ## ("OrderDecreaseBias" 1.5 instead of 6: 8% fewer again).
 ## @end deftypefn
 function s = bench_solvers ()
