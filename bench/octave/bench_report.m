@@ -369,7 +369,7 @@ function ratios (fid, res)
     lsode = ifelse_str (res.solvers(x.is).stiff, "lsode_bdf", "lsode_adams");
     fprintf (fid, "| %s | %s | %.0e | %.2e | %s | %s | %s | %s | %s | %s | %.2f |\n",
              res.probs{x.ip}.name, res.solvers(x.is).name, x.rtol, x.err,
-             ms (x.time), best_str (x.best_time), best_str (x.best_nfe),
+             num ("%.3g", 1e3 * x.time), best_str (x.best_time), best_str (x.best_nfe),
              vs_str (x.vs, lsode, "time"), vs_str (x.vs, lsode, "nfe"),
              vs_str (x.vs, "ode45", "time"), x.overhead);
   endfor
@@ -407,9 +407,10 @@ function runs_tables (fid, res)
         spread = max (r.times) / min (r.times);
       endif
       fprintf (fid, "| %s | %.0e | %s | %s | %d | %s | %s | %s | %s | %s | %s |\n",
-               res.solvers(r.is).label, r.rtol, sci (r.err), ms (r.time),
-               numel (r.times), fixed (spread), count (r.nfe), count (r.nje),
-               count (r.nst), fixed (r.overhead), r.status);
+               res.solvers(r.is).label, r.rtol, num ("%.2e", r.err),
+               num ("%.3g", 1e3 * r.time), numel (r.times), num ("%.2f", spread),
+               num ("%d", r.nfe), num ("%d", r.nje), num ("%d", r.nst),
+               num ("%.2f", r.overhead), r.status);
     endfor
     fprintf (fid, "\n");
   endfor
@@ -444,35 +445,11 @@ function s = cpu_model ()
   endif
 endfunction
 
-function s = ms (t)
-  if (isfinite (t))
-    s = sprintf ("%.3g", 1e3 * t);
-  else
-    s = "";
-  endif
-endfunction
-
-function s = sci (x)
+## x in format f, or an empty cell for a value that is not known (NaN).
+function s = num (f, x)
+  s = "";
   if (isfinite (x))
-    s = sprintf ("%.2e", x);
-  else
-    s = "";
-  endif
-endfunction
-
-function s = count (x)
-  if (isfinite (x))
-    s = sprintf ("%d", x);
-  else
-    s = "";
-  endif
-endfunction
-
-function s = fixed (x)
-  if (isfinite (x))
-    s = sprintf ("%.2f", x);
-  else
-    s = "";
+    s = sprintf (f, x);
   endif
 endfunction
 
