@@ -66,9 +66,8 @@
 ## Pol) and cost at most 5% more where the step grows steadily over many
 ## decades (Robertson kinetics to t = 1e11); 1.2 and 1.3 give two to three
 ## times smaller errors at the same tolerance on HIRES but cost Robertson
-## about 10% more, in failed steps.  With a Jacobian at most 4 steps old
-## and a set-up at least every 4 steps ("JacobianMaxAge",
-## "NewtonSetupPeriod"), 1.1 and 1.2 with "ErrTestFailBias" 10 take 3 to
+## about 10% more, in failed steps.  With "JacobianMaxAge" 4 and
+## "NewtonSetupPeriod" 4, 1.1 and 1.2 with "ErrTestFailBias" 10 take 3 to
 ## 8% less work than 1.3 and 1.3 on all three of these problems.  On
 ## smooth non-stiff problems at tight tolerances the defaults can hold
 ## "Adams" at a low order: once neither the step ratio of the current
@@ -126,12 +125,13 @@
 ## "NonlinConvCoef" 1: "NewtonSetupRate" 0.1 sends a first correction
 ## that the test would iterate again to the error test instead, so that
 ## each attempt costs one iteration, and "NewtonSetupPeriod" 4 with
-## "JacobianMaxAge" 4 keeps the iteration matrix and the Jacobian fresh,
-## which makes the error estimates sharper and the steps fewer.  Against
-## "JacobianMaxAge" 0 and "NonlinConvCoef" 1 alone they save 5 to 15% of
-## the right-hand side and Jacobian calls at matched accuracy on small
-## stiff problems (the error at a given tolerance can be up to about 3
-## times larger); with a Jacobian that costs many calls, keep the defaults.
+## "JacobianMaxAge" 4 keeps the iteration matrix at most 3 steps old and
+## the Jacobian at most 7, which makes the error estimates sharper and the
+## steps fewer.  Against "JacobianMaxAge" 0 and "NonlinConvCoef" 1 alone
+## they save 5 to 15% of the right-hand side and Jacobian calls at matched
+## accuracy on small stiff problems (the error at a given tolerance can be
+## up to about 3 times larger); with a Jacobian that costs many calls, keep
+## the defaults.
 ## @item "MonitorFn", "MonitorData"
 ## A function called after every internal step during @code{Halyx}, and
 ## the data handed to it when not empty (see @code{help hxg_monitor}); to
@@ -169,7 +169,11 @@
 ## quotients are used without it.  "Diag" does not use it.
 ## @item "JacobianMaxAge"
 ## The most steps "Dense" and "Band" keep a Jacobian (default 50); 0 makes
-## a new one at every set-up of the iteration matrix.  Use 0 when the
+## a new one at every set-up of the iteration matrix.  The age is looked
+## at only at a set-up, and a Jacobian exactly that many steps old is
+## kept: with "NewtonSetupPeriod" 4, an age of 4 makes a new Jacobian at
+## every other set-up of the period (a Jacobian then serves up to 7
+## steps after it was made), 3 at every one.  Use 0 when the
 ## Jacobian costs about as much as a right-hand side call, as a small
 ## analytic "JacobianFn" does: fresh Jacobians save corrector iterations
 ## and failed steps, and cost little.

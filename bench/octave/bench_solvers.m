@@ -17,7 +17,7 @@
 ## assumed after a set-up of the iteration matrix (a first correction
 ## that the test would iterate again goes to the error test instead: one
 ## Newton iteration per attempt), a set-up at least every 4 steps with a
-## Jacobian at most 4 steps old (fresh matrices make sharper error
+## new Jacobian at every other one (fresher matrices make sharper error
 ## estimates, fewer error-test failures and fewer steps; against a fresh
 ## Jacobian at every set-up of the default period these three save 5 to
 ## 15% of the calls at matched accuracy), and failure limits that let a

@@ -1,9 +1,10 @@
 ## The corrector, error-test, Newton set-up, Jacobian-age and
-## step-selection options as users set them, on the stiff Van der Pol oscillator (eps = 1e-3, BDF, Newton with its
-## analytic Jacobian): each one has the effect its help promises, the
-## limits end a step with the report of the failure they bound, which
-## names the option to raise, and a re-initialization without them
-## repeats the default run exactly.
+## step-selection options as users set them, on the stiff Van der Pol
+## oscillator (eps = 1e-3, BDF, Newton with its analytic Jacobian; the
+## Jacobian's age on a linear stiff pair at a constant step): each one has
+## the effect its help promises, the limits end a step with the report of
+## the failure they bound, which names the option to raise, and a
+## re-initialization without them repeats the default run exactly.
 
 %!function opts = vdp_options (varargin)
 %!  ep = 1e-3;
@@ -71,6 +72,27 @@
 %!   assert (effect (got{3}, want{3}), "%s: no effect", opts{1});
 %!   assert (isequal (vdp_solve (false, vdp_options ()), want),
 %!           "%s: the default run does not come back", opts{1});
+%! endfor
+%! HalyxFree ();
+
+%!test
+%! ## The Jacobian's age is looked at when the matrix is set up, and a
+%! ## Jacobian exactly "JacobianMaxAge" steps old is kept: at a constant
+%! ## step and order, with a set-up every 4 steps, ages 3, 4 to 7 and 8 to 11
+%! ## make a new Jacobian at every set-up, every second and every third.
+%! f = @(t, y) [-y(1); -1000*(y(2) - y(1))];
+%! J = @(t, y, fy) [-1, 0; 1000, -1000];
+%! for c = {3, 1; 4, 2; 7, 2; 8, 3; 11, 3}'
+%!   [age, every] = c{:};
+%!   opts = HalyxSetOptions ("RelTol", 1e-2, "AbsTol", 1e-4, "JacobianFn", J,
+%!                           "MaxOrder", 1, "InitialStep", 1e-2, "MaxStep", 1e-2,
+%!                           "NewtonSetupPeriod", 4, "JacobianMaxAge", age);
+%!   HalyxInit (f, "BDF", "Newton", 0, [1; 1], opts);
+%!   assert (Halyx (1), 0);
+%!   st = HalyxGetStats ();
+%!   assert ([st.nst, st.nsetups, st.netf, st.ncfn], [100, 25, 0, 0]);
+%!   assert (st.LSInfo.njeD == ceil (25 / every), "JacobianMaxAge %d: %d Jacobians",
+%!           age, st.LSInfo.njeD);
 %! endfor
 %! HalyxFree ();
 
