@@ -72,9 +72,9 @@
 ## smooth non-stiff problems at tight tolerances the defaults can hold
 ## "Adams" at a low order: once neither the step ratio of the current
 ## order (below 1) nor that of the next (below 1.5) passes its threshold,
-## nothing changes again; the harmonic
-## oscillator at "RelTol" 1e-10 stays at order 5, and 1.2 and 1.2 let it
-## rise to order 8 with about a third of the steps.
+## nothing changes again; the harmonic oscillator at "RelTol" 1e-10
+## stays at order 5, and 1.2 and 1.2 let it rise to order 8 with about a
+## third of the steps.
 ## @item "ErrTestFailBias"
 ## After an error-test failure the step is retried at 1/(b*e)^(1/(q+1))
 ## times its size, b the bias (default 6, from 1 to 100) and e the failed

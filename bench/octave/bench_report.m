@@ -27,10 +27,10 @@ function header (fid, res)
   fprintf (fid, "Run of %s on %s (%d cores), Octave %s.  ", datestr (now (), 31),
            cpu_model (), nproc (), version ());
   fprintf (fid, "Relative tolerances %s; absolute tolerances are the relative one times the problem's scale.  ",
-           strjoin (arrayfun (@(t) sprintf ("%.0e", t), o.tols, "uniformoutput", false), ", "));
+           tol_list (o.tols));
   if (isfield (o, "peertols") && ! isempty (o.peertols))
     fprintf (fid, "The peers also run at %s, so that their lines reach the errors of this system's loosest runs.  ",
-             strjoin (arrayfun (@(t) sprintf ("%.0e", t), o.peertols, "uniformoutput", false), ", "));
+             tol_list (o.peertols));
   endif
   fprintf (fid, "Times are the fastest of up to %d timed runs%s.  ", o.reps,
            ifelse_str (o.quick, " (quick run)", ""));
@@ -445,7 +445,12 @@ function s = cpu_model ()
   endif
 endfunction
 
-## x in format f, or an empty cell for a value that is not known (NaN).
+## The tolerances t as "1e-04, 1e-05, ...".
+function s = tol_list (t)
+  s = strjoin (arrayfun (@(x) sprintf ("%.0e", x), t, "uniformoutput", false), ", ");
+endfunction
+
+## x in format f, or "" for a value that is not known (NaN).
 function s = num (f, x)
   s = "";
   if (isfinite (x))
