@@ -145,6 +145,8 @@ function tuned_targets (fid, res, q)
               "Tuned, stiff dense problems, fitted lines: time at most 0.9 x lsode's", "lsode");
   [parts, v] = time_target (res, q, find (stiff & has_band), "lsode_bdf", 0.05);
   row (fid, "Tuned, band problem: at least 20 times faster than lsode (HALYXS tuned / lsode)", parts, v);
+  fitted_row (fid, res, find (stiff & has_band), "halyxs-bdf-tuned", "lsode-bdf", 0.05,
+              "Tuned, band problem, fitted lines: at least 20 times faster than lsode", "lsode");
   [parts, v] = time_target (res, q, find (! stiff), "lsode_adams", 1);
   row (fid, "Tuned, non-stiff problems: time at most lsode's Adams time (HALYXS tuned / lsode Adams)",
        parts, v);

@@ -20,8 +20,7 @@
 ## @item "fittols"
 ## Relative tolerances of the denser sweep of the tuned rows and lsode's
 ## method of their class (Adams on the non-stiff problems, BDF on the
-## stiff ones with a dense Jacobian), whose work-precision lines the
-## report fits (default 4 per decade from 1e-4 to 1e-10; empty:
+## stiff ones), whose work-precision lines the report fits (default 4 per decade from 1e-4 to 1e-10; empty:
 ## no sweep, the lines are fitted to the main runs).
 ## @item "reps"
 ## Timed repetitions per run (default 5; long runs get fewer, at least
@@ -147,9 +146,11 @@ endfunction
 
 ## The runs of the denser sweep (option "fittols"), counted and timed as
 ## the main runs, with indices into probs and solvers: each tuned row with
-## lsode's method of its class, on the non-stiff problems and on the stiff
-## ones with a dense Jacobian (the band problem's target has a wide
-## margin, and lsode takes seconds per run there).  On an orbit the error
+## lsode's method of its class, on every problem of its class.  On the
+## band problem lsode's time hardly changes from 1e-3 to 1e-5 (its dense
+## factorizations dominate), so which of its loose runs is fastest is the
+## machine's noise, and a run that a more accurate one beats leaves the
+## per-run line short of this system's loosest error.  On an orbit the error
 ## after one period jumps tenfold between neighbouring tolerances, and on
 ## the stiff problems lsode's own runs lie up to 25% off the line through
 ## its other runs: a line through 7 runs of each solver still moves by
@@ -166,7 +167,7 @@ function runs = dense_sweep (probs, solvers, o)
       stiff(end+1) = solvers(pair(1)).stiff;
     endif
   endfor
-  ips = find (cellfun (@(p) any (p.stiff == stiff) && ! isfield (p, "jac_band"), probs));
+  ips = find (cellfun (@(p) any (p.stiff == stiff), probs));
   if (isempty (ips) || isempty (o.fittols))
     return;
   endif
