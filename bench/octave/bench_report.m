@@ -24,7 +24,12 @@ endfunction
 function header (fid, res)
   o = res.options;
   fprintf (fid, "# HALYXS benchmarks against Octave's solvers\n\n");
-  fprintf (fid, "Run of %s on %s (%d cores), Octave %s.  ", datestr (now (), 31),
+  ## A report redone from saved results keeps the time of their run.
+  started = datestr (now (), 31);
+  if (isfield (res, "started"))
+    started = res.started;
+  endif
+  fprintf (fid, "Run of %s on %s (%d cores), Octave %s.  ", started,
            cpu_model (), nproc (), version ());
   fprintf (fid, "Relative tolerances %s; absolute tolerances are the relative one times the problem's scale.  ",
            tol_list (o.tols));
@@ -434,7 +439,7 @@ function notes (fid, res)
   fprintf (fid, "- Each run is made once with counting copies of the user functions (error and counts; lsode and ode45/ode23/ode23s report no counts of their own, HALYXS's come from `HalyxGetStats`), then timed with the bare functions, the solvers taking turns.\n");
   fprintf (fid, "- Time covers set-up and integration (for HALYXS `HalyxInit` and `Halyx`).  Steps: accepted steps; lsode does not report them.\n");
   fprintf (fid, "- Overhead: time / (rhs evaluations x cost of one bare call of the same function in an interpreted loop), each repetition against the bare cost measured in its own round, median over the repetitions.  On stiff problems the time also holds Jacobians and linear algebra.  Below 1 means the solver calls the function more cheaply than an interpreted loop does.\n");
-  fprintf (fid, "- Matched accuracy: a peer's time and evaluations are read off its work-precision line at the error of each of this system's runs, the line joining the peer's runs that no more accurate run beats.  Where the error jumps about from one tolerance to the next (the orbit's error after one period changes tenfold between neighbouring tolerances), this compares each run's luck with the peer's best runs (on the stiff problems lsode's own runs lie up to a quarter above or below the line through its neighbouring runs); the fitted-lines rows compare least-squares lines of log cost on log error through the runs of either solver instead, taken from a denser sweep of tolerances (`help bench_run`, option \"fittols\"), since a line through 7 runs still moves by about 10%% with that luck.\n");
+  fprintf (fid, "- Matched accuracy: a peer's time and evaluations are read off its work-precision line at the error of each of this system's runs, the line joining the peer's runs that no more accurate run beats.  Where the error jumps about from one tolerance to the next (the orbit's error after one period changes tenfold between neighbouring tolerances), this compares each run's luck with the peer's best runs (on the stiff problems lsode's own runs lie up to a quarter above or below the line through its neighbouring runs); the fitted-lines rows compare least-squares lines of log cost on log error through the runs of either solver instead, taken from a denser sweep of tolerances (`help bench_run`, option \"fittols\"), since a line through 7 runs still moves by about 10%% with that luck.  A single run's time carries the machine's slow phases too: they last minutes, so all the repetitions of a run can fall into one, and with the same counts a run's time ratio can differ by a factor of 2 between two benchmark runs.  The lines through 25 runs of either solver average both.\n");
   fprintf (fid, "- A solver that needs more than %g s for one run on a problem is not run at tighter tolerances there.\n\n",
            res.options.budget);
 endfunction

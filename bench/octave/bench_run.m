@@ -73,6 +73,7 @@ function res = bench_run (varargin)
     solvers = solvers(! [solvers.ours]);
   endif
 
+  started = datestr (now (), 31);
   load_before = load_average ();
   runs = plan_runs (probs, solvers, o.tols, o.peertols);
   printf ("bench_run: %d problems, %d solvers, %d runs\n", numel (probs),
@@ -94,7 +95,7 @@ function res = bench_run (varargin)
   res = struct ("runs", runs, "probs", {probs}, "solvers", solvers,
                 "options", o, "have_ours", have_ours, "why_not", why_not,
                 "bare", bare, "fitted", fitted, "fixed", fixed, "callbacks", callbacks,
-                "load", [load_before, load_average()]);
+                "load", [load_before, load_average()], "started", started);
   bench_write_results (res, o.outdir);
 endfunction
 
