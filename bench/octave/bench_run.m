@@ -20,8 +20,9 @@
 ## @item "fittols"
 ## Relative tolerances of the denser sweep of the tuned rows and lsode's
 ## method of their class (Adams on the non-stiff problems, BDF on the
-## stiff ones), whose work-precision lines the report fits (default 4 per decade from 1e-4 to 1e-10; empty:
-## no sweep, the lines are fitted to the main runs).
+## stiff ones), whose work-precision lines the report fits (default 4 per
+## decade from 1e-4 to 1e-10; empty: no sweep, the lines are fitted to
+## the main runs).
 ## @item "reps"
 ## Timed repetitions per run (default 5; long runs get fewer, at least
 ## one, so that the repetitions of one run take about "repbudget" seconds).
@@ -147,7 +148,7 @@ endfunction
 
 ## The runs of the denser sweep (option "fittols"), counted and timed as
 ## the main runs, with indices into probs and solvers: each tuned row with
-## lsode's method of its class, on every problem of its class.  On the
+## lsode's method of its class, on every problem of that class.  On the
 ## band problem lsode's time hardly changes from 1e-3 to 1e-5 (its dense
 ## factorizations dominate), so which of its loose runs is fastest is the
 ## machine's noise, and a run that a more accurate one beats leaves the
